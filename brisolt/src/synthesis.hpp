@@ -1,0 +1,19 @@
+// Internal steps of the box synthesis, reachable by tests through the static
+// library.
+#ifndef BRISOLT_SYNTHESIS_HPP
+#define BRISOLT_SYNTHESIS_HPP
+
+#include "brisolt/physics.hpp"
+
+namespace brisolt {
+
+// Fills the half spectra of the three components (Field planes and Nyquist
+// planes S) with coloured deviates drawn from *SeedState and zeroes the mean.
+// Returns the number of wave vectors processed (each drew six deviates).
+long fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3, vector3 Lmax,
+                      float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK,
+                      bool Terrain, bool ExtraHiFreqVariance);
+
+} // namespace brisolt
+
+#endif
