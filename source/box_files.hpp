@@ -24,6 +24,13 @@ void writeInfoFile(const RunParameters &p);
 // u, v, w files, then the info file.
 void writeBoxFiles(const RunParameters &p, const float *buffer);
 
+// The message of a FileError for a system error number: "File not found",
+// "Access denied", "Disk Full", ... or the system's own text.
+std::string fileErrorMessage(int errnum);
+
+// Writes text to standard output and flushes it; a failure throws FileError.
+void writeStandardOutput(const std::string &text);
+
 } // namespace galevox
 
 #endif

@@ -29,6 +29,12 @@ void Simulate(bool ExtraHiFreqVariance);
 // The parameters stored by the setters.
 const galevox::RunParameters &StoredParameters();
 
+// The library call and the file writing of one run, into a caller's buffer of
+// galevox::boxBufferFloats(...) floats, for parameters that passed
+// galevox::checkRunParameters. Allocates nothing, so batch runs can reuse one
+// buffer. Throws FileError.
+void simulateInto(const galevox::RunParameters &p, bool ExtraHiFreqVariance, float *buffer);
+
 } // namespace BrisoltInterface
 
 #endif

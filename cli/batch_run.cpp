@@ -1,0 +1,149 @@
+#include "batch_run.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <system_error>
+
+#include "box_files.hpp"
+#include "brisolt_interface.hpp"
+#include "memory_report.hpp"
+#include "progress_display.hpp"
+#include "run_checks.hpp"
+#include "run_errors.hpp"
+#include "seed_list.hpp"
+
+namespace galevox::cli {
+namespace {
+
+std::string inFolder(const std::string &folder, const std::string &name) {
+  return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
+}
+
+// Files of one box of a batch: box_s0001_u.bin, ..., named after the seed.
+std::array<std::string, 3> batchFileNames(const std::string &folder, std::int32_t seed) {
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "box_s%04d", static_cast<int>(seed));
+  return {inFolder(folder, std::string(stem) + "_u.bin"), inFolder(folder, std::string(stem) + "_v.bin"),
+          inFolder(folder, std::string(stem) + "_w.bin")};
+}
+
+[[noreturn]] void refuse(const InputError &e) {
+  const std::string option = optionName(e.field());
+  throw Exit(kUsage, option.empty() ? e.what() : option + ": " + e.what());
+}
+
+// Writes text to standard output and fails like a file write when it cannot.
+void printOut(const std::string &text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) == EOF)
+    throw Exit(kFailure, "cannot write to standard output");
+}
+
+double mebibytes(std::int64_t floats) { return double(floats) * sizeof(float) / (1024.0 * 1024.0); }
+
+} // namespace
+
+BatchPlan planBatch(const CommandLine &commandLine) {
+  BatchPlan plan;
+  plan.outDir = commandLine.outDir;
+  plan.extraHiFreqVariance = commandLine.fields.highFrequencyCompensation;
+  try {
+    RunParameters base = convertRunFields(commandLine.fields);
+    if (commandLine.seeds) {
+      std::vector<std::int32_t> seeds;
+      try {
+        seeds = parseSeedList(*commandLine.seeds);
+      } catch (const std::invalid_argument &e) {
+        throw Exit(kUsage, std::string("--seeds: ") + e.what());
+      }
+      for (std::int32_t seed : seeds) {
+        RunParameters box = base;
+        box.seed = seed;
+        box.fileNames = batchFileNames(plan.outDir, seed);
+        plan.boxes.push_back(box);
+      }
+    } else {
+      for (auto &name : base.fileNames) name = name.empty() ? name : inFolder(plan.outDir, name);
+      plan.boxes.push_back(base);
+    }
+    for (const RunParameters &box : plan.boxes) checkRunParameters(box);
+  } catch (const InputError &e) {
+    refuse(e);
+  }
+  const RunParameters &first = plan.boxes.front();
+  const auto floats = boxBufferFloats(first.pointsLong, first.pointsWide, first.pointsHigh);
+  if (!floats)
+    throw Exit(kUsage, "the grid " + std::to_string(first.pointsLong) + " x " +
+                           std::to_string(first.pointsWide) + " x " + std::to_string(first.pointsHigh) +
+                           " is too large to address; use fewer points");
+  plan.bufferFloats = *floats;
+  return plan;
+}
+
+std::string describePlan(const BatchPlan &plan) {
+  const RunParameters &p = plan.boxes.front();
+  std::ostringstream out;
+  out << "grid      " << p.pointsLong << " x " << p.pointsWide << " x " << p.pointsHigh << " points\n"
+      << "extents   " << p.fieldLength << " x " << p.fieldWidth << " x " << p.fieldHeight << "\n"
+      << "spacing   " << p.fieldLength / float(p.pointsLong) << " x " << p.fieldWidth / float(p.pointsWide)
+      << " x " << p.fieldHeight / float(p.pointsHigh) << "\n"
+      << "tensor    alpha-eps " << p.alphaEpsilon << ", L " << p.L << ", gamma " << p.gamma
+      << ", high-frequency compensation " << (plan.extraHiFreqVariance ? "on" : "off") << "\n";
+  out.setf(std::ios::fixed);
+  out.precision(1);
+  out << "memory    " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
+      << " floats), " << mebibytes(plan.bufferFloats / 4) << " MiB of files per box\n"
+      << "boxes     " << plan.boxes.size() << "\n";
+  for (const RunParameters &box : plan.boxes) {
+    out << "seed " << box.seed << ": " << box.fileNames[0] << " " << box.fileNames[1] << " "
+        << box.fileNames[2] << " " << infoFileName(box.fileNames[0]) << "\n";
+  }
+  return out.str();
+}
+
+void runBatch(const BatchPlan &plan, bool showProgress) {
+  if (!plan.outDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.outDir, error);
+    if (error) throw Exit(kFailure, "cannot create the folder " + plan.outDir + ": " + error.message());
+  }
+  std::unique_ptr<float[]> buffer(new (std::nothrow) float[plan.bufferFloats]);
+  if (!buffer) {
+    const RunParameters &p = plan.boxes.front();
+    printOut(memoryReport(p.pointsLong, p.pointsWide, p.pointsHigh, plan.bufferFloats));
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "cannot allocate the box buffer of %.1f MiB; use a smaller grid or free memory",
+                  mebibytes(plan.bufferFloats));
+    throw Exit(kFailure, message);
+  }
+  std::unique_ptr<ProgressDisplay> progress;
+  if (showProgress) progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+
+  std::size_t number = 0;
+  for (const RunParameters &box : plan.boxes) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      BrisoltInterface::simulateInto(box, plan.extraHiFreqVariance, buffer.get());
+    } catch (const FileError &e) {
+      throw Exit(kFailure, std::string("cannot write the files of seed ") + std::to_string(box.seed) +
+                               " (" + box.fileNames[0] + ", ...): " + e.what());
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    char line[64];
+    std::snprintf(line, sizeof line, "box %zu/%zu seed %d: ", ++number, plan.boxes.size(),
+                  static_cast<int>(box.seed));
+    char timing[32];
+    std::snprintf(timing, sizeof timing, " (%.2f s)\n", seconds.count());
+    printOut(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] + " " +
+             infoFileName(box.fileNames[0]) + timing);
+  }
+}
+
+} // namespace galevox::cli

@@ -1,0 +1,162 @@
+// Output files are written through stdio and every call is checked; the first
+// failure ends the run with a FileError. Files already completed are left in
+// place, and so is the one that was being written.
+#include "box_files.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "number_text.hpp"
+#include "run_errors.hpp"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "component files are little-endian and written straight from memory");
+
+namespace galevox {
+namespace {
+
+[[noreturn]] void throwFileError(int errnum) {
+  throw FileError(fileErrorMessage(errnum));
+}
+
+// A file opened for writing (created or emptied). The destructor closes it
+// unchecked on the error path; close() is the checked close of a finished file.
+class OutputFile {
+public:
+  OutputFile(const std::string &name, const char *mode) : file_(std::fopen(name.c_str(), mode)) {
+    if (file_ == nullptr)
+      throwFileError(errno);
+  }
+  ~OutputFile() {
+    if (file_ != nullptr)
+      std::fclose(file_);
+  }
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  void write(const void *data, std::size_t bytes) {
+    if (std::fwrite(data, 1, bytes, file_) != bytes)
+      throwFileError(errno);
+  }
+  void writeLine(const std::string &line) {
+    const std::string text = line + "\n";
+    write(text.data(), text.size());
+  }
+  void close() {
+    std::FILE *file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0)
+      throwFileError(errno);
+  }
+
+private:
+  std::FILE *file_;
+};
+
+std::string integerField(std::int32_t value) {
+  return std::to_string(value);
+}
+
+// One line of the box geometry: extent, spacing derived from it, count.
+std::string axisLine(const char *label, float extent, const char *spacingLabel, std::int32_t points,
+                     const char *pointsLabel) {
+  const float spacing = extent / static_cast<float>(points);
+  return label + floatField(extent) + spacingLabel + floatField(spacing) + pointsLabel +
+         integerField(points);
+}
+
+} // namespace
+
+std::string infoFileName(const std::string &uFileName) {
+  const std::size_t last = uFileName.find_last_of("./\\");
+  const bool hasExtension = last != std::string::npos && uFileName[last] == '.' && last > 0 &&
+                            uFileName[last - 1] != '/' && uFileName[last - 1] != '\\';
+  return (hasExtension ? uFileName.substr(0, last) : uFileName) + ".txt";
+}
+
+std::string floatField(float value) {
+  if (std::isnan(value))
+    return "             Nan";
+  if (std::isinf(value))
+    return value < 0.0f ? "            -Inf" : "            +Inf";
+  // glibc prints the exact decimal expansion of the double (which holds the
+  // float exactly) rounded to nearest, ties to even: "d.ddddddddde+XX".
+  const std::string text = formatInCLocale("%.9e", std::fabs(static_cast<double>(value)));
+  const std::size_t e = text.find('e');
+  return (std::signbit(value) ? "-" : " ") + text.substr(0, e) + "E" + text.substr(e + 1);
+}
+
+void writeComponentFile(const std::string &name, const float *buffer, int component,
+                        const RunParameters &p) {
+  const std::ptrdiff_t nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
+  const std::ptrdiff_t rowLength = 2 * nz, slabLength = 2 * ny * rowLength;
+  const float *block = buffer + component * nx * slabLength;
+  OutputFile file(name, "wb");
+  for (std::ptrdiff_t i = 0; i < nx; ++i)
+    for (std::ptrdiff_t j = 0; j < ny; ++j)
+      file.write(block + i * slabLength + j * rowLength,
+                 sizeof(float) * static_cast<std::size_t>(nz));
+  file.close();
+}
+
+void writeInfoFile(const RunParameters &p) {
+  OutputFile file(infoFileName(p.fileNames[0]), "w");
+  file.writeLine("Information about turbulence properties for the files");
+  for (const std::string &name : p.fileNames)
+    file.writeLine(name);
+  file.writeLine("");
+  file.writeLine("AlfaEpsilon: " + floatField(p.alphaEpsilon));
+  file.writeLine("L_scale:     " + floatField(p.L));
+  file.writeLine("Gamma:       " + floatField(p.gamma));
+  file.writeLine("Seed nr,:    " + integerField(p.seed));
+  file.writeLine("");
+  file.writeLine(axisLine("Length box :", p.fieldLength, " Dx :", p.pointsLong, " Nx :"));
+  file.writeLine(axisLine("Width  box :", p.fieldWidth, "  Dy :", p.pointsWide, " Ny :"));
+  file.writeLine(axisLine("Height box :", p.fieldHeight, " Dz :", p.pointsHigh, " Nz :"));
+  file.close();
+}
+
+void writeBoxFiles(const RunParameters &p, const float *buffer) {
+  for (int component = 0; component < 3; ++component)
+    writeComponentFile(p.fileNames[component], buffer, component, p);
+  writeInfoFile(p);
+}
+
+std::string fileErrorMessage(int errnum) {
+  switch (errnum) {
+  case ENOENT:
+    return "File not found";
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+  case ENOTDIR:
+  case EROFS:
+    return "Access denied";
+  case ENOSPC:
+  case EIO:
+    return "Disk Full";
+  case ENAMETOOLONG:
+    return "Invalid filename";
+  case EMFILE:
+  case ENFILE:
+    return "Too many open files";
+  case EBADF:
+    return "Invalid file handle";
+  default:
+    return std::strerror(errnum);
+  }
+}
+
+void writeStandardOutput(const std::string &text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    const int errnum = errno;
+    // The next run may find standard output writable again.
+    std::clearerr(stdout);
+    throwFileError(errnum);
+  }
+}
+
+} // namespace galevox

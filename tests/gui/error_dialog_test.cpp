@@ -1,0 +1,102 @@
+// The error dialog: its text and buttons, and what a bad field does through a real click.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "error_dialog.hpp"
+#include "gui.hpp"
+
+namespace {
+
+const QString kChoices = QStringLiteral("\n\nPress OK to ignore and risk data corruption."
+                                        "\nPress Abort to kill the program.");
+
+TEST(ErrorDialog, AddsAFullStopOnlyWhenMissing) {
+  EXPECT_EQ(errorDialogText("File not found"), "File not found." + kChoices);
+  EXPECT_EQ(errorDialogText("Disk Full."), "Disk Full." + kChoices);
+}
+
+TEST(ErrorDialog, IsTitledWithTheProgramNameAndOffersOkAndAbort) {
+  const std::unique_ptr<QMessageBox> dialog = createErrorDialog("Access denied");
+  EXPECT_EQ(dialog->windowTitle(), "gui_error_dialog_test");
+  EXPECT_EQ(dialog->text(), "Access denied." + kChoices);
+  EXPECT_EQ(dialog->standardButtons(), QMessageBox::Ok | QMessageBox::Abort);
+  EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+}
+
+// What the dialog showed before the test pressed one of its buttons.
+struct SeenDialog {
+  QString title, text;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Presses `choice` in the next modal error dialog; polls because the dialog
+// only appears once the click has reached the application's event handling.
+class DialogCloser {
+public:
+  explicit DialogCloser(QMessageBox::StandardButton choice) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, choice] {
+      auto *dialog = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      timer_.stop();
+      seen_ = {dialog->windowTitle(), dialog->text(), dialog->standardButtons()};
+      dialog->button(choice)->click();
+    });
+    timer_.start(10);
+  }
+  const SeenDialog &seen() const { return seen_; }
+
+private:
+  QTimer timer_;
+  SeenDialog seen_;
+};
+
+class BadField : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    form_.Edit10->setText(folder_.filePath("test_u.bin"));
+    form_.Edit11->setText(folder_.filePath("test_v.bin"));
+    form_.Edit12->setText(folder_.filePath("test_w.bin"));
+    form_.Edit4->setText("2,0");
+    form_.show();
+  }
+
+  void clickSimulate() { QTest::mouseClick(form_.Button1, Qt::LeftButton); }
+
+  QTemporaryDir folder_;
+  TForm1 form_;
+};
+
+TEST_F(BadField, ShowsTheConversionErrorAndOkReturnsToTheWindow) {
+  DialogCloser closer(QMessageBox::Ok);
+  clickSimulate();
+
+  EXPECT_EQ(closer.seen().title, "gui_error_dialog_test");
+  EXPECT_EQ(closer.seen().text, "\"2,0\" is an invalid float." + kChoices);
+  EXPECT_EQ(closer.seen().buttons, QMessageBox::Ok | QMessageBox::Abort);
+  EXPECT_TRUE(form_.isVisible());
+  EXPECT_TRUE(QDir(folder_.path()).isEmpty()) << "a refused field must not touch any file";
+}
+
+TEST_F(BadField, AbortEndsTheProgramWithStatusZero) {
+  EXPECT_EXIT(
+      {
+        DialogCloser closer(QMessageBox::Abort);
+        clickSimulate();
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+} // namespace

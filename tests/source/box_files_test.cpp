@@ -1,0 +1,268 @@
+#include "box_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "run_errors.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+using galevox::FileError;
+using galevox::RunParameters;
+
+struct FloatFieldCase {
+  const char *name;
+  float value;
+  const char *field;
+};
+
+const FloatFieldCase kFloatFieldCases[] = {
+    {"One", 1.0f, " 1.000000000E+00"},
+    {"Forty", 40.0f, " 4.000000000E+01"},
+    {"FiveHundredths", 0.05f, " 5.000000075E-02"},
+    {"Negative", -2.5f, "-2.500000000E+00"},
+    // Exact ties at the tenth digit go to the even digit, down and up.
+    {"TieDown", 0x1p-15f, " 3.051757812E-05"},
+    {"TieUp", 0x3p-15f, " 9.155273438E-05"},
+    {"Zero", 0.0f, " 0.000000000E+00"},
+    {"NegativeZero", -0.0f, "-0.000000000E+00"},
+    {"Extent", 179.2f, " 1.791999969E+02"},
+    {"SpacingFromExtent", 179.2f / 256.0f, " 6.999999881E-01"},
+    {"SmallestSubnormal", std::numeric_limits<float>::denorm_min(), " 1.401298464E-45"},
+    {"Largest", FLT_MAX, " 3.402823466E+38"},
+    {"PlusInf", std::numeric_limits<float>::infinity(), "            +Inf"},
+    {"MinusInf", -std::numeric_limits<float>::infinity(), "            -Inf"},
+    {"Nan", std::numeric_limits<float>::quiet_NaN(), "             Nan"},
+};
+
+class FloatFieldTest : public testing::TestWithParam<FloatFieldCase> {};
+
+TEST_P(FloatFieldTest, IsSixteenCharacters) {
+  EXPECT_EQ(galevox::floatField(GetParam().value), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FloatFieldTest, testing::ValuesIn(kFloatFieldCases),
+                         [](const testing::TestParamInfo<FloatFieldCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+struct InfoNameCase {
+  const char *name;
+  const char *uFile;
+  const char *infoFile;
+};
+
+const InfoNameCase kInfoNameCases[] = {
+    {"Extension", "test_u.bin", "test_u.txt"},
+    {"NoExtension", "test_u", "test_u.txt"},
+    {"DotInFolder", "out.d/test_u", "out.d/test_u.txt"},
+    {"LeadingDot", ".u", ".u.txt"},
+    {"LeadingDotInFolder", "dir/.u", "dir/.u.txt"},
+    {"LeadingDotAfterBackslash", "dir\\.u", "dir\\.u.txt"},
+    {"TwoDots", "a.b.c", "a.b.txt"},
+    {"TrailingDot", "name.", "name.txt"},
+    {"BackslashSeparator", "out.d\\test_u", "out.d\\test_u.txt"},
+    {"Empty", "", ".txt"},
+    {"TxtExtension", "u.txt", "u.txt"},
+};
+
+class InfoFileNameTest : public testing::TestWithParam<InfoNameCase> {};
+
+TEST_P(InfoFileNameTest, ReplacesTheExtension) {
+  EXPECT_EQ(galevox::infoFileName(GetParam().uFile), GetParam().infoFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, InfoFileNameTest, testing::ValuesIn(kInfoNameCases),
+                         [](const testing::TestParamInfo<InfoNameCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// Buffer element e holds the value e, so each value read back names its source.
+std::vector<float> numberedBuffer(const RunParameters &p) {
+  std::vector<float> buffer(12u * p.pointsLong * p.pointsWide * p.pointsHigh);
+  for (std::size_t e = 0; e < buffer.size(); ++e)
+    buffer[e] = static_cast<float>(e);
+  return buffer;
+}
+
+RunParameters smallBox(const TempFolder &folder) {
+  RunParameters p;
+  p.fileNames = {folder.file("u.bin"), folder.file("v.bin"), folder.file("w.bin")};
+  p.pointsLong = 2;
+  p.pointsWide = 2;
+  p.pointsHigh = 4;
+  p.fieldLength = 2.0f;
+  p.fieldWidth = 2.0f;
+  p.fieldHeight = 4.0f;
+  p.alphaEpsilon = 1.0f;
+  p.L = 40.0f;
+  p.gamma = 3.0f;
+  p.seed = 7;
+  return p;
+}
+
+TEST(ComponentFileTest, HoldsTheDeliveredQuarterOfEachComponentInOrder) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder);
+  const std::vector<float> buffer = numberedBuffer(p);
+  const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
+  for (int c = 0; c < 3; ++c) {
+    galevox::writeComponentFile(p.fileNames[c], buffer.data(), c, p);
+    std::vector<float> expected;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j)
+        for (int k = 0; k < nz; ++k)
+          expected.push_back(static_cast<float>(((c * nx + i) * 2 * ny + j) * 2 * nz + k));
+    const std::string bytes = readFile(p.fileNames[c]);
+    ASSERT_EQ(bytes.size(), 4u * nx * ny * nz) << "component " << c;
+    EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0) << "component " << c;
+  }
+}
+
+TEST(ComponentFileTest, ExistingFileIsEmptiedAndRewritten) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder);
+  { std::ofstream(p.fileNames[0]) << std::string(10000, 'x'); }
+  const std::vector<float> buffer = numberedBuffer(p);
+  galevox::writeComponentFile(p.fileNames[0], buffer.data(), 0, p);
+  EXPECT_EQ(readFile(p.fileNames[0]).size(), 4u * p.pointsLong * p.pointsWide * p.pointsHigh);
+}
+
+TEST(InfoFileTest, StartValuesGiveTheThirteenLines) {
+  TempFolder folder;
+  RunParameters p;
+  p.fileNames = {folder.file("test_u.bin"), folder.file("test_v.bin"), folder.file("test_w.bin")};
+  p.fieldLength = 8192.0f;
+  p.fieldWidth = 64.0f;
+  p.fieldHeight = 64.0f;
+  p.pointsLong = 4096;
+  p.pointsWide = 32;
+  p.pointsHigh = 32;
+  p.alphaEpsilon = 1.0f;
+  p.L = 40.0f;
+  p.gamma = 3.0f;
+  p.seed = 202;
+  galevox::writeInfoFile(p);
+  const std::string expected = "Information about turbulence properties for the files\n" +
+                               p.fileNames[0] + "\n" + p.fileNames[1] + "\n" + p.fileNames[2] +
+                               "\n"
+                               "\n"
+                               "AlfaEpsilon:  1.000000000E+00\n"
+                               "L_scale:      4.000000000E+01\n"
+                               "Gamma:        3.000000000E+00\n"
+                               "Seed nr,:    202\n"
+                               "\n"
+                               "Length box : 8.192000000E+03 Dx : 2.000000000E+00 Nx :4096\n"
+                               "Width  box : 6.400000000E+01  Dy : 2.000000000E+00 Ny :32\n"
+                               "Height box : 6.400000000E+01 Dz : 2.000000000E+00 Nz :32\n";
+  EXPECT_EQ(readFile(folder.file("test_u.txt")), expected);
+}
+
+TEST(InfoFileTest, SpacingIsTheStoredExtentOverTheCount) {
+  TempFolder folder;
+  RunParameters p = smallBox(folder);
+  p.fieldLength = 179.2f;
+  p.pointsLong = 256;
+  p.seed = -5;
+  galevox::writeInfoFile(p);
+  const std::string text = readFile(folder.file("u.txt"));
+  EXPECT_NE(text.find("Seed nr,:    -5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Length box : 1.791999969E+02 Dx : 6.999999881E-01 Nx :256\n"),
+            std::string::npos)
+      << text;
+}
+
+struct FileErrorCase {
+  const char *name;
+  std::string (*path)(const TempFolder &);
+  const char *message;
+};
+
+const FileErrorCase kFileErrorCases[] = {
+    {"MissingFolder", [](const TempFolder &f) { return f.file("missing/u.bin"); },
+     "File not found"},
+    {"FolderAsName", [](const TempFolder &f) { return f.path(); }, "Access denied"},
+    {"FileAsFolder",
+     [](const TempFolder &f) {
+       std::ofstream(f.file("plain")) << "x";
+       return f.file("plain/u.bin");
+     },
+     "Access denied"},
+    {"NameTooLong", [](const TempFolder &f) { return f.file(std::string(300, 'n')); },
+     "Invalid filename"},
+    {"FullDisk", [](const TempFolder &) { return std::string("/dev/full"); }, "Disk Full"},
+};
+
+class FileErrorTest : public testing::TestWithParam<FileErrorCase> {};
+
+TEST_P(FileErrorTest, ComponentFileNamesTheCause) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder);
+  const std::vector<float> buffer = numberedBuffer(p);
+  const std::string name = GetParam().path(folder);
+  try {
+    galevox::writeComponentFile(name, buffer.data(), 0, p);
+    FAIL() << "no error for " << name;
+  } catch (const FileError &error) {
+    EXPECT_STREQ(error.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FileErrorTest, testing::ValuesIn(kFileErrorCases),
+                         [](const testing::TestParamInfo<FileErrorCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(FileErrorTest, InfoFileNamesTheCause) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder);
+  std::filesystem::create_directory(folder.file("u.txt"));
+  try {
+    galevox::writeInfoFile(p);
+    FAIL() << "no error";
+  } catch (const FileError &error) {
+    EXPECT_STREQ(error.what(), "Access denied");
+  }
+}
+
+TEST(FileErrorTest, MessagesByErrorNumber) {
+  EXPECT_EQ(galevox::fileErrorMessage(EPERM), "Access denied");
+  EXPECT_EQ(galevox::fileErrorMessage(EROFS), "Access denied");
+  EXPECT_EQ(galevox::fileErrorMessage(EIO), "Disk Full");
+  EXPECT_EQ(galevox::fileErrorMessage(EMFILE), "Too many open files");
+  EXPECT_EQ(galevox::fileErrorMessage(ENFILE), "Too many open files");
+  EXPECT_EQ(galevox::fileErrorMessage(EBADF), "Invalid file handle");
+  EXPECT_EQ(galevox::fileErrorMessage(EINVAL), std::strerror(EINVAL));
+}
+
+TEST(BoxFilesTest, FailureInTheVFileStopsTheRunAndKeepsTheUFile) {
+  TempFolder folder;
+  RunParameters p = smallBox(folder);
+  p.fileNames[1] = folder.file("missing/v.bin");
+  const std::vector<float> buffer = numberedBuffer(p);
+  try {
+    galevox::writeBoxFiles(p, buffer.data());
+    FAIL() << "no error";
+  } catch (const FileError &error) {
+    EXPECT_STREQ(error.what(), "File not found");
+  }
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"u.bin"});
+  EXPECT_EQ(readFile(p.fileNames[0]).size(), 4u * p.pointsLong * p.pointsWide * p.pointsHigh);
+}
+
+TEST(BoxFilesTest, WritesThreeComponentsThenTheInfoFile) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder);
+  const std::vector<float> buffer = numberedBuffer(p);
+  galevox::writeBoxFiles(p, buffer.data());
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"u.bin", "u.txt", "v.bin", "w.bin"}));
+}
+
+} // namespace
