@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <system_error>
 
 #include "box_files.hpp"
 #include "brisolt_interface.hpp"
-#include "memory_report.hpp"
 #include "progress_display.hpp"
 #include "run_checks.hpp"
 #include "run_errors.hpp"
@@ -37,12 +35,6 @@ std::array<std::string, 3> batchFileNames(const std::string &folder, std::int32_
 [[noreturn]] void refuse(const InputError &e) {
   const std::string option = optionName(e.field());
   throw Exit(kUsage, option.empty() ? e.what() : option + ": " + e.what());
-}
-
-// Writes text to standard output and fails like a file write when it cannot.
-void printOut(const std::string &text) {
-  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) == EOF)
-    throw Exit(kFailure, "cannot write to standard output");
 }
 
 double mebibytes(std::int64_t floats) { return double(floats) * sizeof(float) / (1024.0 * 1024.0); }
@@ -113,15 +105,11 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
     std::filesystem::create_directories(plan.outDir, error);
     if (error) throw Exit(kFailure, "cannot create the folder " + plan.outDir + ": " + error.message());
   }
-  std::unique_ptr<float[]> buffer(new (std::nothrow) float[plan.bufferFloats]);
-  if (!buffer) {
-    const RunParameters &p = plan.boxes.front();
-    printOut(memoryReport(p.pointsLong, p.pointsWide, p.pointsHigh, plan.bufferFloats));
-    char message[160];
-    std::snprintf(message, sizeof message,
-                  "cannot allocate the box buffer of %.1f MiB; use a smaller grid or free memory",
-                  mebibytes(plan.bufferFloats));
-    throw Exit(kFailure, message);
+  std::unique_ptr<float[]> buffer;
+  try {
+    buffer = BrisoltInterface::allocateBoxBuffer(plan.boxes.front());
+  } catch (const MemoryError &e) {
+    throw Exit(kFailure, e.what());
   }
   std::unique_ptr<ProgressDisplay> progress;
   if (showProgress) progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
@@ -141,7 +129,7 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
                   static_cast<int>(box.seed));
     char timing[32];
     std::snprintf(timing, sizeof timing, " (%.2f s)\n", seconds.count());
-    printOut(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] + " " +
+    writeStandardOutput(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] + " " +
              infoFileName(box.fileNames[0]) + timing);
   }
 }

@@ -75,11 +75,7 @@ bool CheckPower(std::int32_t Chk) {
   return Chk > 0 && (Chk & (Chk - 1)) == 0;
 }
 
-void Simulate(bool ExtraHiFreqVariance) {
-  // A copy, so the run keeps its values whatever happens to the stored state.
-  const galevox::RunParameters p = storedState();
-  galevox::checkRunParameters(p);
-
+std::unique_ptr<float[]> allocateBoxBuffer(const galevox::RunParameters &p) {
   const std::optional<std::int64_t> floats =
       galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
   if (!floats) {
@@ -89,7 +85,7 @@ void Simulate(bool ExtraHiFreqVariance) {
                      " points needs more memory than can be addressed; choose fewer points");
   }
   // No zero-fill: the library writes every element.
-  const std::unique_ptr<float[]> data(new (std::nothrow) float[static_cast<std::size_t>(*floats)]);
+  std::unique_ptr<float[]> data(new (std::nothrow) float[static_cast<std::size_t>(*floats)]);
   if (!data) {
     const double bytes = 4.0 * static_cast<double>(*floats);
     refuseBuffer(p, bytes,
@@ -97,6 +93,14 @@ void Simulate(bool ExtraHiFreqVariance) {
                                           "choose fewer points or free memory",
                                           std::ceil(bytes / 1024.0), gridText(p).c_str()));
   }
+  return data;
+}
+
+void Simulate(bool ExtraHiFreqVariance) {
+  // A copy, so the run keeps its values whatever happens to the stored state.
+  const galevox::RunParameters p = storedState();
+  galevox::checkRunParameters(p);
+  const std::unique_ptr<float[]> data = allocateBoxBuffer(p);
   simulateInto(p, ExtraHiFreqVariance, data.get());
 }
 

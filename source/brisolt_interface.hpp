@@ -5,6 +5,7 @@
 #define GALEVOX_BRISOLT_INTERFACE_HPP
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "run_fields.hpp"
@@ -34,6 +35,10 @@ const galevox::RunParameters &StoredParameters();
 // galevox::checkRunParameters. Allocates nothing, so batch runs can reuse one
 // buffer. Throws FileError.
 void simulateInto(const galevox::RunParameters &p, bool ExtraHiFreqVariance, float *buffer);
+
+// The box buffer of a run with these counts. When it cannot be sized or
+// allocated, prints the memory report and throws galevox::MemoryError.
+std::unique_ptr<float[]> allocateBoxBuffer(const galevox::RunParameters &p);
 
 } // namespace BrisoltInterface
 

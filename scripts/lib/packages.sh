@@ -4,7 +4,7 @@ galevox_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libfftw3-dev
-  xvfb xauth python3-matplotlib python3-numpy
+  xvfb xauth python3-matplotlib python3-numpy locales
 )
 
 ensure_packages() {
@@ -21,4 +21,12 @@ ensure_packages() {
   echo "Installing ${missing[*]}"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# A locale with "," as decimal separator, so the tests can show that typed
+# numbers are read with "." whatever the locale.
+ensure_comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE.utf-\?8$' && return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || true
 }
