@@ -11,6 +11,7 @@
 
 #include "run_errors.hpp"
 #include "temp_folder.hpp"
+#include "test_runs.hpp"
 
 namespace {
 
@@ -93,19 +94,8 @@ std::vector<float> numberedBuffer(const RunParameters &p) {
 }
 
 RunParameters smallBox(const TempFolder &folder) {
-  RunParameters p;
-  p.fileNames = {folder.file("u.bin"), folder.file("v.bin"), folder.file("w.bin")};
-  p.pointsLong = 2;
-  p.pointsWide = 2;
-  p.pointsHigh = 4;
-  p.fieldLength = 2.0f;
-  p.fieldWidth = 2.0f;
-  p.fieldHeight = 4.0f;
-  p.alphaEpsilon = 1.0f;
-  p.L = 40.0f;
-  p.gamma = 3.0f;
-  p.seed = 7;
-  return p;
+  return testRun({folder.file("u.bin"), folder.file("v.bin"), folder.file("w.bin")}, 2, 2, 4, 1.0f,
+                 7);
 }
 
 TEST(ComponentFileTest, HoldsTheDeliveredQuarterOfEachComponentInOrder) {
@@ -137,18 +127,7 @@ TEST(ComponentFileTest, ExistingFileIsEmptiedAndRewritten) {
 
 TEST(InfoFileTest, StartValuesGiveTheThirteenLines) {
   TempFolder folder;
-  RunParameters p;
-  p.fileNames = {folder.file("test_u.bin"), folder.file("test_v.bin"), folder.file("test_w.bin")};
-  p.fieldLength = 8192.0f;
-  p.fieldWidth = 64.0f;
-  p.fieldHeight = 64.0f;
-  p.pointsLong = 4096;
-  p.pointsWide = 32;
-  p.pointsHigh = 32;
-  p.alphaEpsilon = 1.0f;
-  p.L = 40.0f;
-  p.gamma = 3.0f;
-  p.seed = 202;
+  const RunParameters p = startValuesRun(folder.file(""));
   galevox::writeInfoFile(p);
   const std::string expected = "Information about turbulence properties for the files\n" +
                                p.fileNames[0] + "\n" + p.fileNames[1] + "\n" + p.fileNames[2] +

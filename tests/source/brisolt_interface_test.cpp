@@ -15,6 +15,7 @@
 #include "run_checks.hpp"
 #include "run_errors.hpp"
 #include "temp_folder.hpp"
+#include "test_runs.hpp"
 
 // A refused allocation must come back as a null pointer, also under the
 // address sanitizer, whose default is to abort instead.
@@ -89,19 +90,7 @@ TEST(SetParam2Test, UnwritableStandardOutputIsAFileError) {
 
 // A valid 8 x 4 x 4 run writing into the given folder, set through the setters.
 RunParameters smallRun(const TempFolder &folder) {
-  RunParameters p;
-  p.fileNames = {folder.file("u.bin"), folder.file("v.bin"), folder.file("w.bin")};
-  p.fieldLength = 16.0f;
-  p.fieldWidth = 8.0f;
-  p.fieldHeight = 8.0f;
-  p.pointsLong = 8;
-  p.pointsWide = 4;
-  p.pointsHigh = 4;
-  p.alphaEpsilon = 1.0f;
-  p.L = 40.0f;
-  p.gamma = 3.0f;
-  p.seed = 202;
-  return p;
+  return testRun({folder.file("u.bin"), folder.file("v.bin"), folder.file("w.bin")}, 8, 4, 4, 2.0f);
 }
 
 void store(const RunParameters &p) {
@@ -178,14 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, RefusedRunTest, testing::ValuesIn(kRefusedRuns)
                          [](const testing::TestParamInfo<RefusedRunCase> &info) {
                            return std::string(info.param.name);
                          });
-
-std::vector<std::string> lines(const std::string &text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    result.push_back(line);
-  return result;
-}
 
 struct UnallocatableCase {
   const char *name;

@@ -1,4 +1,5 @@
 #include "memory_report.hpp"
+#include "test_runs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 namespace {
 
 using galevox::HeapFigures;
-
-std::vector<std::string> lines(const std::string &text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    result.push_back(line);
-  return result;
-}
 
 struct KibCase {
   const char *name;

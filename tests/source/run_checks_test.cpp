@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "run_errors.hpp"
+#include "test_runs.hpp"
 
 namespace {
 
@@ -15,21 +16,7 @@ using galevox::RunParameters;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
-RunParameters startValues() {
-  RunParameters p;
-  p.fileNames = {"test_u.bin", "test_v.bin", "test_w.bin"};
-  p.fieldLength = 8192.0f;
-  p.fieldWidth = 64.0f;
-  p.fieldHeight = 64.0f;
-  p.pointsLong = 4096;
-  p.pointsWide = 32;
-  p.pointsHigh = 32;
-  p.alphaEpsilon = 1.0f;
-  p.L = 40.0f;
-  p.gamma = 3.0f;
-  p.seed = 202;
-  return p;
-}
+RunParameters startValues() { return startValuesRun(); }
 
 struct RefusalCase {
   const char *name;
