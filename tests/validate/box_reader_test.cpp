@@ -1,0 +1,101 @@
+// Reading boxes: what the driver's writers put on disk comes back bit for bit,
+// with the parameters of the info file, also after the box was moved.
+#include "box_reader.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "box_files.hpp"
+#include "box_run.hpp"
+#include "brisolt_interface.hpp"
+#include "run_checks.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+using galevox::RunParameters;
+using galevox::validate::Box;
+using galevox::validate::BoxReadError;
+using galevox::validate::readBox;
+
+// A small box whose extents (spacing 0.7, 1.3, 0.9) and negative seed are
+// not round numbers in the info file's text.
+RunParameters smallBox(const std::string &folder) {
+  RunParameters p;
+  p.pointsLong = 16;
+  p.pointsWide = 4;
+  p.pointsHigh = 8;
+  p.fieldLength = 0.7f * 16;
+  p.fieldWidth = 1.3f * 4;
+  p.fieldHeight = 0.9f * 8;
+  p.alphaEpsilon = 0.05f;
+  p.L = 3.3f;
+  p.gamma = 2.7f;
+  p.seed = -41;
+  for (int c = 0; c < 3; ++c)
+    p.fileNames[c] =
+        (std::filesystem::path(folder) / (std::string("box_") + "uvw"[c] + ".bin")).string();
+  return p;
+}
+
+// Runs the driver as galevox does: the library call, then the four files.
+void writeBox(const RunParameters &p) {
+  galevox::checkRunParameters(p);
+  auto buffer = std::make_unique<float[]>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
+  BrisoltInterface::simulateInto(p, true, buffer.get());
+}
+
+void expectSameBox(const Box &read, const Box &expected) {
+  const RunParameters &a = read.parameters, &b = expected.parameters;
+  EXPECT_EQ(a.pointsLong, b.pointsLong);
+  EXPECT_EQ(a.pointsWide, b.pointsWide);
+  EXPECT_EQ(a.pointsHigh, b.pointsHigh);
+  EXPECT_EQ(a.fieldLength, b.fieldLength);
+  EXPECT_EQ(a.fieldWidth, b.fieldWidth);
+  EXPECT_EQ(a.fieldHeight, b.fieldHeight);
+  EXPECT_EQ(a.alphaEpsilon, b.alphaEpsilon);
+  EXPECT_EQ(a.L, b.L);
+  EXPECT_EQ(a.gamma, b.gamma);
+  EXPECT_EQ(a.seed, b.seed);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(read.components[c], expected.components[c]) << "component " << c;
+}
+
+TEST(BoxReader, ReadsBackTheBoxTheDriverWrote) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.path());
+  writeBox(p);
+  const Box read = readBox(galevox::infoFileName(p.fileNames[0]));
+  expectSameBox(read, galevox::validate::synthesiseBox(p, true));
+  EXPECT_EQ(read.parameters.fileNames, p.fileNames);
+}
+
+TEST(BoxReader, FindsTheComponentFilesBesideAMovedInfoFile) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.file("run"));
+  std::filesystem::create_directory(folder.file("run"));
+  writeBox(p);
+  std::filesystem::rename(folder.file("run"), folder.file("moved"));
+  const Box read = readBox(folder.file("moved/box_u.txt"));
+  EXPECT_EQ(read.parameters.fileNames[2], folder.file("moved/box_w.bin"));
+  expectSameBox(read, galevox::validate::synthesiseBox(p, true));
+}
+
+TEST(BoxReader, RefusesFilesThatAreNotABoxNamingTheFile) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.path());
+  writeBox(p);
+  std::filesystem::resize_file(p.fileNames[1], 4 * 16 * 4 * 8 - 4);
+  EXPECT_THAT([&] { readBox(folder.file("box_u.txt")); },
+              testing::ThrowsMessage<BoxReadError>(testing::HasSubstr(
+                  p.fileNames[1] + ": holds 2044 bytes, the info file's grid needs 2048")));
+  EXPECT_THAT([&] { readBox(p.fileNames[0]); },
+              testing::ThrowsMessage<BoxReadError>(
+                  testing::HasSubstr(p.fileNames[0] + ": not an info file")));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "box_reader.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+namespace galevox::validate {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFloatFieldWidth = 16;
+constexpr const char *kFirstLine = "Information about turbulence properties for the files";
+
+[[noreturn]] void fail(const std::string &path, const std::string &what) {
+  throw BoxReadError(path + ": " + what);
+}
+
+std::vector<std::string> readLines(const std::string &path) {
+  std::ifstream in(path);
+  if (!in)
+    fail(path, "cannot open the info file");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Reads the text after `label` in line `number` (1-based): a float field of
+// 16 characters, or an integer running to the end of the line.
+class InfoLines {
+public:
+  InfoLines(std::string path, std::vector<std::string> lines)
+      : path_(std::move(path)), lines_(std::move(lines)) {}
+
+  const std::string &line(int number) const { return lines_[number - 1]; }
+
+  float floatAfter(int number, std::string_view label) const {
+    const std::string text = after(number, label).substr(0, kFloatFieldWidth);
+    char *end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE)
+      fail(path_, "line " + std::to_string(number) + ": \"" + text + "\" is not a float field");
+    return value;
+  }
+
+  std::int32_t integerAfter(int number, std::string_view label) const {
+    std::string text = after(number, label);
+    const std::size_t end = text.find_first_of(' ');
+    text = text.substr(0, end);
+    char *stop = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &stop, 10);
+    if (stop == text.c_str() || *stop != '\0' || errno == ERANGE || value < INT32_MIN ||
+        value > INT32_MAX)
+      fail(path_, "line " + std::to_string(number) + ": \"" + text + "\" is not an integer");
+    return static_cast<std::int32_t>(value);
+  }
+
+private:
+  std::string after(int number, std::string_view label) const {
+    const std::string &text = line(number);
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+      fail(path_, "line " + std::to_string(number) + " lacks \"" + std::string(label) + "\"");
+    return text.substr(at + label.size());
+  }
+
+  std::string path_;
+  std::vector<std::string> lines_;
+};
+
+// The info file records the names as the run was given them, relative to the
+// run's working folder; a box that was moved or is read from elsewhere still
+// has its component files beside the info file.
+std::string locateComponentFile(const std::string &written, const fs::path &infoFolder) {
+  if (fs::exists(written))
+    return written;
+  const fs::path beside = infoFolder / fs::path(written).filename();
+  return fs::exists(beside) ? beside.string() : written;
+}
+
+std::vector<float> readComponent(const std::string &path, std::size_t points) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in)
+    fail(path, "cannot open the component file");
+  const auto bytes = static_cast<std::uintmax_t>(in.tellg());
+  if (bytes != points * sizeof(float))
+    fail(path, "holds " + std::to_string(bytes) + " bytes, the info file's grid needs " +
+                   std::to_string(points * sizeof(float)));
+  // Little-endian float32 on disk, the byte order of the x86-64 host.
+  std::vector<float> values(points);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char *>(values.data()), static_cast<std::streamsize>(bytes)))
+    fail(path, "read error");
+  return values;
+}
+
+} // namespace
+
+RunParameters readInfoFile(const std::string &infoPath) {
+  std::vector<std::string> lines = readLines(infoPath);
+  if (lines.size() < 13 || lines[0] != kFirstLine)
+    fail(infoPath,
+         "not an info file of a box (13 lines beginning \"" + std::string(kFirstLine) + "\")");
+  const InfoLines info(infoPath, std::move(lines));
+  const fs::path folder = fs::path(infoPath).parent_path();
+
+  RunParameters p;
+  for (int c = 0; c < 3; ++c)
+    p.fileNames[c] = locateComponentFile(info.line(2 + c), folder);
+  p.alphaEpsilon = info.floatAfter(6, "AlfaEpsilon: ");
+  p.L = info.floatAfter(7, "L_scale:     ");
+  p.gamma = info.floatAfter(8, "Gamma:       ");
+  p.seed = info.integerAfter(9, "Seed nr,:    ");
+  p.fieldLength = info.floatAfter(11, "Length box :");
+  p.pointsLong = info.integerAfter(11, " Nx :");
+  p.fieldWidth = info.floatAfter(12, "Width  box :");
+  p.pointsWide = info.integerAfter(12, " Ny :");
+  p.fieldHeight = info.floatAfter(13, "Height box :");
+  p.pointsHigh = info.integerAfter(13, " Nz :");
+  if (p.pointsLong < 1 || p.pointsWide < 1 || p.pointsHigh < 1)
+    fail(infoPath, "the grid has no points");
+  return p;
+}
+
+Box readBox(const std::string &infoPath) {
+  Box box;
+  box.parameters = readInfoFile(infoPath);
+  for (int c = 0; c < 3; ++c)
+    box.components[c] = readComponent(box.parameters.fileNames[c], pointCount(box.parameters));
+  return box;
+}
+
+} // namespace galevox::validate

@@ -1,0 +1,30 @@
+// Reads a box written by galevox or the desktop program: the 13-line info file
+// and the three raw float32 component files it names.
+#ifndef GALEVOX_VALIDATE_BOX_READER_HPP
+#define GALEVOX_VALIDATE_BOX_READER_HPP
+
+#include <stdexcept>
+#include <string>
+
+#include "box.hpp"
+
+namespace galevox::validate {
+
+// A box that cannot be read; the message names the file and what is wrong.
+class BoxReadError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parameters recorded in an info file. The component names are returned as
+// they will be opened: as written when that file exists, otherwise the file of
+// that name beside the info file.
+RunParameters readInfoFile(const std::string &infoPath);
+
+// The info file and the three component files, each checked to hold exactly
+// nx*ny*nz floats.
+Box readBox(const std::string &infoPath);
+
+} // namespace galevox::validate
+
+#endif

@@ -1,0 +1,15 @@
+// Moments and one-sided spectra along x of a delivered box, averaged over all
+// of its y, z lines.
+#ifndef GALEVOX_VALIDATE_BOX_STATISTICS_HPP
+#define GALEVOX_VALIDATE_BOX_STATISTICS_HPP
+
+#include "box.hpp"
+#include "spectral_statistics.hpp"
+
+namespace galevox::validate {
+
+SpectralStatistics measureBox(const Box &box);
+
+} // namespace galevox::validate
+
+#endif

@@ -1,0 +1,81 @@
+#include "validation.hpp"
+
+#include <functional>
+
+#include "box_reader.hpp"
+#include "box_run.hpp"
+#include "box_statistics.hpp"
+#include "model_spectra.hpp"
+
+namespace galevox::validate {
+namespace {
+
+bool sameGridAndTensor(const RunParameters &a, const RunParameters &b) {
+  return a.pointsLong == b.pointsLong && a.pointsWide == b.pointsWide &&
+         a.pointsHigh == b.pointsHigh && a.fieldLength == b.fieldLength &&
+         a.fieldWidth == b.fieldWidth && a.fieldHeight == b.fieldHeight &&
+         a.alphaEpsilon == b.alphaEpsilon && a.L == b.L && a.gamma == b.gamma;
+}
+
+void requireSpectralLevel(const RunParameters &p) {
+  if (!(p.alphaEpsilon > 0.0f))
+    throw BoxSetError("the model needs a spectral level alfaeps above 0");
+}
+
+void say(std::ostream *log, const std::string &text) {
+  if (log)
+    *log << text << std::endl;
+}
+
+// Measures `count` boxes one after the other (only one is in memory at a
+// time), then adds both models.
+ValidationResult validate(int count, const std::function<Box(int)> &box, bool compensation,
+                          std::ostream *log) {
+  ValidationResult result;
+  result.highFrequencyCompensation = compensation;
+  for (int b = 0; b < count; ++b) {
+    const Box current = box(b);
+    if (b == 0) {
+      result.parameters = current.parameters;
+      requireSpectralLevel(result.parameters);
+    } else if (!sameGridAndTensor(current.parameters, result.parameters)) {
+      throw BoxSetError("box " + std::to_string(b + 1) + " (seed " +
+                        std::to_string(current.parameters.seed) +
+                        ") differs from the first in its grid or tensor parameters");
+    }
+    result.seeds.push_back(current.parameters.seed);
+    result.boxes.push_back(measureBox(current));
+    say(log, "measured box " + std::to_string(b + 1) + " of " + std::to_string(count) + " (seed " +
+                 std::to_string(current.parameters.seed) + ")");
+  }
+  say(log, "summing the tensor on the box grid");
+  result.discrete = discreteModel(result.parameters, compensation);
+  say(log, "integrating the tensor over the lateral wave numbers");
+  result.continuum = continuumModel(result.parameters);
+  return result;
+}
+
+} // namespace
+
+ValidationResult validateInfoFiles(const std::vector<std::string> &infoFiles,
+                                   bool highFrequencyCompensation, std::ostream *log) {
+  return validate(
+      static_cast<int>(infoFiles.size()), [&](int b) { return readBox(infoFiles[b]); },
+      highFrequencyCompensation, log);
+}
+
+ValidationResult validateSynthesised(const RunParameters &base,
+                                     const std::vector<std::int32_t> &seeds,
+                                     bool highFrequencyCompensation, std::ostream *log) {
+  requireSpectralLevel(base); // before the library, which needs it as well
+  return validate(
+      static_cast<int>(seeds.size()),
+      [&](int b) {
+        RunParameters p = base;
+        p.seed = seeds[b];
+        return synthesiseBox(p, highFrequencyCompensation);
+      },
+      highFrequencyCompensation, log);
+}
+
+} // namespace galevox::validate

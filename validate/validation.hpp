@@ -1,0 +1,46 @@
+// One validation: every box of a set that differs only in the seed is
+// measured, then the discrete and the continuum model are computed for the
+// common parameters.
+#ifndef GALEVOX_VALIDATE_VALIDATION_HPP
+#define GALEVOX_VALIDATE_VALIDATION_HPP
+
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "spectral_statistics.hpp"
+
+namespace galevox::validate {
+
+struct ValidationResult {
+  RunParameters parameters; // of the first box; the seeds are listed below
+  bool highFrequencyCompensation = true;
+  std::vector<std::int32_t> seeds;
+  std::vector<SpectralStatistics> boxes; // one per seed, in order
+  SpectralStatistics discrete, continuum;
+};
+
+// Boxes that cannot be validated: they do not share grid and tensor
+// parameters, or their spectral level is not above 0 (the model is then not
+// defined).
+class BoxSetError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Boxes read from their info files; the files do not record the
+// compensation switch, so the caller states it. Progress goes to `log`
+// when it is not null.
+ValidationResult validateInfoFiles(const std::vector<std::string> &infoFiles,
+                                   bool highFrequencyCompensation, std::ostream *log);
+
+// Boxes synthesised in memory from `base` with each seed in turn.
+ValidationResult validateSynthesised(const RunParameters &base,
+                                     const std::vector<std::int32_t> &seeds,
+                                     bool highFrequencyCompensation, std::ostream *log);
+
+} // namespace galevox::validate
+
+#endif
