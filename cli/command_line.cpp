@@ -59,6 +59,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv) {
       ->capture_default_str()->group(files);
   app.add_option("--out-dir", c.outDir, "Folder for the files, created if missing")->group(files);
   app.add_flag("--dry-run", c.dryRun, "Print grid, extents, memory and files; write nothing")->group(run);
+  app.add_option("--threads", c.threads,
+                 "Threads for the synthesis (default: BRISOLT_THREADS or all cores)")
+      ->check(CLI::NonNegativeNumber)->group(run);
   app.add_flag("--quiet,-q", c.quiet, "No progress on standard error")->group(run);
   app.add_flag("--version", c.showVersion, "Print the library version and build information")->group(run);
 

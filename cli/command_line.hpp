@@ -18,6 +18,7 @@ struct CommandLine {
   bool dryRun = false;
   bool quiet = false;
   bool showVersion = false;
+  int threads = 0;             // 0: BRISOLT_THREADS or all cores
 };
 
 // Exit statuses of the tool.

@@ -29,6 +29,7 @@ int run(int argc, char **argv) {
     std::fputs(describePlan(plan).c_str(), stdout);
     return kSuccess;
   }
+  brisolt_set_threads(commandLine.threads);
   runBatch(plan, !commandLine.quiet);
   return kSuccess;
 }

@@ -2,119 +2,25 @@
 // N1 x N2 x N3 grid gets six normal deviates coloured by a square-root factor of
 // the spectral tensor, stored with its conjugate partner in the half-spectrum
 // packing of the real 3-D transform; one inverse transform per component then
-// gives the velocities in place.
-#include <cmath>
-
+// gives the velocities in place. The half spectra are filled, and the
+// transforms run, on several threads with the serial results bit for bit
+// (half_spectrum_fill.hpp, fast_transform.hpp).
+#include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "containers.hpp"
-#include "brisolt/brisolt.h"
-#include "fft.h"
+#include "fast_transform.hpp"
+#include "half_spectrum_fill.hpp"
 #include "progress.hpp"
-#include "random.h"
 #include "synthesis.hpp"
-
-namespace {
-
-constexpr double kTwoPiFloat = 6.2831854820251465; // 2 pi rounded to float, as a double
-constexpr float kTwoPi = 6.2831855f;
-
-// Integer wave number of grid index i (1-based) on an axis of n points:
-// 0, 1, ..., n/2 - 1, -n/2, ..., -1 (the Nyquist index counts as negative).
-double waveNumberIndex(long i, long n) {
-  const long h = n / 2;
-  return std::fmod((double)(i - 1 + h), (double)n) - (double)h;
-}
-
-float waveNumber(long i, long n, float extent) {
-  return (float)((waveNumberIndex(i, n) * kTwoPiFloat) / (double)extent);
-}
-
-// Index of the mirror wave number -m on an axis of n points.
-long partnerIndex(long i, long n) { return i == 1 ? 1 : n + 2 - i; }
-
-matrix3 colouringMatrix(float AlphaEpsilon, float L, float Gamma, vector3 k, vector3 Lmax,
-                        vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance, long N1, long N2,
-                        long N3) {
-  if (std::fabs(k[0] * L) < LimNormK[0] && std::fabs(k[1] * L) < LimNormK[1] &&
-      std::fabs(k[2] * L) < LimNormK[2])
-    return Msqrt(phiInt(AlphaEpsilon, L, Gamma, k, Lmax, Terrain, 0.0025f));
-  if (ExtraHiFreqVariance)
-    return Msqrt(phi(AlphaEpsilon, L, Gamma, k, Terrain, N1, N2, N3, Lmax));
-  return sqrtphi(AlphaEpsilon, L, Gamma, k, Terrain);
-}
-
-float colour(const matrix3 &a, int r, const float g[3]) {
-  return (a[r][0] * g[0] + a[r][1] * g[1]) + a[r][2] * g[2];
-}
-
-} // namespace
+#include "threads.hpp"
 
 long brisolt::fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3,
                                vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                long *SeedState, vector3 LimNormK, bool Terrain,
                                bool ExtraHiFreqVariance) {
-  const float p = (Lmax[0] * Lmax[1]) * Lmax[2];
-  const double q = 248.05023415027725 / (double)p;
-  const float fac = (float)(std::sqrt(q) * 1.4142135623730951);
-
-  long processed = 0;
-  brisolt::reportProgress(BRISOLT_STAGE_COLOURING, 0, N1);
-  const long h1 = N1 / 2, h2 = N2 / 2, M3 = N3 / 2 + 1;
-  for (long i = 1; i <= N1; i++) {
-    const long is = partnerIndex(i, N1);
-    vector3 k;
-    k[0] = waveNumber(i, N1, Lmax[0]);
-    for (long j = 1; j <= N2; j++) {
-      const long js = partnerIndex(j, N2);
-      k[1] = waveNumber(j, N2, Lmax[1]);
-      // On the planes m3 = 0 and m3 = N3/2 only half of the (i, j) plane is
-      // independent; the other half holds the complex conjugates.
-      const bool independentHalf =
-          (i >= 2 && i <= h1) || ((i == 1 || i == h1 + 1) && j <= h2 + 1);
-      const bool ownPartner = (i == 1 || i == h1 + 1) && (j == 1 || j == h2 + 1);
-      const long l0 = (i == 1 && j == 1) ? 2 : 1; // the zero wave vector stays out
-      for (long l = l0; l <= M3; l++) {
-        const bool edgePlane = l == 1 || l == M3;
-        if (edgePlane && !independentHalf) continue;
-        k[2] = ((float)(l - 1) * kTwoPi) / Lmax[2];
-
-        const matrix3 A = colouringMatrix(AlphaEpsilon, L, Gamma, k, Lmax, LimNormK, Terrain,
-                                          ExtraHiFreqVariance, N1, N2, N3);
-        float gRe[3], gIm[3];
-        for (int c = 0; c < 3; c++) {
-          gRe[c] = gasdev(SeedState);
-          gIm[c] = gasdev(SeedState);
-        }
-        processed++;
-        for (int c = 0; c < 3; c++) {
-          const float R = fac * colour(A, c, gRe);
-          const float I = fac * colour(A, c, gIm);
-          if (!edgePlane) {
-            Field[c][i][j][2 * l - 1] = R;
-            Field[c][i][j][2 * l] = I;
-            continue;
-          }
-          float *here = l == 1 ? &Field[c][i][j][1] : &S[c][i][2 * j - 1];
-          float *there = l == 1 ? &Field[c][is][js][1] : &S[c][is][2 * js - 1];
-          here[0] = R;
-          if (ownPartner) {
-            here[1] = 0.0f; // a real mode: its imaginary draw is not used
-          } else {
-            here[1] = I;
-            there[0] = R;
-            there[1] = -I;
-          }
-        }
-      }
-    }
-    brisolt::reportProgress(BRISOLT_STAGE_COLOURING, i, N1);
-  }
-
-  for (int c = 0; c < 3; c++) {
-    Field[c][1][1][1] = 0.0f;
-    Field[c][1][1][2] = 0.0f;
-  }
-  return processed;
+  return detail::HalfSpectrumFill(Field, S, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState,
+                                  LimNormK, Terrain, ExtraHiFreqVariance)
+      .run();
 }
 
 void turb3dP(float ***Field[], int NComp, long N1, long N2, long N3, vector3 Lmax,
@@ -122,12 +28,15 @@ void turb3dP(float ***Field[], int NComp, long N1, long N2, long N3, vector3 Lma
              bool Terrain, bool ExtraHiFreqVariance) {
   (void)NComp; // always 3: every mode is coloured from three pairs of draws
   float **S[3];
-  for (int c = 0; c < 3; c++) S[c] = matrix(1, N1, 1, 2 * N2);
+  for (int c = 0; c < 3; c++)
+    S[c] = matrix(1, N1, 1, 2 * N2);
   brisolt::fillHalfSpectrum(Field, S, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
                             LimNormK, Terrain, ExtraHiFreqVariance);
+  const int threads = brisolt::detail::threadCount();
   for (int c = 0; c < 3; c++) {
-    rlft3(Field[c], S[c], N1, N2, N3, -1);
+    brisolt::detail::inverseRealFft3d(&Field[c][1][1][1], &S[c][1][1], N1, N2, N3, threads);
     brisolt::reportProgress(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
   }
-  for (int c = 0; c < 3; c++) free_matrix(S[c], 1, N1, 1, 2 * N2);
+  for (int c = 0; c < 3; c++)
+    free_matrix(S[c], 1, N1, 1, 2 * N2);
 }

@@ -63,6 +63,8 @@ const OptionCase kOptionCases[] = {
     {"HexCount", "--nx '$8'", 0, "^$"},
     {"SpacingWithExponent", "--dx 2e0", 0, "^$"},
     {"NoCompensation", "--no-hf", 0, "^$"},
+    {"OneThread", "--threads 1", 0, "^$"},
+    {"NegativeThreads", "--threads -2", 2, "--threads"},
     {"UnknownOption", "--colour red", 2, "colour"},
     {"BadFloat", "--dx 2,0", 2, "^galevox: --dx: \"2,0\" is an invalid float\n$"},
     {"BadInteger", "--seed 12a", 2, "^galevox: --seed: \"12a\" is an invalid integer\n$"},

@@ -53,6 +53,12 @@ enum { BRISOLT_STAGE_COLOURING = 0, BRISOLT_STAGE_TRANSFORM = 1 };
 typedef void (*brisolt_progress_fn)(int stage, int64_t done, int64_t total, void *user);
 BRISOLT_API void brisolt_set_progress(brisolt_progress_fn callback, void *user);
 
+/* Number of threads DoTheSimulationP uses; 0 or less restores the default:
+ * the environment variable BRISOLT_THREADS if it holds a positive integer,
+ * otherwise every processor the process may run on. The box is the same bit
+ * for bit whatever the count. */
+BRISOLT_API void brisolt_set_threads(int n);
+
 #ifdef __cplusplus
 }
 #endif

@@ -34,7 +34,7 @@ const char *const kExports[] = {
     "_Z3phifff7vector3blllS_", "_Z12SimpleStrain7vector3ffPS_", "_Z11IrrotStrainfi",
     "_Z14alphaEpsilon23f", "_Z6phiIntfff7vector3S_bf", "_Z6phiIntfff7vector3S_bfii",
     "_Z9fspecSincdd", "_Z4sincf", "_Z8adapint2PFdddEdddddlPlS1_", "_Z5Msqrt7matrix3",
-    "_Z11SetLimNormKiPffS_", "brisolt_set_progress", "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
+    "_Z11SetLimNormKiPffS_", "brisolt_set_progress", "brisolt_set_threads", "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
 };
 
 TEST_F(BrisoltLibrary, LoadsByFileName) { ASSERT_NE(handle_, nullptr) << dlerror(); }
