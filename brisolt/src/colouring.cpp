@@ -23,6 +23,7 @@
 
 #include "cell_average_local.hpp"
 #include "ek4_fast.hpp"
+#include "matrix3_ops.hpp"
 #include "msqrt3.hpp"
 #include "wave_grid.hpp"
 
@@ -33,37 +34,6 @@ namespace {
 using Lanes = float __attribute__((vector_size(16))); // one lane per group member
 using LaneMasks = int __attribute__((vector_size(16)));
 static_assert(sizeof(Lanes) / sizeof(float) == MirrorGroup::kMaxMembers, "a lane per member");
-
-float squaredNorm(float k1, float k2, float k3) {
-  return (k1 * k1 + k2 * k2) + k3 * k3;
-}
-
-// C n = s (n x k); the diagonal is 0*s so that a NaN level shows there too.
-matrix3 isotropicFactor(float s, float k1, float k2, float k3) {
-  matrix3 C;
-  C[0][0] = 0.0f * s;
-  C[0][1] = s * k3;
-  C[0][2] = -s * k2;
-  C[1][0] = -s * k3;
-  C[1][1] = 0.0f * s;
-  C[1][2] = s * k1;
-  C[2][0] = s * k2;
-  C[2][1] = -s * k1;
-  C[2][2] = 0.0f * s;
-  return C;
-}
-
-// C C^T with each off-diagonal pair computed once.
-matrix3 outerSquare(const matrix3 &C) {
-  matrix3 T;
-  for (int r = 0; r < 3; ++r) {
-    for (int s = r; s < 3; ++s) {
-      T[r][s] = (C[r][0] * C[s][0] + C[r][1] * C[s][1]) + C[r][2] * C[s][2];
-      T[s][r] = T[r][s];
-    }
-  }
-  return T;
-}
 
 // The wave vector before the shear, and the values of the sheared factor
 // that depend on k1 and k2^2 only.

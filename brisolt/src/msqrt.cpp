@@ -5,19 +5,11 @@
 #include "brisolt/physics.hpp"
 #include "containers.hpp"
 #include "jacobi.h"
+#include "matrix3_ops.hpp"
 
 namespace {
 
-// Plain 3x3 product, each element summed left to right in float.
-matrix3 multiply(const matrix3 &A, const matrix3 &B) {
-  matrix3 C;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      C[r][c] = (A[r][0] * B[0][c] + A[r][1] * B[1][c]) + A[r][2] * B[2][c];
-    }
-  }
-  return C;
-}
+using brisolt::detail::multiply;
 
 matrix3 transpose(const matrix3 &A) {
   matrix3 T;

@@ -11,6 +11,7 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
+#include "matrix3_ops.hpp"
 
 extern "C" {
 BRISOLT_API int32_t LifeTimeModel = 2; // pufftime
@@ -18,8 +19,15 @@ BRISOLT_API int32_t LifeTimeModel = 2; // pufftime
 
 namespace {
 
+using brisolt::detail::isotropicFactor;
+using brisolt::detail::multiply;
+using brisolt::detail::outerSquare;
+using brisolt::detail::squaredNorm;
+
 // 2 pi as a float, used for the alias shifts.
 constexpr float kTwoPi = 6.2831855f;
+
+float squaredNorm(vector3 k) { return squaredNorm(k[0], k[1], k[2]); }
 
 vector3 makeVector(float x, float y, float z) {
   vector3 k;
@@ -27,33 +35,6 @@ vector3 makeVector(float x, float y, float z) {
   k[1] = y;
   k[2] = z;
   return k;
-}
-
-float squaredNorm(vector3 k) {
-  return (k[0] * k[0] + k[1] * k[1]) + k[2] * k[2];
-}
-
-// Row-by-column product, each element summed left to right.
-matrix3 multiply(const matrix3 &A, const matrix3 &B) {
-  matrix3 P;
-  for (int r = 0; r < 3; ++r) {
-    for (int s = 0; s < 3; ++s) {
-      P[r][s] = (A[r][0] * B[0][s] + A[r][1] * B[1][s]) + A[r][2] * B[2][s];
-    }
-  }
-  return P;
-}
-
-// C C^T with each off-diagonal pair computed once, so the result is exactly symmetric.
-matrix3 outerSquare(const matrix3 &C) {
-  matrix3 T;
-  for (int r = 0; r < 3; ++r) {
-    for (int s = r; s < 3; ++s) {
-      T[r][s] = (C[r][0] * C[s][0] + C[r][1] * C[s][1]) + C[r][2] * C[s][2];
-      T[s][r] = T[r][s];
-    }
-  }
-  return T;
 }
 
 } // namespace
@@ -99,18 +80,7 @@ float LifeTime(float kL) {
 
 matrix3 sqrtphi(float AlphaEpsilon, float L, vector3 k) {
   const float s = std::sqrt(Ek4(AlphaEpsilon, L, squaredNorm(k)));
-  // C n = s (n x k). The diagonal is 0*s so that a NaN level shows there too.
-  matrix3 C;
-  C[0][0] = 0.0f * s;
-  C[0][1] = s * k[2];
-  C[0][2] = -s * k[1];
-  C[1][0] = -s * k[2];
-  C[1][1] = 0.0f * s;
-  C[1][2] = s * k[0];
-  C[2][0] = s * k[1];
-  C[2][1] = -s * k[0];
-  C[2][2] = 0.0f * s;
-  return C;
+  return isotropicFactor(s, k[0], k[1], k[2]);
 }
 
 matrix3 sqrtphi(float AlphaEpsilon, float L, float Gamma, vector3 k) {
