@@ -113,6 +113,7 @@ void simulateInto(const galevox::RunParameters &p, bool ExtraHiFreqVariance, flo
   galevox::writeStandardOutput(std::string());
   DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, ExtraHiFreqVariance, p.seed, buffer,
                    p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L, p.gamma);
+  galevox::writeStandardOutput(std::string()); // the library's echo, before the files
   galevox::writeBoxFiles(p, buffer);
 }
 
