@@ -30,7 +30,7 @@
 #include "brisolt/physics.hpp"
 #include "containers.hpp"
 #include "ek4_fast.hpp"
-#include "half_spectrum_fill.hpp"
+#include "amplitude_fill.hpp"
 #include "msqrt3.hpp"
 #include "random.h"
 #include "reference.hpp"

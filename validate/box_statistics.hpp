@@ -4,7 +4,7 @@
 #define GALEVOX_VALIDATE_BOX_STATISTICS_HPP
 
 #include "box.hpp"
-#include "spectral_statistics.hpp"
+#include "moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "spectral_statistics.hpp"
+#include "moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -5,7 +5,7 @@
 #include "box_reader.hpp"
 #include "box_run.hpp"
 #include "box_statistics.hpp"
-#include "model_spectra.hpp"
+#include "model_curves.hpp"
 
 namespace galevox::validate {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "spectral_statistics.hpp"
+#include "moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -16,7 +16,7 @@
 #include <omp.h>
 #include <xmmintrin.h>
 
-#include "half_spectrum_mix.hpp"
+#include "real_transform_mix.hpp"
 #include "mix_formula.hpp"
 #include "transform_twiddles.hpp"
 

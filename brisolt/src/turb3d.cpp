@@ -4,12 +4,12 @@
 // packing of the real 3-D transform; one inverse transform per component then
 // gives the velocities in place. The half spectra are filled, and the
 // transforms run, on several threads with the serial results bit for bit
-// (half_spectrum_fill.hpp, fast_transform.hpp).
+// (amplitude_fill.hpp, fast_transform.hpp).
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "containers.hpp"
 #include "fast_transform.hpp"
-#include "half_spectrum_fill.hpp"
+#include "amplitude_fill.hpp"
 #include "progress.hpp"
 #include "synthesis.hpp"
 #include "threads.hpp"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "model_spectra.hpp"
+#include "model_curves.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "half_spectrum_mix.hpp"
+#include "real_transform_mix.hpp"
 
 #include "mix_formula.hpp"
 

@@ -3,7 +3,7 @@
 // is announced as drawn, and each work item writes only its own wave vectors
 // and their conjugate partners, which lie in the same slab pair and are
 // drawn by no one.
-#include "half_spectrum_fill.hpp"
+#include "amplitude_fill.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // into the complex array of half the third-axis length whose complex inverse
 // transform is the real field. Every value is computed with the same float and
 // double operations, in the same order, as the one-row-at-a-time formulation.
-#ifndef BRISOLT_HALF_SPECTRUM_MIX_HPP
-#define BRISOLT_HALF_SPECTRUM_MIX_HPP
+#ifndef BRISOLT_REAL_TRANSFORM_MIX_HPP
+#define BRISOLT_REAL_TRANSFORM_MIX_HPP
 
 #include <cstddef>
 

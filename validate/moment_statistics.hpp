@@ -1,8 +1,8 @@
 // The quantities the validation compares, in one shape for a box and for the
 // model: the second moments of u, v, w and the u-w covariance, and their
 // one-sided spectra along x.
-#ifndef GALEVOX_VALIDATE_SPECTRAL_STATISTICS_HPP
-#define GALEVOX_VALIDATE_SPECTRAL_STATISTICS_HPP
+#ifndef GALEVOX_VALIDATE_MOMENT_STATISTICS_HPP
+#define GALEVOX_VALIDATE_MOMENT_STATISTICS_HPP
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "spectral_statistics.hpp"
+#include "moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -11,12 +11,12 @@
 // - continuumModel integrates the tensor over the whole (k2, k3) plane: what
 //   an infinitely wide and finely resolved box would hold.
 // The gap between the two is the loss of the discrete lateral grid.
-#ifndef GALEVOX_VALIDATE_MODEL_SPECTRA_HPP
-#define GALEVOX_VALIDATE_MODEL_SPECTRA_HPP
+#ifndef GALEVOX_VALIDATE_MODEL_CURVES_HPP
+#define GALEVOX_VALIDATE_MODEL_CURVES_HPP
 
 #include <array>
 
-#include "spectral_statistics.hpp"
+#include "moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -1,7 +1,7 @@
 // The half spectra of one synthesis, filled by several threads so that every
 // value comes out bit for bit as the serial loop stores it.
-#ifndef BRISOLT_HALF_SPECTRUM_FILL_HPP
-#define BRISOLT_HALF_SPECTRUM_FILL_HPP
+#ifndef BRISOLT_AMPLITUDE_FILL_HPP
+#define BRISOLT_AMPLITUDE_FILL_HPP
 
 #include <atomic>
 #include <memory>
