@@ -10,10 +10,9 @@ namespace {
 
 class BrisoltLibrary : public testing::Test {
 protected:
+  // Kept loaded to the end of the process: the OpenMP runtime the library
+  // pulls in does not support being unloaded.
   static void SetUpTestSuite() { handle_ = dlopen(BRISOLT_SO_PATH, RTLD_NOW | RTLD_LOCAL); }
-  static void TearDownTestSuite() {
-    if (handle_) dlclose(handle_);
-  }
   static void *handle_;
 };
 void *BrisoltLibrary::handle_ = nullptr;
