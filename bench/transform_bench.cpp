@@ -9,7 +9,6 @@
 // repetition, which is the least disturbed by other work on a shared machine.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <algorithm>
@@ -115,14 +114,10 @@ BENCHMARK(BM_FastInverse)
     ->Repetitions(5)
     ->ComputeStatistics("min", fastest);
 
-// FFTW's thread support is an add-on library that the benchmark does not link;
-// load it when present so that FFTW gets the same threads as the fast inverse.
+// Gives FFTW the same threads as the fast inverse, for the plans made next.
 bool fftwThreads(int threads) {
-  static void *addOn = dlopen("libfftw3f_omp.so.3", RTLD_NOW | RTLD_GLOBAL);
-  if (addOn == nullptr)
-    return threads == 1;
-  static const bool ready = reinterpret_cast<int (*)()>(dlsym(addOn, "fftwf_init_threads"))() != 0;
-  reinterpret_cast<void (*)(int)>(dlsym(addOn, "fftwf_plan_with_nthreads"))(threads);
+  static const bool ready = fftwf_init_threads() != 0;
+  if (ready) fftwf_plan_with_nthreads(threads);
   return ready;
 }
 
