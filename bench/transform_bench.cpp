@@ -94,6 +94,18 @@ BENCHMARK(BM_Rlft3Reference)
     ->Repetitions(3)
     ->ComputeStatistics("min", fastest);
 
+// The fast inverse and FFTW are timed alike: 1 and 2 threads, repeated, fastest kept.
+void timedOnOneAndTwoThreads(benchmark::internal::Benchmark *b) {
+  b->ArgName("threads")
+      ->Arg(1)
+      ->Arg(2)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(1.0)
+      ->Repetitions(5)
+      ->ComputeStatistics("min", fastest);
+}
+
 void BM_FastInverse(benchmark::State &state) {
   Component c;
   const int threads = static_cast<int>(state.range(0));
@@ -104,15 +116,7 @@ void BM_FastInverse(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FastInverse)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_FastInverse)->Apply(timedOnOneAndTwoThreads);
 
 // Gives FFTW the same threads as the fast inverse, for the plans made next.
 bool fftwThreads(int threads) {
@@ -168,15 +172,7 @@ void BM_FftwComplexToReal(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FftwComplexToReal)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_FftwComplexToReal)->Apply(timedOnOneAndTwoThreads);
 
 // Console output plus the ratios between the fastest repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -2,7 +2,6 @@
 // dry runs, progress, and equality with the window's run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,23 +9,14 @@
 #include <string>
 
 #include "run_fields.hpp"
+#include "run_program.hpp"
 #include "temp_folder.hpp"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
 // Runs galevox with shell-quoted arguments inside folder.
-Result galevox(const TempFolder &folder, const std::string &arguments) {
-  TempFolder streams;
-  const std::string command = "cd '" + folder.path() + "' && '" GALEVOX_PATH "' " + arguments +
-                              " >'" + streams.file("out") + "' 2>'" + streams.file("err") + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(streams.file("out")),
-          readFile(streams.file("err"))};
+ProgramResult galevox(const TempFolder &folder, const std::string &arguments) {
+  return runProgram(GALEVOX_PATH, folder, arguments);
 }
 
 std::vector<std::string> namesIn(const std::string &path) {
@@ -50,7 +40,7 @@ class Options : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(Options, ExitWithTheirStatusAndOneClearLine) {
   TempFolder folder;
-  const Result r = galevox(folder, kSmallGrid + " " + GetParam().arguments);
+  const ProgramResult r = galevox(folder, kSmallGrid + " " + GetParam().arguments);
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_THAT(r.err, testing::ContainsRegex(GetParam().stderrPattern));
   if (GetParam().status == 2) {
@@ -86,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Options, testing::ValuesIn(kOptionCases),
 
 TEST(Galevox, BatchWritesFourFilesPerSeedAndOneSummaryLineEach) {
   TempFolder folder;
-  const Result r = galevox(folder, kSmallGrid + " --seeds 1-2,205 --out-dir boxes");
+  const ProgramResult r = galevox(folder, kSmallGrid + " --seeds 1-2,205 --out-dir boxes");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> expected = {
       "box_s0001_u.bin", "box_s0001_u.txt", "box_s0001_v.bin", "box_s0001_w.bin",
@@ -94,10 +84,13 @@ TEST(Galevox, BatchWritesFourFilesPerSeedAndOneSummaryLineEach) {
       "box_s0205_u.bin", "box_s0205_u.txt", "box_s0205_v.bin", "box_s0205_w.bin"};
   EXPECT_EQ(namesIn(folder.file("boxes")), expected);
   for (const char *name : {"box_s0001_u.bin", "box_s0205_w.bin"})
-    EXPECT_EQ(std::filesystem::file_size(folder.file(std::string("boxes/") + name)), 8u * 4 * 4 * 4);
+    EXPECT_EQ(std::filesystem::file_size(folder.file(std::string("boxes/") + name)),
+              8u * 4 * 4 * 4);
   EXPECT_THAT(r.out, testing::ContainsRegex("box 3/3 seed 205: boxes/box_s0205_u.bin"));
-  EXPECT_THAT(readFile(folder.file("boxes/box_s0002_u.txt")), testing::HasSubstr("Seed nr,:    2\n"));
-  EXPECT_NE(readFile(folder.file("boxes/box_s0001_u.bin")), readFile(folder.file("boxes/box_s0002_u.bin")));
+  EXPECT_THAT(readFile(folder.file("boxes/box_s0002_u.txt")),
+              testing::HasSubstr("Seed nr,:    2\n"));
+  EXPECT_NE(readFile(folder.file("boxes/box_s0001_u.bin")),
+            readFile(folder.file("boxes/box_s0002_u.bin")));
 }
 
 TEST(Galevox, DefaultsWriteTheSameFilesAsTheWindow) {
@@ -117,7 +110,7 @@ TEST(Galevox, DefaultsWriteTheSameFilesAsTheWindow) {
 
 TEST(Galevox, DryRunDescribesThePlanAndWritesNothing) {
   TempFolder folder;
-  const Result r = galevox(folder, kSmallGrid + " --seeds 4,5 --out-dir planned --dry-run");
+  const ProgramResult r = galevox(folder, kSmallGrid + " --seeds 4,5 --out-dir planned --dry-run");
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, testing::HasSubstr("grid      8 x 4 x 4 points\n"));
   EXPECT_THAT(r.out, testing::HasSubstr("extents   16 x 8 x 8\n"));
@@ -128,7 +121,7 @@ TEST(Galevox, DryRunDescribesThePlanAndWritesNothing) {
 
 TEST(Galevox, ShowsProgressUnlessQuiet) {
   TempFolder folder;
-  const Result shown = galevox(folder, "--nx 8 --ny 4 --nz 4");
+  const ProgramResult shown = galevox(folder, "--nx 8 --ny 4 --nz 4");
   EXPECT_THAT(shown.err, testing::ContainsRegex("colouring 0%\n(.*\n)*colouring 100%\n"));
   EXPECT_THAT(shown.err, testing::HasSubstr("transform w done (3/3)\n"));
   EXPECT_EQ(galevox(folder, kSmallGrid).err, "");
@@ -136,10 +129,10 @@ TEST(Galevox, ShowsProgressUnlessQuiet) {
 
 TEST(Galevox, VersionAndHelp) {
   TempFolder folder;
-  const Result version = galevox(folder, "--version");
+  const ProgramResult version = galevox(folder, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, testing::HasSubstr("*  GIT-TAG        = 1.5\n"));
-  const Result help = galevox(folder, "--help");
+  const ProgramResult help = galevox(folder, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, testing::HasSubstr("--seeds"));
 }

@@ -2,7 +2,6 @@
 // files of a run, the CSV files it writes, and its refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <memory>
@@ -11,24 +10,14 @@
 #include "box_files.hpp"
 #include "brisolt_interface.hpp"
 #include "run_checks.hpp"
+#include "run_program.hpp"
 #include "temp_folder.hpp"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
 // Runs galevox-validate with shell-quoted arguments inside folder.
-Result validateTool(const TempFolder &folder, const std::string &arguments) {
-  TempFolder streams;
-  const std::string command = "cd '" + folder.path() + "' && '" GALEVOX_VALIDATE_PATH "' " +
-                              arguments + " >'" + streams.file("out") + "' 2>'" +
-                              streams.file("err") + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(streams.file("out")),
-          readFile(streams.file("err"))};
+ProgramResult validateTool(const TempFolder &folder, const std::string &arguments) {
+  return runProgram(GALEVOX_VALIDATE_PATH, folder, arguments);
 }
 
 int lineCount(const std::string &text) {
@@ -42,7 +31,8 @@ const std::string kSmallGrid = "--nx 32 --ny 4 --nz 4 --dx 1 --dy 1 --dz 1 --len
 
 TEST(ValidateTool, WritesTheCsvFilesOfBoxesSynthesisedInMemory) {
   TempFolder folder;
-  const Result r = validateTool(folder, "--run -q " + kSmallGrid + " --seeds 3-4 --out-dir csv");
+  const ProgramResult r =
+      validateTool(folder, "--run -q " + kSmallGrid + " --seeds 3-4 --out-dir csv");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_THAT(r.out, testing::HasSubstr("2 boxes of 32 x 4 x 4 points"));
@@ -86,12 +76,13 @@ std::string writeBoxes(const TempFolder &folder, float gammaOfSecond) {
 
 TEST(ValidateTool, ReadsBoxesFromTheirInfoFilesAndRefusesMixedOnes) {
   TempFolder folder;
-  const Result same = validateTool(folder, "--no-hf -q --out-dir csv" + writeBoxes(folder, 3.0f));
+  const ProgramResult same =
+      validateTool(folder, "--no-hf -q --out-dir csv" + writeBoxes(folder, 3.0f));
   ASSERT_EQ(same.status, 0) << same.err;
   EXPECT_THAT(readFile(folder.file("csv/parameters.csv")),
               testing::HasSubstr("\ngamma,3\ncompensation,off\nseeds,1 2\n"));
 
-  const Result mixed = validateTool(folder, "-q" + writeBoxes(folder, 2.0f));
+  const ProgramResult mixed = validateTool(folder, "-q" + writeBoxes(folder, 2.0f));
   EXPECT_EQ(mixed.status, 2);
   EXPECT_EQ(mixed.err, "galevox-validate: box 2 (seed 2) differs from the first in its grid or "
                        "tensor parameters\n");
@@ -99,12 +90,12 @@ TEST(ValidateTool, ReadsBoxesFromTheirInfoFilesAndRefusesMixedOnes) {
 
 TEST(ValidateTool, RefusesWhatItCannotValidateWritingNothing) {
   TempFolder folder;
-  const Result none = validateTool(folder, "");
+  const ProgramResult none = validateTool(folder, "");
   EXPECT_EQ(none.status, 2);
   EXPECT_THAT(none.err, testing::StartsWith("galevox-validate: give the info files"));
   EXPECT_EQ(validateTool(folder, "no_such_u.txt").status, 2);
   // A zero level makes the model undefined; the library is not even called.
-  const Result level = validateTool(folder, "--run --alpha-eps 0 " + kSmallGrid);
+  const ProgramResult level = validateTool(folder, "--run --alpha-eps 0 " + kSmallGrid);
   EXPECT_EQ(level.status, 2);
   EXPECT_EQ(level.err, "galevox-validate: the model needs a spectral level alfaeps above 0\n");
   EXPECT_EQ(level.out, "");
