@@ -10,11 +10,13 @@
 #include <sstream>
 #include <system_error>
 
+#include "box_buffer.hpp"
 #include "box_files.hpp"
-#include "brisolt_interface.hpp"
 #include "progress_display.hpp"
+#include "run_box.hpp"
 #include "run_checks.hpp"
 #include "run_errors.hpp"
+#include "run_options.hpp"
 #include "seed_list.hpp"
 
 namespace galevox::cli {
@@ -28,23 +30,20 @@ std::string inFolder(const std::string &folder, const std::string &name) {
 std::array<std::string, 3> batchFileNames(const std::string &folder, std::int32_t seed) {
   char stem[32];
   std::snprintf(stem, sizeof stem, "box_s%04d", static_cast<int>(seed));
-  return {inFolder(folder, std::string(stem) + "_u.bin"), inFolder(folder, std::string(stem) + "_v.bin"),
+  return {inFolder(folder, std::string(stem) + "_u.bin"),
+          inFolder(folder, std::string(stem) + "_v.bin"),
           inFolder(folder, std::string(stem) + "_w.bin")};
 }
 
-[[noreturn]] void refuse(const InputError &e) {
-  const std::string option = optionName(e.field());
-  throw Exit(kUsage, option.empty() ? e.what() : option + ": " + e.what());
+double mebibytes(std::int64_t floats) {
+  return double(floats) * sizeof(float) / (1024.0 * 1024.0);
 }
-
-double mebibytes(std::int64_t floats) { return double(floats) * sizeof(float) / (1024.0 * 1024.0); }
 
 } // namespace
 
 BatchPlan planBatch(const CommandLine &commandLine) {
   BatchPlan plan;
   plan.outDir = commandLine.outDir;
-  plan.extraHiFreqVariance = commandLine.fields.highFrequencyCompensation;
   try {
     RunParameters base = convertRunFields(commandLine.fields);
     if (commandLine.seeds) {
@@ -61,18 +60,21 @@ BatchPlan planBatch(const CommandLine &commandLine) {
         plan.boxes.push_back(box);
       }
     } else {
-      for (auto &name : base.fileNames) name = name.empty() ? name : inFolder(plan.outDir, name);
+      for (auto &name : base.fileNames)
+        name = name.empty() ? name : inFolder(plan.outDir, name);
       plan.boxes.push_back(base);
     }
-    for (const RunParameters &box : plan.boxes) checkRunParameters(box);
+    for (const RunParameters &box : plan.boxes)
+      checkRunParameters(box);
   } catch (const InputError &e) {
-    refuse(e);
+    refuseInput(e);
   }
   const RunParameters &first = plan.boxes.front();
   const auto floats = boxBufferFloats(first.pointsLong, first.pointsWide, first.pointsHigh);
   if (!floats)
     throw Exit(kUsage, "the grid " + std::to_string(first.pointsLong) + " x " +
-                           std::to_string(first.pointsWide) + " x " + std::to_string(first.pointsHigh) +
+                           std::to_string(first.pointsWide) + " x " +
+                           std::to_string(first.pointsHigh) +
                            " is too large to address; use fewer points");
   plan.bufferFloats = *floats;
   return plan;
@@ -81,12 +83,13 @@ BatchPlan planBatch(const CommandLine &commandLine) {
 std::string describePlan(const BatchPlan &plan) {
   const RunParameters &p = plan.boxes.front();
   std::ostringstream out;
-  out << "grid      " << p.pointsLong << " x " << p.pointsWide << " x " << p.pointsHigh << " points\n"
+  out << "grid      " << p.pointsLong << " x " << p.pointsWide << " x " << p.pointsHigh
+      << " points\n"
       << "extents   " << p.fieldLength << " x " << p.fieldWidth << " x " << p.fieldHeight << "\n"
-      << "spacing   " << p.fieldLength / float(p.pointsLong) << " x " << p.fieldWidth / float(p.pointsWide)
-      << " x " << p.fieldHeight / float(p.pointsHigh) << "\n"
+      << "spacing   " << p.fieldLength / float(p.pointsLong) << " x "
+      << p.fieldWidth / float(p.pointsWide) << " x " << p.fieldHeight / float(p.pointsHigh) << "\n"
       << "tensor    alpha-eps " << p.alphaEpsilon << ", L " << p.L << ", gamma " << p.gamma
-      << ", high-frequency compensation " << (plan.extraHiFreqVariance ? "on" : "off") << "\n";
+      << ", high-frequency compensation " << (p.highFrequencyCompensation ? "on" : "off") << "\n";
   out.setf(std::ios::fixed);
   out.precision(1);
   out << "memory    " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
@@ -103,25 +106,28 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
   if (!plan.outDir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(plan.outDir, error);
-    if (error) throw Exit(kFailure, "cannot create the folder " + plan.outDir + ": " + error.message());
+    if (error)
+      throw Exit(kFailure, "cannot create the folder " + plan.outDir + ": " + error.message());
   }
-  std::unique_ptr<float[]> buffer;
+  BoxBuffer buffer;
   try {
-    buffer = BrisoltInterface::allocateBoxBuffer(plan.boxes.front());
+    buffer = allocateBoxBuffer(plan.boxes.front());
   } catch (const MemoryError &e) {
     throw Exit(kFailure, e.what());
   }
   std::unique_ptr<ProgressDisplay> progress;
-  if (showProgress) progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+  if (showProgress)
+    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
 
   std::size_t number = 0;
   for (const RunParameters &box : plan.boxes) {
     const auto start = std::chrono::steady_clock::now();
     try {
-      BrisoltInterface::simulateInto(box, plan.extraHiFreqVariance, buffer.get());
+      runBox(box, buffer.data.get());
     } catch (const FileError &e) {
-      throw Exit(kFailure, std::string("cannot write the files of seed ") + std::to_string(box.seed) +
-                               " (" + box.fileNames[0] + ", ...): " + e.what());
+      throw Exit(kFailure, std::string("cannot write the files of seed ") +
+                               std::to_string(box.seed) + " (" + box.fileNames[0] +
+                               ", ...): " + e.what());
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     char line[64];
@@ -129,8 +135,8 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
                   static_cast<int>(box.seed));
     char timing[32];
     std::snprintf(timing, sizeof timing, " (%.2f s)\n", seconds.count());
-    writeStandardOutput(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] + " " +
-             infoFileName(box.fileNames[0]) + timing);
+    writeStandardOutput(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] +
+                        " " + infoFileName(box.fileNames[0]) + timing);
   }
 }
 

@@ -15,7 +15,6 @@ namespace galevox::cli {
 
 struct BatchPlan {
   std::vector<RunParameters> boxes; // one per seed, with their file names
-  bool extraHiFreqVariance = true;
   std::int64_t bufferFloats = 0;
   std::string outDir;
 };

@@ -1,7 +1,6 @@
 // galevox: turbulence boxes from the command line.
 //   exit 0 success, 1 I/O or memory failure, 2 usage or input error.
 #include <cstdio>
-#include <exception>
 
 #include "batch_run.hpp"
 #include "brisolt/brisolt.h"
@@ -37,14 +36,5 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  try {
-    return run(argc, argv);
-  } catch (const Exit &e) {
-    std::FILE *out = e.status() == kSuccess ? stdout : stderr;
-    std::fprintf(out, e.status() == kSuccess ? "%s" : "galevox: %s\n", e.what());
-    return e.status();
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "galevox: %s\n", e.what());
-    return kFailure;
-  }
+  return runTool("galevox", [&] { return run(argc, argv); });
 }

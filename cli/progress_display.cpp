@@ -20,12 +20,15 @@ ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal) : out_(out), ter
   brisolt_set_progress(forward, this);
 }
 
-ProgressDisplay::~ProgressDisplay() { brisolt_set_progress(nullptr, nullptr); }
+ProgressDisplay::~ProgressDisplay() {
+  brisolt_set_progress(nullptr, nullptr);
+}
 
 void ProgressDisplay::update(int stage, std::int64_t done, std::int64_t total) {
   if (stage == BRISOLT_STAGE_COLOURING) {
     const int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
-    if (percent == lastShown_) return;
+    if (percent == lastShown_)
+      return;
     if (terminal_) {
       const int filled = percent * kBarWidth / 100;
       std::fprintf(out_, "\r  colouring  [%s%s] %3d%%", std::string(filled, '#').c_str(),
@@ -44,7 +47,8 @@ void ProgressDisplay::update(int stage, std::int64_t done, std::int64_t total) {
       std::fprintf(out_, "transform %s done (%lld/%lld)\n", component, static_cast<long long>(done),
                    static_cast<long long>(total));
     if (done == total) {
-      if (terminal_) std::fprintf(out_, "\n");
+      if (terminal_)
+        std::fprintf(out_, "\n");
       lastShown_ = -1;
     }
   }

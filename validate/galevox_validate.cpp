@@ -2,15 +2,15 @@
 //   exit 0 success, 1 a box or output file cannot be read or written,
 //   2 usage or input error.
 #include <cstdio>
-#include <exception>
 #include <iostream>
 
-#include "command_line.hpp"
 #include "csv_output.hpp"
 #include "run_checks.hpp"
 #include "run_errors.hpp"
+#include "run_options.hpp"
 #include "seed_list.hpp"
 #include "summary_text.hpp"
+#include "tool_exit.hpp"
 #include "validate_options.hpp"
 #include "validation.hpp"
 
@@ -26,7 +26,7 @@ ValidationResult synthesised(const ValidateOptions &o, std::ostream *log) {
     base = convertRunFields(o.fields);
     checkRunParameters(base);
   } catch (const InputError &e) {
-    throw cli::Exit(cli::kUsage, cli::optionName(e.field()) + ": " + e.what());
+    cli::refuseInput(e);
   }
   try {
     seeds = cli::parseSeedList(o.seeds);
@@ -39,29 +39,21 @@ ValidationResult synthesised(const ValidateOptions &o, std::ostream *log) {
 int run(int argc, char **argv) {
   const ValidateOptions o = parseValidateOptions(argc, argv);
   std::ostream *log = o.quiet ? nullptr : &std::cerr;
-  const ValidationResult result =
-      o.run ? synthesised(o, log)
-            : validateInfoFiles(o.infoFiles, o.fields.highFrequencyCompensation, log);
-  writeCsvFiles(o.outDir, result);
-  std::fputs(summaryText(result).c_str(), stdout);
-  std::printf("CSV files in %s\n", o.outDir.c_str());
+  try {
+    const ValidationResult result =
+        o.run ? synthesised(o, log)
+              : validateInfoFiles(o.infoFiles, o.fields.highFrequencyCompensation, log);
+    writeCsvFiles(o.outDir, result);
+    std::fputs(summaryText(result).c_str(), stdout);
+    std::printf("CSV files in %s\n", o.outDir.c_str());
+  } catch (const BoxSetError &e) {
+    throw cli::Exit(cli::kUsage, e.what());
+  }
   return cli::kSuccess;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  try {
-    return run(argc, argv);
-  } catch (const cli::Exit &e) {
-    std::FILE *out = e.status() == cli::kSuccess ? stdout : stderr;
-    std::fprintf(out, e.status() == cli::kSuccess ? "%s" : "galevox-validate: %s\n", e.what());
-    return e.status();
-  } catch (const BoxSetError &e) {
-    std::fprintf(stderr, "galevox-validate: %s\n", e.what());
-    return cli::kUsage;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "galevox-validate: %s\n", e.what());
-    return cli::kFailure;
-  }
+  return cli::runTool("galevox-validate", [&] { return run(argc, argv); });
 }

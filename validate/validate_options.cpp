@@ -2,12 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_line.hpp"
+#include "run_options.hpp"
+#include "tool_exit.hpp"
 
 namespace galevox::validate {
 
 ValidateOptions parseValidateOptions(int argc, const char *const *argv) {
-  using cli::Exit;
+  using namespace cli;
   ValidateOptions o;
   RunFieldTexts &f = o.fields;
   CLI::App app{"Compares turbulence boxes with the spectral tensor model: the variances of u, v, w "
@@ -21,42 +22,23 @@ ValidateOptions parseValidateOptions(int argc, const char *const *argv) {
   app.get_formatter()->column_width(34);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-  const std::string grid = "Grid and tensor of --run (galevox's options and defaults)";
   auto *files = app.add_option("info-files", o.infoFiles, "Info files of the boxes (NAME_u.txt)")
                     ->check(CLI::ExistingFile);
   auto *run = app.add_flag("--run", o.run, "Synthesise the boxes in memory with Brisolt");
   run->excludes(files);
-  app.add_flag("--hf,!--no-hf", f.highFrequencyCompensation,
-               "High-frequency compensation the boxes were made with (info files do not record "
-               "it): on (default) or off");
   app.add_option("--seeds", o.seeds, "Seeds of --run, e.g. 1-4")->capture_default_str();
   app.add_option("--out-dir", o.outDir, "Folder for the CSV files, created if missing")
       ->capture_default_str();
   app.add_flag("--quiet,-q", o.quiet, "No progress on standard error");
-  app.add_option("--nx", f.pointsX, "Points along x")->capture_default_str()->group(grid);
-  app.add_option("--ny", f.pointsY, "Points along y")->capture_default_str()->group(grid);
-  app.add_option("--nz", f.pointsZ, "Points along z")->capture_default_str()->group(grid);
-  app.add_option("--dx", f.spacingX, "Grid spacing along x")->capture_default_str()->group(grid);
-  app.add_option("--dy", f.spacingY, "Grid spacing along y")->capture_default_str()->group(grid);
-  app.add_option("--dz", f.spacingZ, "Grid spacing along z")->capture_default_str()->group(grid);
-  app.add_option("--alpha-eps", f.alphaEpsilon, "Spectral level alpha*epsilon^(2/3)")
-      ->capture_default_str()
-      ->group(grid);
-  app.add_option("--length-scale", f.L, "Length scale L")->capture_default_str()->group(grid);
-  app.add_option("--gamma", f.gamma, "Shear-distortion parameter Gamma")
-      ->capture_default_str()
-      ->group(grid);
+  const std::string grid = "Grid and tensor of --run (galevox's options and defaults)";
+  addGridOptions(app, f, grid);
+  addTensorOptions(app, f, grid,
+                   "High-frequency compensation the boxes were made with (info files do not "
+                   "record it): on (default) or off");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp &) {
-    throw Exit(cli::kSuccess, app.help());
-  } catch (const CLI::ParseError &e) {
-    throw Exit(cli::kUsage, std::string(e.what()) + "; see galevox-validate --help");
-  }
+  parseOrExit(app, argc, argv);
   if (!o.run && o.infoFiles.empty())
-    throw Exit(cli::kUsage,
-               "give the info files of the boxes, or --run; see galevox-validate --help");
+    throw Exit(kUsage, "give the info files of the boxes, or --run; see galevox-validate --help");
   return o;
 }
 

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "box_reader.hpp"
-#include "box_run.hpp"
 #include "box_statistics.hpp"
 #include "model_curves.hpp"
+#include "run_box.hpp"
 
 namespace galevox::validate {
 namespace {
@@ -73,7 +73,8 @@ ValidationResult validateSynthesised(const RunParameters &base,
       [&](int b) {
         RunParameters p = base;
         p.seed = seeds[b];
-        return synthesiseBox(p, highFrequencyCompensation);
+        p.highFrequencyCompensation = highFrequencyCompensation;
+        return synthesiseBox(p);
       },
       highFrequencyCompensation, log);
 }

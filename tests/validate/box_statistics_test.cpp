@@ -9,7 +9,7 @@
 
 namespace {
 
-using galevox::validate::Box;
+using galevox::Box;
 using galevox::validate::kUU;
 using galevox::validate::kUW;
 using galevox::validate::kVV;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <sstream>
 
+#include "box_buffer.hpp"
 #include "box_files.hpp"
 #include "brisolt_interface.hpp"
+#include "run_box.hpp"
 #include "run_checks.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
@@ -68,7 +70,8 @@ std::string writeBoxes(const TempFolder &folder, float gammaOfSecond) {
     p.fileNames = {stem + "_u.bin", stem + "_v.bin", stem + "_w.bin"};
     for (auto &name : p.fileNames)
       name = folder.file(name);
-    BrisoltInterface::simulateInto(p, false, buffer.get());
+    p.highFrequencyCompensation = false;
+  galevox::runBox(p, buffer.get());
     infoFiles += " '" + galevox::infoFileName(p.fileNames[0]) + "'";
   }
   return infoFiles;

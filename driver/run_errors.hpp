@@ -11,10 +11,19 @@ namespace galevox {
 // The input a message is about, so that a front end can point at its own control.
 enum class RunField {
   None,
-  PointsX, PointsY, PointsZ,
-  SpacingX, SpacingY, SpacingZ,
-  AlphaEpsilon, L, Gamma, Seed,
-  FileU, FileV, FileW,
+  PointsX,
+  PointsY,
+  PointsZ,
+  SpacingX,
+  SpacingY,
+  SpacingZ,
+  AlphaEpsilon,
+  L,
+  Gamma,
+  Seed,
+  FileU,
+  FileV,
+  FileW,
 };
 
 // A value was refused before anything was written.

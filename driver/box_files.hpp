@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run_fields.hpp"
+#include "run_parameters.hpp"
 
 namespace galevox {
 

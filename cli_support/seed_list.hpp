@@ -1,6 +1,6 @@
 // Seed lists for batch runs, such as "1-100,205".
-#ifndef GALEVOX_CLI_SEED_LIST_HPP
-#define GALEVOX_CLI_SEED_LIST_HPP
+#ifndef GALEVOX_CLI_SUPPORT_SEED_LIST_HPP
+#define GALEVOX_CLI_SUPPORT_SEED_LIST_HPP
 
 #include <cstdint>
 #include <string>

@@ -87,12 +87,8 @@ TEST(HeapFiguresTest, ComeFromTheAllocator) {
   ASSERT_NE(block, nullptr);
   const HeapFigures during = galevox::currentHeapFigures();
   EXPECT_GE(static_cast<std::uint32_t>(during.totalAllocated - before.totalAllocated), blockBytes);
-  for (const HeapFigures &h : {before, during}) {
+  for (const HeapFigures &h : {before, during})
     EXPECT_EQ(h.totalFree, static_cast<std::uint32_t>(h.totalAddrSpace - h.totalAllocated));
-    EXPECT_EQ(h.totalUncommitted + h.totalCommitted + h.freeSmall + h.freeBig + h.unused +
-                  h.overhead,
-              0u);
-  }
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "box_buffer.hpp"
 #include "box_files.hpp"
+#include "run_box.hpp"
 #include "run_checks.hpp"
 #include "run_errors.hpp"
 #include "temp_folder.hpp"
@@ -100,17 +102,26 @@ void store(const RunParameters &p) {
   BrisoltInterface::SetParam3(p.alphaEpsilon, p.L, p.gamma, p.seed);
 }
 
-TEST(SettersTest, StoreWhatTheyAreGiven) {
+// Each setter's values reach the run that Simulate makes: a later SetParam3
+// replaces only the tensor and seed, and the info file records what was set.
+TEST(SettersTest, DeliverTheirValuesToTheNextRun) {
   TempFolder folder;
   const RunParameters p = smallRun(folder);
   store(p);
-  const RunParameters &stored = BrisoltInterface::StoredParameters();
-  EXPECT_EQ(stored.fileNames, p.fileNames);
-  EXPECT_EQ(stored.fieldLength, 16.0f);
-  EXPECT_EQ(stored.fieldHeight, 8.0f);
-  EXPECT_EQ(stored.pointsLong, 8);
-  EXPECT_EQ(stored.L, 40.0f);
-  EXPECT_EQ(stored.seed, 202);
+  BrisoltInterface::SetParam3(0.5f, 12.0f, 2.5f, -77);
+  CaptureStdout();
+  BrisoltInterface::Simulate(false);
+  const std::string echo = GetCapturedStdout();
+  EXPECT_NE(echo.find(" 0.500000 12.000000 2.500000 -77 8 4 4 2.000000 2.000000 2.000000 false"),
+            std::string::npos)
+      << echo;
+  const std::vector<std::string> info = lines(readFile(galevox::infoFileName(p.fileNames[0])));
+  ASSERT_EQ(info.size(), 13u);
+  EXPECT_EQ(info[1], p.fileNames[0]);
+  EXPECT_EQ(info[3], p.fileNames[2]);
+  EXPECT_EQ(info[6], "L_scale:      1.200000000E+01");
+  EXPECT_EQ(info[8], "Seed nr,:    -77");
+  EXPECT_EQ(info[10], "Length box : 1.600000000E+01 Dx : 2.000000000E+00 Nx :8");
 }
 
 struct RefusedRunCase {
@@ -267,15 +278,17 @@ TEST(SimulateTest, FileErrorReachesTheCallerAfterTheLibraryRan) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
-TEST(SimulateIntoTest, ReusesTheCallersBufferForSeveralRuns) {
+TEST(RunBoxTest, ReusesTheCallersBufferForSeveralRuns) {
   TempFolder folder;
   RunParameters p = smallRun(folder);
   std::vector<float> buffer(*galevox::boxBufferFloats(8, 4, 4));
   CaptureStdout();
-  BrisoltInterface::simulateInto(p, false, buffer.data());
+  p.highFrequencyCompensation = false;
+  galevox::runBox(p, buffer.data());
   const std::string first = readFile(p.fileNames[1]);
   p.seed = -202; // the library uses -|seed|: the same box
-  BrisoltInterface::simulateInto(p, false, buffer.data());
+  p.highFrequencyCompensation = false;
+  galevox::runBox(p, buffer.data());
   GetCapturedStdout();
   EXPECT_EQ(readFile(p.fileNames[1]), first);
   EXPECT_EQ(first, deliveredBytes(buffer, p, 1));

@@ -33,12 +33,14 @@ std::vector<std::int32_t> parseSeedList(const std::string &list) {
     const std::string piece = list.substr(start, comma - start);
     const std::size_t dash = piece.find('-');
     const std::int32_t first = parseSeed(piece.substr(0, dash), piece);
-    const std::int32_t last = dash == std::string::npos ? first : parseSeed(piece.substr(dash + 1), piece);
+    const std::int32_t last =
+        dash == std::string::npos ? first : parseSeed(piece.substr(dash + 1), piece);
     if (last < first)
       throw std::invalid_argument("range " + piece + " runs backwards; write it as low-high");
     if (static_cast<std::int64_t>(seeds.size()) + (std::int64_t(last) - first) >= kMaxSeeds)
       throw std::invalid_argument("more than 1000000 seeds; split the batch");
-    for (std::int64_t s = first; s <= last; s++) seeds.push_back(static_cast<std::int32_t>(s));
+    for (std::int64_t s = first; s <= last; s++)
+      seeds.push_back(static_cast<std::int32_t>(s));
     start = comma + 1;
   }
   return seeds;

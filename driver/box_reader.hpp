@@ -1,14 +1,14 @@
 // Reads a box written by galevox or the desktop program: the 13-line info file
 // and the three raw float32 component files it names.
-#ifndef GALEVOX_VALIDATE_BOX_READER_HPP
-#define GALEVOX_VALIDATE_BOX_READER_HPP
+#ifndef GALEVOX_BOX_READER_HPP
+#define GALEVOX_BOX_READER_HPP
 
 #include <stdexcept>
 #include <string>
 
 #include "box.hpp"
 
-namespace galevox::validate {
+namespace galevox {
 
 // A box that cannot be read; the message names the file and what is wrong.
 class BoxReadError : public std::runtime_error {
@@ -25,6 +25,6 @@ RunParameters readInfoFile(const std::string &infoPath);
 // nx*ny*nz floats.
 Box readBox(const std::string &infoPath);
 
-} // namespace galevox::validate
+} // namespace galevox
 
 #endif

@@ -43,7 +43,9 @@ RunParameters convertRunFields(const RunFieldTexts &texts) {
   p.fieldLength = extent(texts.spacingX, RunField::SpacingX, p.pointsLong);
   p.fieldWidth = extent(texts.spacingY, RunField::SpacingY, p.pointsWide);
   p.fieldHeight = extent(texts.spacingZ, RunField::SpacingZ, p.pointsHigh);
+  p.spacingTexts = {texts.spacingX, texts.spacingY, texts.spacingZ};
   p.fileNames = {texts.fileU, texts.fileV, texts.fileW};
+  p.highFrequencyCompensation = texts.highFrequencyCompensation;
   return p;
 }
 

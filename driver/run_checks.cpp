@@ -5,11 +5,9 @@
 #include "run_checks.hpp"
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 
 #include "box_files.hpp"
-#include "brisolt_interface.hpp"
 #include "number_text.hpp"
 #include "run_errors.hpp"
 
@@ -39,7 +37,7 @@ void checkSpectralParameters(const RunParameters &p) {
 void checkGrid(const RunParameters &p) {
   const std::int32_t points[3] = {p.pointsLong, p.pointsWide, p.pointsHigh};
   for (int axis = 0; axis < 3; ++axis)
-    if (!BrisoltInterface::CheckPower(points[axis]))
+    if (!isPowerOfTwo(points[axis]))
       throw InputError(kPointFields[axis],
                        formatInCLocale("Points along %s must be a power of two between 1 and "
                                        "1073741824 (got %d)",
@@ -87,23 +85,14 @@ void checkFileNames(const RunParameters &p) {
 
 } // namespace
 
+bool isPowerOfTwo(std::int32_t count) {
+  return count > 0 && (count & (count - 1)) == 0;
+}
+
 void checkRunParameters(const RunParameters &p) {
   checkSpectralParameters(p);
   checkGrid(p);
   checkFileNames(p);
-}
-
-std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
-  std::int64_t floats = 12;
-  for (const std::int32_t count : {nx, ny, nz})
-    if (__builtin_mul_overflow(floats, static_cast<std::int64_t>(count), &floats))
-      return std::nullopt;
-  // A negative count gives no size at all; the bytes must fit in one object.
-  constexpr std::int64_t kMaxFloats =
-      static_cast<std::int64_t>(PTRDIFF_MAX / static_cast<std::ptrdiff_t>(sizeof(float)));
-  if (floats < 0 || floats > kMaxFloats)
-    return std::nullopt;
-  return floats;
 }
 
 } // namespace galevox

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string_view>
 
-namespace galevox::validate {
+namespace galevox {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ Box readBox(const std::string &infoPath) {
   return box;
 }
 
-} // namespace galevox::validate
+} // namespace galevox

@@ -3,9 +3,9 @@
 #ifndef GALEVOX_RUN_FIELDS_HPP
 #define GALEVOX_RUN_FIELDS_HPP
 
-#include <array>
-#include <cstdint>
 #include <string>
+
+#include "run_parameters.hpp"
 
 namespace galevox {
 
@@ -17,15 +17,6 @@ struct RunFieldTexts {
   std::string seed = "202";
   std::string fileU = "test_u.bin", fileV = "test_v.bin", fileW = "test_w.bin";
   bool highFrequencyCompensation = true;
-};
-
-// Converted values of one run; extents are spacing x points rounded once to float.
-struct RunParameters {
-  std::array<std::string, 3> fileNames;
-  float fieldLength = 0.0f, fieldWidth = 0.0f, fieldHeight = 0.0f;
-  std::int32_t pointsLong = 0, pointsWide = 0, pointsHigh = 0;
-  float alphaEpsilon = 0.0f, L = 0.0f, gamma = 0.0f;
-  std::int32_t seed = 0;
 };
 
 // Converts in the window's order (alfaeps, L, gamma, seed, the three counts,

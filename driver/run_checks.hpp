@@ -3,9 +3,8 @@
 #define GALEVOX_RUN_CHECKS_HPP
 
 #include <cstdint>
-#include <optional>
 
-#include "run_fields.hpp"
+#include "run_parameters.hpp"
 
 namespace galevox {
 
@@ -15,9 +14,8 @@ namespace galevox {
 // Gamma not finite.
 void checkRunParameters(const RunParameters &p);
 
-// Floats of the box buffer, 12 nx ny nz, or nothing when that does not fit
-// in signed 64-bit arithmetic or in the address space.
-std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz);
+// True for 1, 2, 4, ..., 2^30.
+bool isPowerOfTwo(std::int32_t count);
 
 } // namespace galevox
 

@@ -8,18 +8,19 @@
 #include <filesystem>
 #include <memory>
 
+#include "box_buffer.hpp"
 #include "box_files.hpp"
-#include "box_run.hpp"
 #include "brisolt_interface.hpp"
+#include "run_box.hpp"
 #include "run_checks.hpp"
 #include "temp_folder.hpp"
 
 namespace {
 
+using galevox::Box;
+using galevox::BoxReadError;
+using galevox::readBox;
 using galevox::RunParameters;
-using galevox::validate::Box;
-using galevox::validate::BoxReadError;
-using galevox::validate::readBox;
 
 // A small box whose extents (spacing 0.7, 1.3, 0.9) and negative seed are
 // not round numbers in the info file's text.
@@ -42,11 +43,12 @@ RunParameters smallBox(const std::string &folder) {
 }
 
 // Runs the driver as galevox does: the library call, then the four files.
-void writeBox(const RunParameters &p) {
+void writeBox(RunParameters p) {
   galevox::checkRunParameters(p);
   auto buffer = std::make_unique<float[]>(
       *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
-  BrisoltInterface::simulateInto(p, true, buffer.get());
+  p.highFrequencyCompensation = true;
+  galevox::runBox(p, buffer.get());
 }
 
 void expectSameBox(const Box &read, const Box &expected) {
@@ -70,7 +72,7 @@ TEST(BoxReader, ReadsBackTheBoxTheDriverWrote) {
   const RunParameters p = smallBox(folder.path());
   writeBox(p);
   const Box read = readBox(galevox::infoFileName(p.fileNames[0]));
-  expectSameBox(read, galevox::validate::synthesiseBox(p, true));
+  expectSameBox(read, galevox::synthesiseBox(p));
   EXPECT_EQ(read.parameters.fileNames, p.fileNames);
 }
 
@@ -82,7 +84,7 @@ TEST(BoxReader, FindsTheComponentFilesBesideAMovedInfoFile) {
   std::filesystem::rename(folder.file("run"), folder.file("moved"));
   const Box read = readBox(folder.file("moved/box_u.txt"));
   EXPECT_EQ(read.parameters.fileNames[2], folder.file("moved/box_w.bin"));
-  expectSameBox(read, galevox::validate::synthesiseBox(p, true));
+  expectSameBox(read, galevox::synthesiseBox(p));
 }
 
 TEST(BoxReader, RefusesFilesThatAreNotABoxNamingTheFile) {

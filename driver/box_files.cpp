@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffer_layout.hpp"
 #include "number_text.hpp"
 #include "run_errors.hpp"
 
@@ -91,14 +92,12 @@ std::string floatField(float value) {
 
 void writeComponentFile(const std::string &name, const float *buffer, int component,
                         const RunParameters &p) {
-  const std::ptrdiff_t nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
-  const std::ptrdiff_t rowLength = 2 * nz, slabLength = 2 * ny * rowLength;
-  const float *block = buffer + component * nx * slabLength;
+  const BufferLayout layout(p);
   OutputFile file(name, "wb");
-  for (std::ptrdiff_t i = 0; i < nx; ++i)
-    for (std::ptrdiff_t j = 0; j < ny; ++j)
-      file.write(block + i * slabLength + j * rowLength,
-                 sizeof(float) * static_cast<std::size_t>(nz));
+  for (std::ptrdiff_t i = 0; i < layout.nx(); ++i)
+    for (std::ptrdiff_t j = 0; j < layout.ny(); ++j)
+      file.write(layout.row(buffer, component, i, j),
+                 sizeof(float) * static_cast<std::size_t>(layout.nz()));
   file.close();
 }
 

@@ -1,14 +1,13 @@
-// The run driver between a front end and Brisolt: keeps the parameters of the
-// next run, sizes and allocates the box buffer, calls DoTheSimulationP and has
-// the output files written.
+// The window's door into the driver: four setters fill the parameters of the
+// next run, Simulate runs it. A thin facade over one RunParameters value and
+// runBox, keeping the setter names and order of calls the window uses.
 #ifndef GALEVOX_BRISOLT_INTERFACE_HPP
 #define GALEVOX_BRISOLT_INTERFACE_HPP
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "run_fields.hpp"
+#include "run_parameters.hpp"
 
 namespace BrisoltInterface {
 
@@ -27,18 +26,8 @@ bool CheckPower(std::int32_t Chk);
 // report) or FileError; the buffer is released on every path.
 void Simulate(bool ExtraHiFreqVariance);
 
-// The parameters stored by the setters.
+// The parameters the setters have stored, for the run Simulate will make.
 const galevox::RunParameters &StoredParameters();
-
-// The library call and the file writing of one run, into a caller's buffer of
-// galevox::boxBufferFloats(...) floats, for parameters that passed
-// galevox::checkRunParameters. Allocates nothing, so batch runs can reuse one
-// buffer. Throws FileError.
-void simulateInto(const galevox::RunParameters &p, bool ExtraHiFreqVariance, float *buffer);
-
-// The box buffer of a run with these counts. When it cannot be sized or
-// allocated, prints the memory report and throws galevox::MemoryError.
-std::unique_ptr<float[]> allocateBoxBuffer(const galevox::RunParameters &p);
 
 } // namespace BrisoltInterface
 

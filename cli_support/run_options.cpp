@@ -1,0 +1,85 @@
+#include "run_options.hpp"
+
+#include "tool_exit.hpp"
+
+namespace galevox::cli {
+
+void addGridOptions(CLI::App &app, RunFieldTexts &f, const std::string &group) {
+  app.add_option("--nx", f.pointsX, "Points along x (power of two)")
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--ny", f.pointsY, "Points along y (power of two)")
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--nz", f.pointsZ, "Points along z (power of two)")
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--dx", f.spacingX, "Grid spacing along x")->capture_default_str()->group(group);
+  app.add_option("--dy", f.spacingY, "Grid spacing along y")->capture_default_str()->group(group);
+  app.add_option("--dz", f.spacingZ, "Grid spacing along z")->capture_default_str()->group(group);
+}
+
+void addTensorOptions(CLI::App &app, RunFieldTexts &f, const std::string &group,
+                      const std::string &compensationHelp) {
+  app.add_option("--alpha-eps", f.alphaEpsilon, "Spectral level alpha*epsilon^(2/3)")
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--length-scale", f.L, "Length scale L of the tensor")
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--gamma", f.gamma, "Shear-distortion parameter Gamma")
+      ->capture_default_str()
+      ->group(group);
+  app.add_flag("--hf,!--no-hf", f.highFrequencyCompensation, compensationHelp)->group(group);
+}
+
+std::string optionName(RunField field) {
+  switch (field) {
+  case RunField::PointsX:
+    return "--nx";
+  case RunField::PointsY:
+    return "--ny";
+  case RunField::PointsZ:
+    return "--nz";
+  case RunField::SpacingX:
+    return "--dx";
+  case RunField::SpacingY:
+    return "--dy";
+  case RunField::SpacingZ:
+    return "--dz";
+  case RunField::AlphaEpsilon:
+    return "--alpha-eps";
+  case RunField::L:
+    return "--length-scale";
+  case RunField::Gamma:
+    return "--gamma";
+  case RunField::Seed:
+    return "--seed";
+  case RunField::FileU:
+    return "--u";
+  case RunField::FileV:
+    return "--v";
+  case RunField::FileW:
+    return "--w";
+  case RunField::None:
+    break;
+  }
+  return "";
+}
+
+void refuseInput(const InputError &e) {
+  const std::string option = optionName(e.field());
+  throw Exit(kUsage, option.empty() ? e.what() : option + ": " + e.what());
+}
+
+void parseOrExit(CLI::App &app, int argc, const char *const *argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp &) {
+    throw Exit(kSuccess, app.help());
+  } catch (const CLI::ParseError &e) {
+    throw Exit(kUsage, std::string(e.what()) + "; see " + app.get_name() + " --help");
+  }
+}
+
+} // namespace galevox::cli

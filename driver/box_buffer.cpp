@@ -1,0 +1,68 @@
+#include "box_buffer.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "box_files.hpp"
+#include "memory_report.hpp"
+#include "number_text.hpp"
+#include "run_errors.hpp"
+
+namespace galevox {
+namespace {
+
+// Prints the memory report, then ends the run: without a buffer neither the
+// library nor the writers may run.
+[[noreturn]] void refuseBuffer(const RunParameters &p, double bufferBytes,
+                               const std::string &reason) {
+  writeStandardOutput(
+      memoryReport(p.pointsLong, p.pointsWide, p.pointsHigh, bufferBytes, currentHeapFigures()));
+  throw MemoryError(reason);
+}
+
+std::string gridText(const RunParameters &p) {
+  return formatInCLocale("%d x %d x %d", static_cast<int>(p.pointsLong),
+                         static_cast<int>(p.pointsWide), static_cast<int>(p.pointsHigh));
+}
+
+} // namespace
+
+std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
+  std::int64_t floats = 12;
+  for (const std::int32_t count : {nx, ny, nz})
+    if (__builtin_mul_overflow(floats, static_cast<std::int64_t>(count), &floats))
+      return std::nullopt;
+  // A negative count gives no size at all; the bytes must fit in one object.
+  constexpr std::int64_t kMaxFloats =
+      static_cast<std::int64_t>(PTRDIFF_MAX / static_cast<std::ptrdiff_t>(sizeof(float)));
+  if (floats < 0 || floats > kMaxFloats)
+    return std::nullopt;
+  return floats;
+}
+
+BoxBuffer allocateBoxBuffer(const RunParameters &p) {
+  const std::optional<std::int64_t> floats =
+      boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
+  if (!floats) {
+    const long double bytes = 48.0L * p.pointsLong * p.pointsWide * p.pointsHigh;
+    refuseBuffer(p, static_cast<double>(bytes),
+                 "A box of " + gridText(p) +
+                     " points needs more memory than can be addressed; choose fewer points");
+  }
+  // No zero-fill: the library writes every element.
+  BoxBuffer buffer{
+      std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(*floats)]),
+      *floats};
+  if (!buffer.data) {
+    const double bytes = 4.0 * static_cast<double>(*floats);
+    refuseBuffer(p, bytes,
+                 formatInCLocale("Could not allocate %.0f KiB for a box of %s points; "
+                                 "choose fewer points or free memory",
+                                 std::ceil(bytes / 1024.0), gridText(p).c_str()));
+  }
+  return buffer;
+}
+
+} // namespace galevox

@@ -1,0 +1,32 @@
+// The one run path: the library fills the box buffer, then the box goes to its
+// output (the box files, or whatever a front end does with it in memory).
+// The window's Simulate, the command-line batch and the validation tool all
+// run their boxes through here.
+#ifndef GALEVOX_RUN_BOX_HPP
+#define GALEVOX_RUN_BOX_HPP
+
+#include <functional>
+
+#include "box.hpp"
+#include "run_parameters.hpp"
+
+namespace galevox {
+
+// Receives the filled buffer of one run (layout in buffer_layout.hpp).
+using BoxOutput = std::function<void(const RunParameters &, const float *buffer)>;
+
+// Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for
+// parameters that passed checkRunParameters, then hands it to `output`: by
+// default the u, v, w and info files. Allocates no box-sized memory, so a batch
+// reuses one buffer. Throws what the output throws (FileError for the files).
+void runBox(const RunParameters &p, float *buffer, const BoxOutput &output);
+void runBox(const RunParameters &p, float *buffer);
+
+// One box synthesised into its own buffer and returned as its three delivered
+// components, without writing files. Throws MemoryError when the buffer cannot
+// be allocated.
+Box synthesiseBox(const RunParameters &p);
+
+} // namespace galevox
+
+#endif
