@@ -1,15 +1,21 @@
 # Installs the Debian packages that building and testing Galevox need, when
 # some are missing. Sourced by scripts/run and scripts/test.
 galevox_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libfftw3-dev
   xvfb xauth python3-matplotlib python3-numpy locales
 )
 
+# What scripts/screenshot-gui needs beyond the build: xwininfo and import.
+screenshot_packages=(xvfb xauth x11-utils imagemagick)
+
+# Installs the given packages (default: galevox_packages) when some are missing.
 ensure_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${galevox_packages[@]}")
   local missing=()
-  for p in "${galevox_packages[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

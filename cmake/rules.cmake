@@ -1,0 +1,18 @@
+# Compiler rules that targets opt into by linking them.
+
+# Warnings on everywhere; GALEVOX_WERROR makes them errors (CI-style builds).
+option(GALEVOX_WERROR "Treat compiler warnings as errors" OFF)
+add_library(galevox_warnings INTERFACE)
+target_compile_options(galevox_warnings INTERFACE -Wall -Wextra $<$<BOOL:${GALEVOX_WERROR}>:-Werror>)
+
+# Boxes are reproducible bit for bit: every float and double step is evaluated
+# exactly as written, so no contraction into fused multiply-adds and no
+# fast-math. Linked privately by everything that computes box values.
+add_library(galevox_exact_float INTERFACE)
+target_compile_options(galevox_exact_float INTERFACE -ffp-contract=off -fno-fast-math)
+
+option(GALEVOX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(GALEVOX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
