@@ -12,6 +12,7 @@
 
 #include "box_buffer.hpp"
 #include "box_files.hpp"
+#include "output_folder.hpp"
 #include "progress_display.hpp"
 #include "run_box.hpp"
 #include "run_checks.hpp"
@@ -103,15 +104,13 @@ std::string describePlan(const BatchPlan &plan) {
 }
 
 void runBatch(const BatchPlan &plan, bool showProgress) {
-  if (!plan.outDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(plan.outDir, error);
-    if (error)
-      throw Exit(kFailure, "cannot create the folder " + plan.outDir + ": " + error.message());
-  }
+  std::unique_ptr<OutputFolder> folder;
   BoxBuffer buffer;
   try {
+    folder = std::make_unique<OutputFolder>(plan.outDir);
     buffer = allocateBoxBuffer(plan.boxes.front());
+  } catch (const FileError &e) {
+    throw Exit(kFailure, "cannot create the folder " + e.describe());
   } catch (const MemoryError &e) {
     throw Exit(kFailure, e.what());
   }
@@ -125,9 +124,9 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
     try {
       runBox(box, buffer.data.get());
     } catch (const FileError &e) {
-      throw Exit(kFailure, std::string("cannot write the files of seed ") +
-                               std::to_string(box.seed) + " (" + box.fileNames[0] +
-                               ", ...): " + e.what());
+      const std::string which =
+          plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : std::string();
+      throw Exit(kFailure, which + "cannot write " + e.describe());
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     char line[64];
@@ -138,6 +137,7 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
     writeStandardOutput(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] +
                         " " + infoFileName(box.fileNames[0]) + timing);
   }
+  folder->keep();
 }
 
 } // namespace galevox::cli

@@ -1,13 +1,18 @@
-// Output files are written through stdio and every call is checked; the first
-// failure ends the run with a FileError. Files already completed are left in
-// place, and so is the one that was being written.
+// Output files are written through stdio under temporary names and every call
+// is checked; the first failure ends the run with a FileError naming the file,
+// and the output set removes what was written.
 #include "box_files.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include <unistd.h>
 
 #include "buffer_layout.hpp"
 #include "number_text.hpp"
@@ -19,17 +24,16 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 namespace galevox {
 namespace {
 
-[[noreturn]] void throwFileError(int errnum) {
-  throw FileError(fileErrorMessage(errnum));
-}
-
-// A file opened for writing (created or emptied). The destructor closes it
-// unchecked on the error path; close() is the checked close of a finished file.
+// A file opened for writing (created or emptied) at `path`; errors name
+// `shownName`, the file as the user knows it. The destructor closes it
+// unchecked on the error path; close() is the checked, synced close of a
+// finished file.
 class OutputFile {
 public:
-  OutputFile(const std::string &name, const char *mode) : file_(std::fopen(name.c_str(), mode)) {
+  OutputFile(const std::string &path, const std::string &shownName, const char *mode)
+      : file_(std::fopen(path.c_str(), mode)), shownName_(shownName) {
     if (file_ == nullptr)
-      throwFileError(errno);
+      fail(errno);
   }
   ~OutputFile() {
     if (file_ != nullptr)
@@ -40,22 +44,37 @@ public:
 
   void write(const void *data, std::size_t bytes) {
     if (std::fwrite(data, 1, bytes, file_) != bytes)
-      throwFileError(errno);
+      fail(errno);
   }
   void writeLine(const std::string &line) {
     const std::string text = line + "\n";
     write(text.data(), text.size());
   }
   void close() {
+    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)
+      fail(errno);
     std::FILE *file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0)
-      throwFileError(errno);
+      fail(errno);
   }
 
 private:
+  [[noreturn]] void fail(int errnum) const {
+    throw FileError(fileErrorMessage(errnum), shownName_);
+  }
+
   std::FILE *file_;
+  std::string shownName_;
 };
+
+// For tests of interrupted writes: GALEVOX_TEST_PAUSE_AFTER_FILE_MS makes the
+// writer wait after each finished temporary file.
+void pauseForTests() {
+  static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
+  if (pause != nullptr)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
+}
 
 std::string integerField(std::int32_t value) {
   return std::to_string(value);
@@ -90,10 +109,10 @@ std::string floatField(float value) {
   return (std::signbit(value) ? "-" : " ") + text.substr(0, e) + "E" + text.substr(e + 1);
 }
 
-void writeComponentFile(const std::string &name, const float *buffer, int component,
-                        const RunParameters &p) {
+void writeComponentFile(const std::string &path, const std::string &shownName, const float *buffer,
+                        int component, const RunParameters &p) {
   const BufferLayout layout(p);
-  OutputFile file(name, "wb");
+  OutputFile file(path, shownName, "wb");
   for (std::ptrdiff_t i = 0; i < layout.nx(); ++i)
     for (std::ptrdiff_t j = 0; j < layout.ny(); ++j)
       file.write(layout.row(buffer, component, i, j),
@@ -101,8 +120,8 @@ void writeComponentFile(const std::string &name, const float *buffer, int compon
   file.close();
 }
 
-void writeInfoFile(const RunParameters &p) {
-  OutputFile file(infoFileName(p.fileNames[0]), "w");
+void writeInfoFile(const std::string &path, const std::string &shownName, const RunParameters &p) {
+  OutputFile file(path, shownName, "w");
   file.writeLine("Information about turbulence properties for the files");
   for (const std::string &name : p.fileNames)
     file.writeLine(name);
@@ -118,10 +137,18 @@ void writeInfoFile(const RunParameters &p) {
   file.close();
 }
 
-void writeBoxFiles(const RunParameters &p, const float *buffer) {
-  for (int component = 0; component < 3; ++component)
-    writeComponentFile(p.fileNames[component], buffer, component, p);
-  writeInfoFile(p);
+std::vector<std::string> boxFileNames(const RunParameters &p) {
+  return {p.fileNames[0], p.fileNames[1], p.fileNames[2], infoFileName(p.fileNames[0])};
+}
+
+void writeBoxFiles(const RunParameters &p, const float *buffer, OutputSet &files) {
+  for (int component = 0; component < 3; ++component) {
+    writeComponentFile(files.temporaryName(component), p.fileNames[component], buffer, component,
+                       p);
+    pauseForTests();
+  }
+  writeInfoFile(files.temporaryName(3), files.finalNames()[3], p);
+  files.commit();
 }
 
 std::string fileErrorMessage(int errnum) {
@@ -154,7 +181,7 @@ void writeStandardOutput(const std::string &text) {
     const int errnum = errno;
     // The next run may find standard output writable again.
     std::clearerr(stdout);
-    throwFileError(errnum);
+    throw FileError(fileErrorMessage(errnum), "standard output");
   }
 }
 

@@ -21,7 +21,12 @@ void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
 }
 
 void runBox(const RunParameters &p, float *buffer) {
-  runBox(p, buffer, writeBoxFiles);
+  // Locked before the synthesis, so that a second run on the same files
+  // fails at once rather than after its synthesis.
+  OutputSet files(boxFileNames(p), 1);
+  runBox(p, buffer, [&files](const RunParameters &run, const float *filled) {
+    writeBoxFiles(run, filled, files);
+  });
 }
 
 Box synthesiseBox(const RunParameters &p) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace galevox {
 
@@ -43,10 +44,26 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// A file or standard output could not be written; the message names the cause.
+// A file or standard output could not be written. The message is the cause
+// ("File not found", "Access denied", ...); path() names what failed, empty
+// when the message says it already.
 class FileError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit FileError(const std::string &message, std::string path = std::string())
+      : std::runtime_error(message), path_(std::move(path)) {}
+  const std::string &path() const { return path_; }
+
+  // "<path>: <cause>", or the message alone when no path is known.
+  std::string describe() const { return path_.empty() ? what() : path_ + ": " + what(); }
+
+private:
+  std::string path_;
+};
+
+// Another run holds the lock on one of the files this run would write.
+class LockError : public FileError {
+public:
+  using FileError::FileError;
 };
 
 } // namespace galevox

@@ -6,9 +6,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
+#include "output_set.hpp"
 #include "run_errors.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -104,7 +106,7 @@ TEST(ComponentFileTest, HoldsTheDeliveredQuarterOfEachComponentInOrder) {
   const std::vector<float> buffer = numberedBuffer(p);
   const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
   for (int c = 0; c < 3; ++c) {
-    galevox::writeComponentFile(p.fileNames[c], buffer.data(), c, p);
+    galevox::writeComponentFile(p.fileNames[c], p.fileNames[c], buffer.data(), c, p);
     std::vector<float> expected;
     for (int i = 0; i < nx; ++i)
       for (int j = 0; j < ny; ++j)
@@ -121,14 +123,14 @@ TEST(ComponentFileTest, ExistingFileIsEmptiedAndRewritten) {
   const RunParameters p = smallBox(folder);
   { std::ofstream(p.fileNames[0]) << std::string(10000, 'x'); }
   const std::vector<float> buffer = numberedBuffer(p);
-  galevox::writeComponentFile(p.fileNames[0], buffer.data(), 0, p);
+  galevox::writeComponentFile(p.fileNames[0], p.fileNames[0], buffer.data(), 0, p);
   EXPECT_EQ(readFile(p.fileNames[0]).size(), 4u * p.pointsLong * p.pointsWide * p.pointsHigh);
 }
 
 TEST(InfoFileTest, StartValuesGiveTheThirteenLines) {
   TempFolder folder;
   const RunParameters p = startValuesRun(folder.file(""));
-  galevox::writeInfoFile(p);
+  galevox::writeInfoFile(galevox::infoFileName(p.fileNames[0]), "u.txt", p);
   const std::string expected = "Information about turbulence properties for the files\n" +
                                p.fileNames[0] + "\n" + p.fileNames[1] + "\n" + p.fileNames[2] +
                                "\n"
@@ -150,7 +152,7 @@ TEST(InfoFileTest, SpacingIsTheStoredExtentOverTheCount) {
   p.fieldLength = 179.2f;
   p.pointsLong = 256;
   p.seed = -5;
-  galevox::writeInfoFile(p);
+  galevox::writeInfoFile(galevox::infoFileName(p.fileNames[0]), "u.txt", p);
   const std::string text = readFile(folder.file("u.txt"));
   EXPECT_NE(text.find("Seed nr,:    -5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Length box : 1.791999969E+02 Dx : 6.999999881E-01 Nx :256\n"),
@@ -187,10 +189,11 @@ TEST_P(FileErrorTest, ComponentFileNamesTheCause) {
   const std::vector<float> buffer = numberedBuffer(p);
   const std::string name = GetParam().path(folder);
   try {
-    galevox::writeComponentFile(name, buffer.data(), 0, p);
+    galevox::writeComponentFile(name, "u.bin", buffer.data(), 0, p);
     FAIL() << "no error for " << name;
   } catch (const FileError &error) {
     EXPECT_STREQ(error.what(), GetParam().message);
+    EXPECT_EQ(error.path(), "u.bin");
   }
 }
 
@@ -204,7 +207,7 @@ TEST(FileErrorTest, InfoFileNamesTheCause) {
   const RunParameters p = smallBox(folder);
   std::filesystem::create_directory(folder.file("u.txt"));
   try {
-    galevox::writeInfoFile(p);
+    galevox::writeInfoFile(galevox::infoFileName(p.fileNames[0]), "u.txt", p);
     FAIL() << "no error";
   } catch (const FileError &error) {
     EXPECT_STREQ(error.what(), "Access denied");
@@ -221,27 +224,42 @@ TEST(FileErrorTest, MessagesByErrorNumber) {
   EXPECT_EQ(galevox::fileErrorMessage(EINVAL), std::strerror(EINVAL));
 }
 
-TEST(BoxFilesTest, FailureInTheVFileStopsTheRunAndKeepsTheUFile) {
-  TempFolder folder;
-  RunParameters p = smallBox(folder);
-  p.fileNames[1] = folder.file("missing/v.bin");
-  const std::vector<float> buffer = numberedBuffer(p);
-  try {
-    galevox::writeBoxFiles(p, buffer.data());
-    FAIL() << "no error";
-  } catch (const FileError &error) {
-    EXPECT_STREQ(error.what(), "File not found");
-  }
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"u.bin"});
-  EXPECT_EQ(readFile(p.fileNames[0]).size(), 4u * p.pointsLong * p.pointsWide * p.pointsHigh);
+void writeSet(const RunParameters &p, const std::vector<float> &buffer) {
+  galevox::OutputSet files(galevox::boxFileNames(p), 1);
+  galevox::writeBoxFiles(p, buffer.data(), files);
 }
 
-TEST(BoxFilesTest, WritesThreeComponentsThenTheInfoFile) {
+TEST(BoxFilesTest, WritesThreeComponentsThenTheInfoFileAndNothingElse) {
   TempFolder folder;
   const RunParameters p = smallBox(folder);
-  const std::vector<float> buffer = numberedBuffer(p);
-  galevox::writeBoxFiles(p, buffer.data());
+  writeSet(p, numberedBuffer(p));
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"u.bin", "u.txt", "v.bin", "w.bin"}));
+}
+
+// A failure in the middle of a box (here the v name is a folder, so its
+// rename fails) publishes nothing: the previous box stays whole and no
+// temporary or lock file is left.
+TEST(BoxFilesTest, FailureInTheVFileLeavesThePreviousBoxIntact) {
+  TempFolder folder;
+  RunParameters p = smallBox(folder);
+  const std::vector<float> buffer = numberedBuffer(p);
+  writeSet(p, buffer);
+  const std::string before = readFile(p.fileNames[0]) + readFile(folder.file("u.txt"));
+
+  RunParameters second = p;
+  second.seed = 9;
+  second.fileNames[1] = folder.file("v_folder");
+  std::filesystem::create_directory(second.fileNames[1]);
+  try {
+    writeSet(second, buffer);
+    FAIL() << "no error";
+  } catch (const FileError &error) {
+    EXPECT_STREQ(error.what(), "Access denied");
+    EXPECT_EQ(error.path(), second.fileNames[1]);
+  }
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"u.bin", "u.txt", "v.bin", "v_folder", "w.bin"}));
+  EXPECT_EQ(readFile(p.fileNames[0]) + readFile(folder.file("u.txt")), before);
 }
 
 } // namespace

@@ -262,7 +262,9 @@ TEST(SimulateTest, SmallRunEchoesOnceAndWritesTheLibrarysBox) {
     EXPECT_EQ(readFile(p.fileNames[c]), deliveredBytes(buffer, p, c)) << "component " << c;
 }
 
-TEST(SimulateTest, FileErrorReachesTheCallerAfterTheLibraryRan) {
+// The files are claimed before the synthesis, so a folder that does not exist
+// ends the run before the library spends any time on it.
+TEST(SimulateTest, FileErrorReachesTheCallerBeforeTheLibraryRuns) {
   TempFolder folder;
   RunParameters p = smallRun(folder);
   p.fileNames[0] = folder.file("missing/u.bin");
@@ -273,8 +275,9 @@ TEST(SimulateTest, FileErrorReachesTheCallerAfterTheLibraryRan) {
     FAIL() << "no error";
   } catch (const galevox::FileError &error) {
     EXPECT_STREQ(error.what(), "File not found");
+    EXPECT_EQ(error.path(), p.fileNames[0]);
   }
-  EXPECT_EQ(lines(GetCapturedStdout()).size(), 1u);
+  EXPECT_EQ(GetCapturedStdout(), "");
   EXPECT_TRUE(folder.entries().empty());
 }
 

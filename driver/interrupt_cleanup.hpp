@@ -1,0 +1,37 @@
+// Files that must not outlive an interrupted run: temporary files and lock
+// files are registered here while they exist, and SIGINT or SIGTERM removes
+// them before the process ends with the signal's usual status.
+#ifndef GALEVOX_INTERRUPT_CLEANUP_HPP
+#define GALEVOX_INTERRUPT_CLEANUP_HPP
+
+#include <signal.h>
+
+#include <string>
+
+namespace galevox {
+
+// Registers a path for removal on SIGINT/SIGTERM (installing the handlers on
+// first use); returns a slot for forgetPath. Throws FileError when the fixed
+// table is full.
+int rememberPath(const std::string &path);
+
+// The path of `slot` is no longer to be removed (it was renamed or removed).
+void forgetPath(int slot);
+
+// Holds SIGINT and SIGTERM back for its lifetime, so that a short sequence of
+// steps (the renames that publish a box) runs whole; a signal that arrived in
+// between is delivered when the object goes away.
+class SignalsHeld {
+public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld &) = delete;
+  SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+  sigset_t saved_;
+};
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,31 @@
+// The folder a run writes into, created when missing. A run that fails takes
+// away again the folders it created, as long as they are still empty, so a
+// failed run leaves nothing behind.
+#ifndef GALEVOX_OUTPUT_FOLDER_HPP
+#define GALEVOX_OUTPUT_FOLDER_HPP
+
+#include <string>
+#include <vector>
+
+namespace galevox {
+
+class OutputFolder {
+public:
+  // Creates `folder` and its missing parents (nothing for an empty name).
+  // Throws FileError naming the folder.
+  explicit OutputFolder(const std::string &folder);
+  // Removes the created folders that are empty, unless keep() was called.
+  ~OutputFolder();
+  OutputFolder(const OutputFolder &) = delete;
+  OutputFolder &operator=(const OutputFolder &) = delete;
+
+  // The run succeeded: the folders stay.
+  void keep() { created_.clear(); }
+
+private:
+  std::vector<std::string> created_; // innermost first
+};
+
+} // namespace galevox
+
+#endif
