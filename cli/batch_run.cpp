@@ -13,6 +13,7 @@
 #include "box_buffer.hpp"
 #include "box_files.hpp"
 #include "output_folder.hpp"
+#include "output_names.hpp"
 #include "progress_display.hpp"
 #include "run_box.hpp"
 #include "run_checks.hpp"
@@ -54,6 +55,8 @@ BatchPlan planBatch(const CommandLine &commandLine) {
       } catch (const std::invalid_argument &e) {
         throw Exit(kUsage, std::string("--seeds: ") + e.what());
       }
+      if (holdsSeedsZeroAndOne(seeds))
+        std::fputs("galevox: warning: seeds 0 and 1 give the same box\n", stderr);
       for (std::int32_t seed : seeds) {
         RunParameters box = base;
         box.seed = seed;
@@ -65,8 +68,10 @@ BatchPlan planBatch(const CommandLine &commandLine) {
         name = name.empty() ? name : inFolder(plan.outDir, name);
       plan.boxes.push_back(base);
     }
-    for (const RunParameters &box : plan.boxes)
+    for (const RunParameters &box : plan.boxes) {
       checkRunParameters(box);
+      checkOutputNames(box);
+    }
   } catch (const InputError &e) {
     refuseInput(e);
   }

@@ -22,15 +22,16 @@ CommandLine parseCommandLine(int argc, const char *const *argv) {
   addGridOptions(app, f, "Grid");
   addTensorOptions(app, f, "Spectral tensor", "High-frequency compensation on (default) or off");
   auto *seed = app.add_option("--seed", f.seed, "Random seed")->capture_default_str()->group(run);
-  app.add_option("--seeds", c.seeds,
-                 "Batch of seeds, e.g. 1-100,205: one box per seed, files box_sNNNN_*")
-      ->excludes(seed)
-      ->group(run);
-  app.add_option("--u", f.fileU, "u component file")->capture_default_str()->group(files);
-  app.add_option("--v", f.fileV, "v component file")->capture_default_str()->group(files);
-  app.add_option("--w", f.fileW, "w component file (the info file takes the u name with .txt)")
-      ->capture_default_str()
-      ->group(files);
+  auto *seeds = app.add_option("--seeds", c.seeds,
+                               "Batch of seeds, e.g. 1-100,205: one box per seed, files "
+                               "box_sNNNN_* (not with --u, --v, --w)")
+                    ->excludes(seed)
+                    ->group(run);
+  for (auto *name : {app.add_option("--u", f.fileU, "u component file"),
+                     app.add_option("--v", f.fileV, "v component file"),
+                     app.add_option("--w", f.fileW,
+                                    "w component file (the info file takes the u name with .txt)")})
+    name->capture_default_str()->excludes(seeds)->group(files);
   app.add_option("--out-dir", c.outDir, "Folder for the files, created if missing")->group(files);
   app.add_flag("--dry-run", c.dryRun, "Print grid, extents, memory and files; write nothing")
       ->group(run);

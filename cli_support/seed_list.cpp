@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace galevox::cli {
 namespace {
@@ -43,7 +44,18 @@ std::vector<std::int32_t> parseSeedList(const std::string &list) {
       seeds.push_back(static_cast<std::int32_t>(s));
     start = comma + 1;
   }
+  std::vector<std::int32_t> sorted = seeds;
+  std::sort(sorted.begin(), sorted.end());
+  const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+  if (twice != sorted.end())
+    throw std::invalid_argument("seed " + std::to_string(*twice) +
+                                " appears more than once; each seed makes one box");
   return seeds;
+}
+
+bool holdsSeedsZeroAndOne(const std::vector<std::int32_t> &seeds) {
+  return std::find(seeds.begin(), seeds.end(), 0) != seeds.end() &&
+         std::find(seeds.begin(), seeds.end(), 1) != seeds.end();
 }
 
 } // namespace galevox::cli

@@ -9,9 +9,12 @@
 namespace galevox::cli {
 
 // Comma-separated seeds and inclusive ranges a-b of non-negative 32-bit
-// integers, in the order given. Throws std::invalid_argument naming the piece
-// that is wrong.
+// integers, in the order given, each at most once. Throws
+// std::invalid_argument naming the piece or seed that is wrong.
 std::vector<std::int32_t> parseSeedList(const std::string &list);
+
+// Seeds 0 and 1 start the generator alike and so give the same box.
+bool holdsSeedsZeroAndOne(const std::vector<std::int32_t> &seeds);
 
 } // namespace galevox::cli
 

@@ -1,11 +1,15 @@
 #include "tool_exit.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace galevox::cli {
 
-int runTool(const char *toolName, const std::function<int()> &work) {
+namespace {
+
+int statusOf(const char *toolName, const std::function<int()> &work) {
   try {
     return work();
   } catch (const Exit &e) {
@@ -19,6 +23,24 @@ int runTool(const char *toolName, const std::function<int()> &work) {
     std::fprintf(stderr, "%s: %s\n", toolName, e.what());
     return kFailure;
   }
+}
+
+} // namespace
+
+int runTool(const char *toolName, const std::function<int()> &work) {
+  int status = statusOf(toolName, work);
+  // What the tool printed counts only if it reached its destination: a full
+  // disk or closed pipe behind standard output is a failure, not a success.
+  errno = 0;
+  const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int errnum = errno;
+  if (std::fclose(stdout) != 0 || lost) {
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", toolName,
+                 std::strerror(lost && errnum != 0 ? errnum : (errno != 0 ? errno : EIO)));
+    if (status == kSuccess)
+      status = kFailure;
+  }
+  return status;
 }
 
 } // namespace galevox::cli

@@ -5,6 +5,7 @@
 
 #include "box_buffer.hpp"
 #include "box_files.hpp"
+#include "output_names.hpp"
 #include "run_box.hpp"
 #include "run_checks.hpp"
 
@@ -58,6 +59,7 @@ void Simulate(bool ExtraHiFreqVariance) {
   galevox::RunParameters p = storedState();
   p.highFrequencyCompensation = ExtraHiFreqVariance;
   galevox::checkRunParameters(p);
+  galevox::checkOutputNames(p);
   const galevox::BoxBuffer buffer = galevox::allocateBoxBuffer(p);
   galevox::runBox(p, buffer.data.get());
 }

@@ -33,6 +33,9 @@ ValidationResult synthesised(const ValidateOptions &o, std::ostream *log) {
   } catch (const std::invalid_argument &e) {
     throw cli::Exit(cli::kUsage, std::string("--seeds: ") + e.what());
   }
+  if (cli::holdsSeedsZeroAndOne(seeds))
+    throw cli::Exit(cli::kUsage, "--seeds: seeds 0 and 1 give the same box, which would bias "
+                                 "the statistics; leave one of them out");
   return validateSynthesised(base, seeds, o.fields.highFrequencyCompensation, log);
 }
 

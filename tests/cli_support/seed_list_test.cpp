@@ -16,8 +16,23 @@ TEST(SeedList, ReadsSeedsAndRangesInOrder) {
 
 TEST(SeedList, RefusesWhatIsNotASeedList) {
   for (const char *bad : {"", "1,", ",1", "a", "1-", "-1", "3-1", "1--2", "1.5", "2147483648",
-                          "0-2000000", " 1"})
+                          "0-2000000", " 1", "1,1", "1-3,2", "5,2-6"})
     EXPECT_THROW(parseSeedList(bad), std::invalid_argument) << bad;
+}
+
+TEST(SeedList, NamesTheRepeatedSeed) {
+  try {
+    parseSeedList("4,1-3,2");
+    FAIL() << "no error";
+  } catch (const std::invalid_argument &e) {
+    EXPECT_STREQ(e.what(), "seed 2 appears more than once; each seed makes one box");
+  }
+}
+
+TEST(SeedList, SeesSeedsThatGiveTheSameBox) {
+  EXPECT_TRUE(galevox::cli::holdsSeedsZeroAndOne({3, 1, 0}));
+  EXPECT_FALSE(galevox::cli::holdsSeedsZeroAndOne({1, 2}));
+  EXPECT_FALSE(galevox::cli::holdsSeedsZeroAndOne({0}));
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "output_names.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "box_files.hpp"
+#include "number_text.hpp"
+#include "run_errors.hpp"
+
+namespace galevox {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OutputName {
+  std::string role; // "u file", ..., "info file"
+  RunField field;
+  std::string name;
+};
+
+// What makes two names one file: the canonical path, and for a file that
+// exists already its device and inode (hard links, bind mounts).
+struct Identity {
+  std::string canonical;
+  std::optional<std::pair<dev_t, ino_t>> inode;
+  bool isFolder = false;
+
+  bool sameFileAs(const Identity &other) const {
+    return canonical == other.canonical || (inode && other.inode && *inode == *other.inode);
+  }
+};
+
+Identity identify(const std::string &name) {
+  Identity identity;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(name, error);
+  const fs::path canonical = fs::weakly_canonical(absolute, error);
+  identity.canonical = (error ? absolute : canonical).lexically_normal().string();
+  struct stat status {};
+  if (stat(name.c_str(), &status) == 0) {
+    identity.inode = std::make_pair(status.st_dev, status.st_ino);
+    identity.isFolder = S_ISDIR(status.st_mode);
+  }
+  return identity;
+}
+
+bool hasControlCharacter(const std::string &name) {
+  for (const unsigned char c : name)
+    if (c < 0x20 || c == 0x7f)
+      return true;
+  return false;
+}
+
+} // namespace
+
+void checkOutputNames(const RunParameters &p) {
+  const std::vector<OutputName> names = {
+      {"u file", RunField::FileU, p.fileNames[0]},
+      {"v file", RunField::FileV, p.fileNames[1]},
+      {"w file", RunField::FileW, p.fileNames[2]},
+      {"info file (the u name with .txt)", RunField::FileU, infoFileName(p.fileNames[0])},
+  };
+  std::vector<Identity> identities;
+  for (const OutputName &output : names) {
+    if (hasControlCharacter(output.name))
+      throw InputError(output.field,
+                       "The " + output.role +
+                           " name contains a control character such as a line break or tab; "
+                           "use printable characters only");
+    identities.push_back(identify(output.name));
+    if (identities.back().isFolder)
+      throw InputError(output.field, formatInCLocale("The %s \"%s\" is a folder; give a file name",
+                                                     output.role.c_str(), output.name.c_str()));
+  }
+  for (std::size_t a = 0; a < names.size(); ++a)
+    for (std::size_t b = a + 1; b < names.size(); ++b)
+      if (identities[a].sameFileAs(identities[b]))
+        // The info file follows the u name; the option to change is the other one.
+        throw InputError(b == names.size() - 1 ? names[a].field : names[b].field,
+                         formatInCLocale("The %s \"%s\" and the %s \"%s\" are the same file; "
+                                         "give each its own file",
+                                         names[a].role.c_str(), names[a].name.c_str(),
+                                         names[b].role.c_str(), names[b].name.c_str()));
+}
+
+} // namespace galevox
