@@ -1,0 +1,164 @@
+// What galevox guarantees about its files when things go wrong: one file under
+// two spellings is refused, a second run on the same files is turned away, an
+// interrupted run leaves the previous box whole, and output that cannot reach
+// standard output is a failure.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "box_files.hpp"
+#include "output_set.hpp"
+#include "run_program.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+const std::string kSmallGrid = "--nx 8 --ny 4 --nz 4 --quiet";
+const std::vector<std::string> kDefaultBox = {"test_u.bin", "test_u.txt", "test_v.bin",
+                                              "test_w.bin"};
+
+ProgramResult galevox(const TempFolder &folder, const std::string &arguments) {
+  return runProgram(GALEVOX_PATH, folder, arguments);
+}
+
+struct SameFileCase {
+  const char *name;
+  const char *setup; // shell commands run in the folder first
+  const char *arguments;
+  const char *option;
+};
+
+const SameFileCase kSameFileCases[] = {
+    {"DotSlash", "", "--u u.bin --v ./u.bin", "--v"},
+    {"InfoFileOverWData", "", "--u x.bin --w ./x.txt", "--w"},
+    {"ThroughTheParent", "", "--out-dir o3 --u u.bin --v ../o3/u.bin", "--v"},
+    {"HardLink", "touch a.bin && ln a.bin b.bin", "--u a.bin --w b.bin", "--w"},
+    {"SymbolicLink", "touch a.bin && ln -s a.bin c.bin", "--u a.bin --v c.bin", "--v"},
+    {"FolderAsName", "mkdir d.bin", "--v d.bin", "--v"},
+    {"LineBreakInName", "", "--w 'w\nx.bin'", "--w"},
+};
+
+class SameFile : public testing::TestWithParam<SameFileCase> {};
+
+TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
+  TempFolder folder;
+  const SameFileCase &c = GetParam();
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + folder.path() + "' && true " + (*c.setup ? "&& " : "") + c.setup).c_str()),
+      0);
+  const std::vector<std::string> before = folder.entries();
+  const ProgramResult r = galevox(folder, kSmallGrid + " " + c.arguments);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_THAT(r.err, testing::StartsWith(std::string("galevox: ") + c.option + ": "));
+  EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SameFile, testing::ValuesIn(kSameFileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct FullOutputCase {
+  const char *name;
+  const char *arguments;
+};
+
+const FullOutputCase kFullOutputCases[] = {
+    {"Help", "--help"},
+    {"Version", "--version"},
+    {"DryRun", "--dry-run"},
+    {"Run", ""},
+};
+
+class FullStandardOutput : public testing::TestWithParam<FullOutputCase> {};
+
+TEST_P(FullStandardOutput, IsAFailureThatSaysSo) {
+  TempFolder folder, streams;
+  const std::string command = "cd '" + folder.path() + "' && '" GALEVOX_PATH "' " + kSmallGrid +
+                              " " + GetParam().arguments + " >/dev/full 2>'" + streams.file("err") +
+                              "'";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  const std::string err = readFile(streams.file("err"));
+  EXPECT_THAT(err, testing::HasSubstr("cannot write standard output"));
+  EXPECT_THAT(err, testing::Not(testing::HasSubstr("test_u.bin")));
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullStandardOutput, testing::ValuesIn(kFullOutputCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OutputSafety, ErrorsNameTheFileThatFailed) {
+  TempFolder folder;
+  const ProgramResult r = galevox(folder, kSmallGrid + " --v no/such/v.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "galevox: cannot write no/such/v.bin: File not found\n");
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(OutputSafety, ASecondRunOnTheSameFilesIsTurnedAwayAtOnce) {
+  TempFolder folder;
+  const galevox::RunParameters p = [&] {
+    galevox::RunParameters run;
+    run.fileNames = {folder.file("test_u.bin"), folder.file("test_v.bin"),
+                     folder.file("test_w.bin")};
+    return run;
+  }();
+  const galevox::OutputSet held(galevox::boxFileNames(p), 1); // a run in progress
+  const ProgramResult r = galevox(folder, kSmallGrid + " --seed 7");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, testing::HasSubstr("another run is writing this file now"));
+  EXPECT_EQ(r.out, "") << "the second run synthesised its box before it was turned away";
+}
+
+TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
+  TempFolder folder;
+  const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /no/such/v.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+// The writer pauses after each finished temporary file (a test hook), so the
+// signal lands while the new box is half written.
+TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kSmallGrid).status, 0);
+  std::vector<std::string> previous;
+  for (const std::string &name : kDefaultBox)
+    previous.push_back(readFile(folder.file(name)));
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
+    (void)!chdir(folder.path().c_str());
+    (void)!freopen("/dev/null", "w", stdout);
+    execl(GALEVOX_PATH, GALEVOX_PATH, "--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--seed",
+          "99", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const auto temporaryExists = [&] {
+    for (const std::string &name : folder.entries())
+      if (name.find(".tmp") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !temporaryExists(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(temporaryExists());
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(folder.entries(), kDefaultBox);
+  for (std::size_t f = 0; f < kDefaultBox.size(); ++f)
+    EXPECT_EQ(readFile(folder.file(kDefaultBox[f])), previous[f]) << kDefaultBox[f];
+}
+
+} // namespace
