@@ -67,9 +67,29 @@ std::string optionName(RunField field) {
   return "";
 }
 
+namespace {
+
+bool endsWith(const std::string &text, const std::string &tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The window's grammars for typed numbers, said in the message that refuses one.
+std::string allowedForm(const std::string &message) {
+  if (endsWith(message, "is an invalid integer"))
+    return " (a whole number from -2147483648 to 2147483647: digits with an optional sign and "
+           "base prefix $ or 0x (hex), % (binary) or & (octal), and nothing after the digits)";
+  if (endsWith(message, "is an invalid float"))
+    return " (a decimal number with \".\" as separator, such as 2, 0.5 or 1e-3)";
+  return "";
+}
+
+} // namespace
+
 void refuseInput(const InputError &e) {
   const std::string option = optionName(e.field());
-  throw Exit(kUsage, option.empty() ? e.what() : option + ": " + e.what());
+  const std::string message = e.what() + allowedForm(e.what());
+  throw Exit(kUsage, option.empty() ? message : option + ": " + message);
 }
 
 void parseOrExit(CLI::App &app, int argc, const char *const *argv) {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace galevox {
 namespace {
@@ -75,27 +77,47 @@ private:
 };
 
 // The info file records the names as the run was given them, relative to the
-// run's working folder; a box that was moved or is read from elsewhere still
-// has its component files beside the info file.
+// run's working folder, which need not be where the box is now. The files of
+// a box are the ones beside its info file: a copied folder is read as the
+// copy, never as the original the names still point at.
 std::string locateComponentFile(const std::string &written, const fs::path &infoFolder) {
-  if (fs::exists(written))
-    return written;
-  const fs::path beside = infoFolder / fs::path(written).filename();
-  return fs::exists(beside) ? beside.string() : written;
+  return (infoFolder / fs::path(written).filename()).string();
+}
+
+// The bytes of one component, or nothing when they do not fit in 64 bits.
+std::optional<std::uint64_t> componentBytes(const RunParameters &p) {
+  std::uint64_t bytes = sizeof(float);
+  for (const std::int32_t count : {p.pointsLong, p.pointsWide, p.pointsHigh})
+    if (__builtin_mul_overflow(bytes, static_cast<std::uint64_t>(count), &bytes))
+      return std::nullopt;
+  return bytes;
+}
+
+// Every file must hold exactly what the grid needs before anything is
+// allocated, so that a damaged info file cannot ask for absurd memory.
+void checkComponentSizes(const RunParameters &p, const std::string &infoPath) {
+  const std::optional<std::uint64_t> needed = componentBytes(p);
+  if (!needed)
+    fail(infoPath, "the grid is too large to be a box");
+  for (const std::string &path : p.fileNames) {
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(path, error);
+    if (error)
+      fail(path, "cannot read the component file (" + error.message() + ")");
+    if (bytes != *needed)
+      fail(path, "holds " + std::to_string(bytes) + " bytes, the info file's grid needs " +
+                     std::to_string(*needed));
+  }
 }
 
 std::vector<float> readComponent(const std::string &path, std::size_t points) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(path, std::ios::binary);
   if (!in)
     fail(path, "cannot open the component file");
-  const auto bytes = static_cast<std::uintmax_t>(in.tellg());
-  if (bytes != points * sizeof(float))
-    fail(path, "holds " + std::to_string(bytes) + " bytes, the info file's grid needs " +
-                   std::to_string(points * sizeof(float)));
   // Little-endian float32 on disk, the byte order of the x86-64 host.
   std::vector<float> values(points);
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char *>(values.data()), static_cast<std::streamsize>(bytes)))
+  if (!in.read(reinterpret_cast<char *>(values.data()),
+               static_cast<std::streamsize>(points * sizeof(float))))
     fail(path, "read error");
   return values;
 }
@@ -131,6 +153,7 @@ RunParameters readInfoFile(const std::string &infoPath) {
 Box readBox(const std::string &infoPath) {
   Box box;
   box.parameters = readInfoFile(infoPath);
+  checkComponentSizes(box.parameters, infoPath);
   for (int c = 0; c < 3; ++c)
     box.components[c] = readComponent(box.parameters.fileNames[c], pointCount(box.parameters));
   return box;

@@ -17,12 +17,11 @@ public:
 };
 
 // Parameters recorded in an info file. The component names are returned as
-// they will be opened: as written when that file exists, otherwise the file of
-// that name beside the info file.
+// they will be opened: the files of the recorded names beside the info file.
 RunParameters readInfoFile(const std::string &infoPath);
 
 // The info file and the three component files, each checked to hold exactly
-// nx*ny*nz floats.
+// nx*ny*nz floats before anything is allocated.
 Box readBox(const std::string &infoPath);
 
 } // namespace galevox

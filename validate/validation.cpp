@@ -1,6 +1,8 @@
 #include "validation.hpp"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "box_reader.hpp"
 #include "box_statistics.hpp"
@@ -22,6 +24,16 @@ void requireSpectralLevel(const RunParameters &p) {
     throw BoxSetError("the model needs a spectral level alfaeps above 0");
 }
 
+// A fingerprint of the box's values: two equal boxes (a file given twice, or
+// seeds 0 and 1) would count one realisation twice and bias the statistics.
+std::size_t fingerprint(const Box &box) {
+  std::string bytes;
+  for (const std::vector<float> &component : box.components)
+    bytes.append(reinterpret_cast<const char *>(component.data()),
+                 component.size() * sizeof(float));
+  return std::hash<std::string>{}(bytes);
+}
+
 void say(std::ostream *log, const std::string &text) {
   if (log)
     *log << text << std::endl;
@@ -33,8 +45,15 @@ ValidationResult validate(int count, const std::function<Box(int)> &box, bool co
                           std::ostream *log) {
   ValidationResult result;
   result.highFrequencyCompensation = compensation;
+  std::vector<std::size_t> fingerprints;
   for (int b = 0; b < count; ++b) {
     const Box current = box(b);
+    fingerprints.push_back(fingerprint(current));
+    for (int earlier = 0; earlier < b; ++earlier)
+      if (fingerprints[earlier] == fingerprints[b])
+        throw BoxSetError("box " + std::to_string(b + 1) + " (seed " +
+                          std::to_string(current.parameters.seed) + ") is the same box as box " +
+                          std::to_string(earlier + 1) + "; give each box once");
     if (b == 0) {
       result.parameters = current.parameters;
       requireSpectralLevel(result.parameters);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "box_buffer.hpp"
@@ -74,6 +75,34 @@ TEST(BoxReader, ReadsBackTheBoxTheDriverWrote) {
   const Box read = readBox(galevox::infoFileName(p.fileNames[0]));
   expectSameBox(read, galevox::synthesiseBox(p));
   EXPECT_EQ(read.parameters.fileNames, p.fileNames);
+}
+
+// The recorded names still point at the original files, which are whole; the
+// copy beside the info file is what must be read.
+TEST(BoxReader, ReadsTheCopyBesideTheInfoFileNotTheOriginal) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.file("run"));
+  std::filesystem::create_directory(folder.file("run"));
+  writeBox(p);
+  std::filesystem::copy(folder.file("run"), folder.file("copy"));
+  std::filesystem::resize_file(folder.file("copy/box_v.bin"), 0);
+  EXPECT_THAT([&] { readBox(folder.file("copy/box_u.txt")); },
+              testing::ThrowsMessage<BoxReadError>(
+                  testing::HasSubstr(folder.file("copy/box_v.bin") + ": holds 0 bytes")));
+}
+
+TEST(BoxReader, RefusesAGridTooLargeBeforeAllocating) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.path());
+  writeBox(p);
+  const std::string info = folder.file("box_u.txt");
+  std::string text = readFile(info);
+  for (const char *axis : {" Nx :16", " Ny :4", " Nz :8"})
+    text.replace(text.find(axis), std::string(axis).size(),
+                 std::string(axis).substr(0, 5) + "1073741824");
+  std::ofstream(info, std::ios::trunc) << text;
+  EXPECT_THAT([&] { readBox(info); }, testing::ThrowsMessage<BoxReadError>(
+                                          testing::HasSubstr("the grid is too large to be a box")));
 }
 
 TEST(BoxReader, FindsTheComponentFilesBesideAMovedInfoFile) {

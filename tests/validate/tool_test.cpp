@@ -71,7 +71,7 @@ std::string writeBoxes(const TempFolder &folder, float gammaOfSecond) {
     for (auto &name : p.fileNames)
       name = folder.file(name);
     p.highFrequencyCompensation = false;
-  galevox::runBox(p, buffer.get());
+    galevox::runBox(p, buffer.get());
     infoFiles += " '" + galevox::infoFileName(p.fileNames[0]) + "'";
   }
   return infoFiles;
@@ -89,6 +89,21 @@ TEST(ValidateTool, ReadsBoxesFromTheirInfoFilesAndRefusesMixedOnes) {
   EXPECT_EQ(mixed.status, 2);
   EXPECT_EQ(mixed.err, "galevox-validate: box 2 (seed 2) differs from the first in its grid or "
                        "tensor parameters\n");
+}
+
+// Equal boxes would count one realisation twice: a box given twice, or seeds
+// 0 and 1, which start the generator alike.
+TEST(ValidateTool, RefusesTheSameBoxTwice) {
+  TempFolder folder;
+  const std::string boxes = writeBoxes(folder, 3.0f);
+  const std::string first = boxes.substr(0, boxes.find("' '") + 1);
+  const ProgramResult twice = validateTool(folder, "--no-hf -q" + first + first);
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "galevox-validate: box 2 (seed 1) is the same box as box 1; give each box "
+                       "once\n");
+  const ProgramResult zeroAndOne = validateTool(folder, "--run -q --seeds 0-2 " + kSmallGrid);
+  EXPECT_EQ(zeroAndOne.status, 2);
+  EXPECT_THAT(zeroAndOne.err, testing::HasSubstr("seeds 0 and 1 give the same box"));
 }
 
 TEST(ValidateTool, RefusesWhatItCannotValidateWritingNothing) {
