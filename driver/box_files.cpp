@@ -3,19 +3,16 @@
 // and the output set removes what was written.
 #include "box_files.hpp"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include <unistd.h>
-
 #include "buffer_layout.hpp"
 #include "number_text.hpp"
+#include "output_file.hpp"
 #include "run_errors.hpp"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -23,50 +20,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 namespace galevox {
 namespace {
-
-// A file opened for writing (created or emptied) at `path`; errors name
-// `shownName`, the file as the user knows it. The destructor closes it
-// unchecked on the error path; close() is the checked, synced close of a
-// finished file.
-class OutputFile {
-public:
-  OutputFile(const std::string &path, const std::string &shownName, const char *mode)
-      : file_(std::fopen(path.c_str(), mode)), shownName_(shownName) {
-    if (file_ == nullptr)
-      fail(errno);
-  }
-  ~OutputFile() {
-    if (file_ != nullptr)
-      std::fclose(file_);
-  }
-  OutputFile(const OutputFile &) = delete;
-  OutputFile &operator=(const OutputFile &) = delete;
-
-  void write(const void *data, std::size_t bytes) {
-    if (std::fwrite(data, 1, bytes, file_) != bytes)
-      fail(errno);
-  }
-  void writeLine(const std::string &line) {
-    const std::string text = line + "\n";
-    write(text.data(), text.size());
-  }
-  void close() {
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)
-      fail(errno);
-    std::FILE *file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0)
-      fail(errno);
-  }
-
-private:
-  [[noreturn]] void fail(int errnum) const {
-    throw FileError(fileErrorMessage(errnum), shownName_);
-  }
-
-  std::FILE *file_;
-  std::string shownName_;
-};
 
 // For tests of interrupted writes: GALEVOX_TEST_PAUSE_AFTER_FILE_MS makes the
 // writer wait after each finished temporary file.

@@ -3,7 +3,7 @@
 galevox_packages=(
   cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libcli11-dev libfftw3-dev
+  qt6-base-dev libcli11-dev libfftw3-dev nlohmann-json3-dev libssl-dev
   xvfb xauth python3-matplotlib python3-numpy locales
 )
 

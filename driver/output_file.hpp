@@ -1,0 +1,48 @@
+// One output file being written: every call checked, the bytes counted and
+// hashed (SHA-256) on the way, so the metadata file can record them without
+// reading the file back.
+#ifndef GALEVOX_OUTPUT_FILE_HPP
+#define GALEVOX_OUTPUT_FILE_HPP
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace galevox {
+
+// What a finished file holds, for the metadata file.
+struct WrittenFile {
+  std::string name; // the final name
+  std::uint64_t bytes = 0;
+  std::string sha256; // lower-case hex
+};
+
+// Opened (created or emptied) at `path`; errors throw FileError naming
+// `shownName`, the file as the user knows it. The destructor closes it
+// unchecked on the error path; close() is the checked, synced close of a
+// finished file.
+class OutputFile {
+public:
+  OutputFile(const std::string &path, const std::string &shownName, const char *mode = "wb");
+  ~OutputFile();
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  void write(const void *data, std::size_t bytes);
+  void writeLine(const std::string &line);
+  WrittenFile close();
+
+private:
+  [[noreturn]] void fail(int errnum) const;
+
+  std::FILE *file_;
+  std::string shownName_;
+  std::uint64_t bytes_ = 0;
+  struct Digest;
+  std::unique_ptr<Digest> digest_;
+};
+
+} // namespace galevox
+
+#endif
