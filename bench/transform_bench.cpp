@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "containers.hpp"
-#include "fast_transform.hpp"
-#include "fft.h"
+#include "kit/containers.hpp"
+#include "transform/fast_transform.hpp"
+#include "kit/fft.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "brisolt/physics.hpp"
-#include "containers.hpp"
-#include "fft.h"
-#include "random.h"
+#include "kit/containers.hpp"
+#include "kit/fft.h"
+#include "kit/random.h"
 #include "reference.hpp"
 
 namespace {

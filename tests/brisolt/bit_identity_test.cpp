@@ -12,9 +12,9 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "containers.hpp"
-#include "random.h"
-#include "random_state.hpp"
+#include "kit/containers.hpp"
+#include "kit/random.h"
+#include "kit/random_state.hpp"
 #include "reference.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // Exact-size containers and the f3tensorK view over a caller's buffer.
-#include "containers.hpp"
+#include "kit/containers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Spare-element containers and the fatal-error exit. Kept apart from the
 // exact-size family: both define vector/matrix with different linkage.
-#include "nrutil.h"
+#include "kit/nrutil.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "random.h"
-#include "random_state.hpp"
+#include "kit/random.h"
+#include "kit/random_state.hpp"
 
 namespace {
 

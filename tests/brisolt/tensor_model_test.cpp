@@ -13,7 +13,7 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "splint.h"
+#include "kit/splint.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The half spectrum that the synthesis builds before its inverse transforms.
-#include "synthesis.hpp"
+#include "synthesis/synthesis.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "containers.hpp"
-#include "random.h"
+#include "kit/containers.hpp"
+#include "kit/random.h"
 
 namespace {
 
