@@ -11,7 +11,9 @@ constexpr char kRule[] = "******************************************************
 static_assert(sizeof(kRule) == 72, "the banner rules are 71 asterisks");
 } // namespace
 
-void get_version(char *buf) { std::strncpy(buf, brisolt::kVersionText, 255); }
+void get_version(char *buf) {
+  std::strncpy(buf, brisolt::kVersionText, 255);
+}
 
 void echo_version(void) {
   std::printf("%s\n", kRule);

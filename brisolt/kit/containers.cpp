@@ -20,7 +20,8 @@ template <typename T> T *shifted(T *p, long count) {
 
 template <typename T> T *allocate(long count, const char *failure) {
   void *block = std::malloc(static_cast<std::size_t>(count) * sizeof(T));
-  if (!block && count > 0) nrerror(failure);
+  if (!block && count > 0)
+    nrerror(failure);
   return static_cast<T *>(block);
 }
 
@@ -34,13 +35,17 @@ float **matrix(long nrl, long nrh, long ncl, long nch) {
   const long nrow = nrh - nrl + 1, ncol = nch - ncl + 1;
   float **m = shifted(
       allocate<float *>(nrow, "allocation failure 1 in matrix(long, long, long, long)"), -nrl);
-  float *data = allocate<float>(nrow * ncol, "allocation failure 2 in matrix(long, long, long, long)");
+  float *data =
+      allocate<float>(nrow * ncol, "allocation failure 2 in matrix(long, long, long, long)");
   m[nrl] = shifted(data, -ncl);
-  for (long i = nrl + 1; i <= nrh; i++) m[i] = shifted(m[i - 1], ncol);
+  for (long i = nrl + 1; i <= nrh; i++)
+    m[i] = shifted(m[i - 1], ncol);
   return m;
 }
 
-void free_vector(float *v, long nl, long /*nh*/) { std::free(shifted(v, nl)); }
+void free_vector(float *v, long nl, long /*nh*/) {
+  std::free(shifted(v, nl));
+}
 
 void free_matrix(float **m, long nrl, long /*nrh*/, long ncl, long /*nch*/) {
   std::free(shifted(m[nrl], ncl));
@@ -52,11 +57,13 @@ float ***f3tensorK(long nrl, long nrh, long ncl, long nch, long ndl, long ndh, f
   float ***t = shifted(allocate<float **>(nrow, "allocation failure 1 in f3tensorK()"), -nrl);
   t[nrl] = shifted(allocate<float *>(nrow * ncol, "allocation failure 2 in f3tensorK()"), -ncl);
   t[nrl][ncl] = shifted(p, -ndl);
-  for (long j = ncl + 1; j <= nch; j++) t[nrl][j] = shifted(t[nrl][j - 1], ndep);
+  for (long j = ncl + 1; j <= nch; j++)
+    t[nrl][j] = shifted(t[nrl][j - 1], ndep);
   for (long i = nrl + 1; i <= nrh; i++) {
     t[i] = shifted(t[i - 1], ncol);
     t[i][ncl] = shifted(t[i - 1][ncl], ncol * ndep);
-    for (long j = ncl + 1; j <= nch; j++) t[i][j] = shifted(t[i][j - 1], ndep);
+    for (long j = ncl + 1; j <= nch; j++)
+      t[i][j] = shifted(t[i][j - 1], ndep);
   }
   return t;
 }

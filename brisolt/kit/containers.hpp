@@ -12,7 +12,8 @@ BRISOLT_API void free_vector(float *v, long nl, long nh);
 BRISOLT_API void free_matrix(float **m, long nrl, long nrh, long ncl, long nch);
 
 // Element (i, j, k) of the view is p[((i - nrl)*nc + (j - ncl))*nd + (k - ndl)].
-BRISOLT_API float ***f3tensorK(long nrl, long nrh, long ncl, long nch, long ndl, long ndh, float *p);
+BRISOLT_API float ***f3tensorK(long nrl, long nrh, long ncl, long nch, long ndl, long ndh,
+                               float *p);
 BRISOLT_API void free_f3tensorK(float ***t, long nrl, long nrh, long ncl, long nch, long ndl,
                                 long ndh);
 

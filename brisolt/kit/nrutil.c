@@ -21,12 +21,15 @@ static void *offset(void *p, long count, size_t size) {
 
 static void *allocate(long count, size_t size, const char *failure) {
   void *block = malloc((size_t)count * size);
-  if (!block) nrerror(failure);
+  if (!block)
+    nrerror(failure);
   return block;
 }
 
 /* The block address of a base pointer made with lower bound lo. */
-static void *block_of(void *base, long lo, size_t size) { return offset(base, lo - NR_END, size); }
+static void *block_of(void *base, long lo, size_t size) {
+  return offset(base, lo - NR_END, size);
+}
 
 #define SPARE_VECTOR(name, type, message)                                                          \
   type *name(long nl, long nh) {                                                                   \
@@ -44,12 +47,14 @@ SPARE_VECTOR(dvector, double, "allocation failure in dvector()")
 #define SPARE_MATRIX(name, type)                                                                   \
   type **name(long nrl, long nrh, long ncl, long nch) {                                            \
     long nrow = nrh - nrl + 1, ncol = nch - ncl + 1;                                               \
-    type **m = (type **)allocate(nrow + NR_END, sizeof(type *), "allocation failure 1 in matrix()"); \
+    type **m =                                                                                     \
+        (type **)allocate(nrow + NR_END, sizeof(type *), "allocation failure 1 in matrix()");      \
     m = (type **)offset(m, NR_END - nrl, sizeof(type *));                                          \
-    type *data = (type *)allocate(nrow * ncol + NR_END, sizeof(type),                              \
-                                  "allocation failure 2 in matrix()");                             \
+    type *data =                                                                                   \
+        (type *)allocate(nrow * ncol + NR_END, sizeof(type), "allocation failure 2 in matrix()");  \
     m[nrl] = (type *)offset(data, NR_END - ncl, sizeof(type));                                     \
-    for (long i = nrl + 1; i <= nrh; i++) m[i] = (type *)offset(m[i - 1], ncol, sizeof(type));     \
+    for (long i = nrl + 1; i <= nrh; i++)                                                          \
+      m[i] = (type *)offset(m[i - 1], ncol, sizeof(type));                                         \
     return m;                                                                                      \
   }
 
@@ -61,7 +66,8 @@ float **submatrix(float **a, long oldrl, long oldrh, long oldcl, long oldch, lon
                   long newcl) {
   (void)oldch;
   long nrow = oldrh - oldrl + 1;
-  float **m = (float **)allocate(nrow + NR_END, sizeof(float *), "allocation failure in submatrix()");
+  float **m =
+      (float **)allocate(nrow + NR_END, sizeof(float *), "allocation failure in submatrix()");
   m = (float **)offset(m, NR_END - newrl, sizeof(float *));
   for (long i = oldrl, j = newrl; i <= oldrh; i++, j++)
     m[j] = (float *)offset(a[i], oldcl - newcl, sizeof(float));
@@ -74,7 +80,8 @@ float **convert_matrix(float *a, long nrl, long nrh, long ncl, long nch) {
       (float **)allocate(nrow + NR_END, sizeof(float *), "allocation failure in convert_matrix()");
   m = (float **)offset(m, NR_END - nrl, sizeof(float *));
   m[nrl] = (float *)offset(a, -ncl, sizeof(float));
-  for (long i = 1, j = nrl + 1; i < nrow; i++, j++) m[j] = (float *)offset(m[j - 1], ncol, sizeof(float));
+  for (long i = 1, j = nrl + 1; i < nrow; i++, j++)
+    m[j] = (float *)offset(m[j - 1], ncol, sizeof(float));
   return m;
 }
 
@@ -83,17 +90,19 @@ float ***f3tensor(long nrl, long nrh, long ncl, long nch, long ndl, long ndh) {
   float ***t =
       (float ***)allocate(nrow + NR_END, sizeof(float **), "allocation failure 1 in f3tensor()");
   t = (float ***)offset(t, NR_END - nrl, sizeof(float **));
-  float **rows =
-      (float **)allocate(nrow * ncol + NR_END, sizeof(float *), "allocation failure 2 in f3tensor()");
+  float **rows = (float **)allocate(nrow * ncol + NR_END, sizeof(float *),
+                                    "allocation failure 2 in f3tensor()");
   t[nrl] = (float **)offset(rows, NR_END - ncl, sizeof(float *));
-  float *data =
-      (float *)allocate(nrow * ncol * ndep + NR_END, sizeof(float), "allocation failure 3 in f3tensor()");
+  float *data = (float *)allocate(nrow * ncol * ndep + NR_END, sizeof(float),
+                                  "allocation failure 3 in f3tensor()");
   t[nrl][ncl] = (float *)offset(data, NR_END - ndl, sizeof(float));
-  for (long j = ncl + 1; j <= nch; j++) t[nrl][j] = (float *)offset(t[nrl][j - 1], ndep, sizeof(float));
+  for (long j = ncl + 1; j <= nch; j++)
+    t[nrl][j] = (float *)offset(t[nrl][j - 1], ndep, sizeof(float));
   for (long i = nrl + 1; i <= nrh; i++) {
     t[i] = (float **)offset(t[i - 1], ncol, sizeof(float *));
     t[i][ncl] = (float *)offset(t[i - 1][ncl], ncol * ndep, sizeof(float));
-    for (long j = ncl + 1; j <= nch; j++) t[i][j] = (float *)offset(t[i][j - 1], ndep, sizeof(float));
+    for (long j = ncl + 1; j <= nch; j++)
+      t[i][j] = (float *)offset(t[i][j - 1], ndep, sizeof(float));
   }
   return t;
 }

@@ -8,7 +8,9 @@
 
 namespace brisolt::detail {
 
-inline float squaredNorm(float k1, float k2, float k3) { return (k1 * k1 + k2 * k2) + k3 * k3; }
+inline float squaredNorm(float k1, float k2, float k3) {
+  return (k1 * k1 + k2 * k2) + k3 * k3;
+}
 
 // The isotropic factor C n = s (n x k). The diagonal is 0*s so that a NaN
 // level shows there too.
@@ -30,7 +32,8 @@ inline matrix3 isotropicFactor(float s, float k1, float k2, float k3) {
 inline matrix3 multiply(const matrix3 &A, const matrix3 &B) {
   matrix3 P;
   for (int r = 0; r < 3; ++r)
-    for (int s = 0; s < 3; ++s) P[r][s] = (A[r][0] * B[0][s] + A[r][1] * B[1][s]) + A[r][2] * B[2][s];
+    for (int s = 0; s < 3; ++s)
+      P[r][s] = (A[r][0] * B[0][s] + A[r][1] * B[1][s]) + A[r][2] * B[2][s];
   return P;
 }
 

@@ -11,6 +11,7 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
+#include "kit/constants.hpp"
 #include "model/matrix3_ops.hpp"
 
 extern "C" {
@@ -24,10 +25,11 @@ using brisolt::detail::multiply;
 using brisolt::detail::outerSquare;
 using brisolt::detail::squaredNorm;
 
-// 2 pi as a float, used for the alias shifts.
-constexpr float kTwoPi = 6.2831855f;
+using brisolt::kTwoPi;
 
-float squaredNorm(vector3 k) { return squaredNorm(k[0], k[1], k[2]); }
+float squaredNorm(vector3 k) {
+  return squaredNorm(k[0], k[1], k[2]);
+}
 
 vector3 makeVector(float x, float y, float z) {
   vector3 k;

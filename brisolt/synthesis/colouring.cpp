@@ -21,9 +21,10 @@
 #include <cmath>
 #include <limits>
 
+#include "kit/constants.hpp"
 #include "model/cell_average_local.hpp"
-#include "synthesis/ek4_fast.hpp"
 #include "model/matrix3_ops.hpp"
+#include "synthesis/ek4_fast.hpp"
 #include "synthesis/msqrt3.hpp"
 #include "synthesis/wave_grid.hpp"
 

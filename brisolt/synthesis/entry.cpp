@@ -16,10 +16,13 @@ namespace {
 
 constexpr std::int64_t kMaxAxisPoints = INT64_C(1) << 30; // 2*N must fit a 32-bit signed int
 
-bool isPowerOfTwo(std::int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(std::int64_t n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
 
 void checkCount(const char *name, std::int64_t n) {
-  if (isPowerOfTwo(n) && n <= kMaxAxisPoints) return;
+  if (isPowerOfTwo(n) && n <= kMaxAxisPoints)
+    return;
   char message[160];
   std::snprintf(message, sizeof message,
                 "DoTheSimulationP: %s = %" PRId64
@@ -47,20 +50,23 @@ void checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, const flo
 
 int SetLimNormK(int n, float *extents, float L, float *out) {
   if (extents[1] == extents[0] && extents[1] == extents[2]) {
-    for (int i = 0; i < n; i++) out[i] = 0.0f;
+    for (int i = 0; i < n; i++)
+      out[i] = 0.0f;
     return 0;
   }
   if (n > 1) {
     out[0] = 3.0f;
     const float c = L * 12.566371f;
-    for (int i = 1; i < n; i++) out[i] = c / extents[i];
+    for (int i = 1; i < n; i++)
+      out[i] = c / extents[i];
   }
   return 0;
 }
 
 void DoTheSimulationP(int64_t PointsLong, int64_t PointsWide, int64_t PointsHigh,
                       bool ExtraHiFreqVariance, int64_t Seed, float *Data, float FieldLength,
-                      float FieldWidth, float FieldHeight, float AlphaEpsilon, float L, float Gamma) {
+                      float FieldWidth, float FieldHeight, float AlphaEpsilon, float L,
+                      float Gamma) {
   const float dx = FieldLength / (float)PointsLong;
   const float dy = FieldWidth / (float)PointsWide;
   const float dz = FieldHeight / (float)PointsHigh;
@@ -81,10 +87,12 @@ void DoTheSimulationP(int64_t PointsLong, int64_t PointsWide, int64_t PointsHigh
   const long Nx = PointsLong, N2 = 2 * PointsWide, N3 = 2 * PointsHigh;
   const long S = Nx * N2 * N3;
   float ***view[3];
-  for (int c = 0; c < 3; c++) view[c] = f3tensorK(1, Nx, 1, N2, 1, N3, Data + c * S);
+  for (int c = 0; c < 3; c++)
+    view[c] = f3tensorK(1, Nx, 1, N2, 1, N3, Data + c * S);
 
   turb3dP(view, 3, Nx, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState, LimNormK, false,
           ExtraHiFreqVariance);
 
-  for (int c = 0; c < 3; c++) free_f3tensorK(view[c], 1, Nx, 1, N2, 1, N3);
+  for (int c = 0; c < 3; c++)
+    free_f3tensorK(view[c], 1, Nx, 1, N2, 1, N3);
 }

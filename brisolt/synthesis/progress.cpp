@@ -14,5 +14,6 @@ void brisolt_set_progress(brisolt_progress_fn callback, void *user) {
 }
 
 void brisolt::reportProgress(int stage, long done, long total) {
-  if (progressCallback) progressCallback(stage, done, total, progressUser);
+  if (progressCallback)
+    progressCallback(stage, done, total, progressUser);
 }

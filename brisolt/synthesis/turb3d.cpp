@@ -8,11 +8,11 @@
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "kit/containers.hpp"
-#include "transform/fast_transform.hpp"
 #include "synthesis/amplitude_fill.hpp"
 #include "synthesis/progress.hpp"
 #include "synthesis/synthesis.hpp"
 #include "synthesis/threads.hpp"
+#include "transform/fast_transform.hpp"
 
 long brisolt::fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3,
                                vector3 Lmax, float AlphaEpsilon, float L, float Gamma,

@@ -7,11 +7,9 @@
 #include <cmath>
 
 #include "brisolt/physics.hpp"
+#include "kit/constants.hpp"
 
 namespace brisolt::detail {
-
-constexpr double kTwoPiFloat = 6.2831854820251465; // 2 pi rounded to float, as a double
-constexpr float kTwoPi = 6.2831855f;
 
 // Integer wave number of grid index i (1-based) on an axis of n points:
 // 0, 1, ..., n/2 - 1, -n/2, ..., -1 (the Nyquist index counts as negative).

@@ -16,8 +16,8 @@
 #include <omp.h>
 #include <xmmintrin.h>
 
-#include "transform/real_transform_mix.hpp"
 #include "transform/mix_formula.hpp"
+#include "transform/real_transform_mix.hpp"
 #include "transform/transform_twiddles.hpp"
 
 namespace brisolt::detail {

@@ -30,7 +30,8 @@ std::vector<float> simulate(const Box &b, std::int64_t seed, bool hf) {
 std::uint64_t fingerprint(const std::vector<float> &data) {
   std::uint64_t h = 14695981039346656037ull;
   const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
-  for (std::size_t i = 0; i < data.size() * sizeof(float); i++) h = (h ^ bytes[i]) * 1099511628211ull;
+  for (std::size_t i = 0; i < data.size() * sizeof(float); i++)
+    h = (h ^ bytes[i]) * 1099511628211ull;
   return h;
 }
 
@@ -80,7 +81,8 @@ TEST(DoTheSimulationP, EveryComponentSumsToZero) {
 TEST(DoTheSimulationP, WholeBoxFingerprintsAreUnchanged) {
   EXPECT_EQ(fingerprint(simulate(kSmall, 202, false)), 13807888569552053812ull);
   EXPECT_EQ(fingerprint(simulate(kSmall, 202, true)), 6291855484419029416ull);
-  EXPECT_EQ(fingerprint(simulate({8, 4, 2, 100.0f, 6.0f, 3.0f}, -77, true)), 9189665248692726704ull);
+  EXPECT_EQ(fingerprint(simulate({8, 4, 2, 100.0f, 6.0f, 3.0f}, -77, true)),
+            9189665248692726704ull);
 }
 
 struct LimitCase {
@@ -96,15 +98,20 @@ TEST_P(SetLimNormKCases, GivesTheCellAverageLimits) {
   LimitCase c = GetParam();
   float out[3] = {-1.0f, -1.0f, -1.0f};
   EXPECT_EQ(SetLimNormK(3, c.extents, c.L, out), 0);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(out[i], c.expected[i]) << i;
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(out[i], c.expected[i]) << i;
 }
 
 const LimitCase kLimitCases[] = {
     // A box of 128 x 64 x 64 doubles laterally to equal extents: no cell average.
     {"EqualDoubledExtents", {128.0f, 128.0f, 128.0f}, 40.0f, {0.0f, 0.0f, 0.0f}},
-    {"DefaultBox", {8192.0f, 64.0f, 64.0f}, 40.0f,
+    {"DefaultBox",
+     {8192.0f, 64.0f, 64.0f},
+     40.0f,
      {3.0f, 40.0f * 12.566371f / 64.0f, 40.0f * 12.566371f / 64.0f}},
-    {"Unequal", {100.0f, 20.0f, 50.0f}, 3.0f,
+    {"Unequal",
+     {100.0f, 20.0f, 50.0f},
+     3.0f,
      {3.0f, 3.0f * 12.566371f / 20.0f, 3.0f * 12.566371f / 50.0f}},
 };
 
@@ -123,8 +130,8 @@ class RefusedCalls : public testing::TestWithParam<BadCall> {};
 TEST_P(RefusedCalls, EndThroughTheFatalErrorExitBeforeTouchingTheBuffer) {
   const BadCall c = GetParam();
   std::vector<float> data(12 * 8, 0.0f);
-  EXPECT_EXIT(DoTheSimulationP(c.nx, c.ny, c.nz, false, 1, c.nullData ? nullptr : data.data(),
-                               8.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f),
+  EXPECT_EXIT(DoTheSimulationP(c.nx, c.ny, c.nz, false, 1, c.nullData ? nullptr : data.data(), 8.0f,
+                               8.0f, 8.0f, 1.0f, 40.0f, 3.0f),
               testing::ExitedWithCode(1), c.message);
 }
 

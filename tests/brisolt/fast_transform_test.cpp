@@ -12,8 +12,8 @@
 #include <xmmintrin.h>
 
 #include "kit/containers.hpp"
-#include "transform/fast_transform.hpp"
 #include "kit/fft.h"
+#include "transform/fast_transform.hpp"
 
 namespace {
 
