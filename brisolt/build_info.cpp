@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "brisolt/brisolt.h"
-#include "build_info.hpp"
 #include "build_settings.h"
 
 namespace {
@@ -12,7 +11,7 @@ static_assert(sizeof(kRule) == 72, "the banner rules are 71 asterisks");
 } // namespace
 
 void get_version(char *buf) {
-  std::strncpy(buf, brisolt::kVersionText, 255);
+  std::strncpy(buf, BRISOLT_VERSION_TEXT, 255);
 }
 
 void echo_version(void) {
@@ -22,7 +21,7 @@ void echo_version(void) {
   std::printf("*  GFORTRAN, version %s\n", BRISOLT_COMPILER_VERSION);
   std::printf("*  Linux\n");
   std::printf("%s\n", kRule);
-  std::printf("*  GIT-TAG        = %s\n", brisolt::kVersionText);
+  std::printf("*  GIT-TAG        = %s\n", BRISOLT_VERSION_TEXT);
   std::printf("*  BUILDER        = %s\n", BRISOLT_BUILDER);
   std::printf("*  COMPUTER_NAME  = %s\n", BRISOLT_COMPUTER_NAME);
   std::printf("*  BUILD_DATE     = %s\n", BRISOLT_BUILD_DATE);

@@ -11,7 +11,7 @@ int iset = 0;
 float gset = 0.0f;
 
 // 2u - 1 for a uniform u in (0, 1).
-float uniform_in_symmetric_interval(long *idum) {
+float uniformInSymmetricInterval(long *idum) {
   return static_cast<float>(2.0 * static_cast<double>(ran1(idum)) - 1.0);
 }
 
@@ -29,12 +29,12 @@ extern "C" float gasdev(long *idum) {
   float w2;
   float r2;
   do {
-    w1 = uniform_in_symmetric_interval(idum);
-    w2 = uniform_in_symmetric_interval(idum);
+    w1 = uniformInSymmetricInterval(idum);
+    w2 = uniformInSymmetricInterval(idum);
     r2 = w1 * w1 + w2 * w2;
   } while (r2 >= 1.0f || r2 == 0.0f);
-  const double r2_wide = static_cast<double>(r2);
-  const float scale = static_cast<float>(std::sqrt(-2.0 * std::log(r2_wide) / r2_wide));
+  const double r2Wide = static_cast<double>(r2);
+  const float scale = static_cast<float>(std::sqrt(-2.0 * std::log(r2Wide) / r2Wide));
   gset = w1 * scale;
   iset = 1;
   return w2 * scale;

@@ -22,7 +22,7 @@ constexpr double kUpperCut = 1.0 - 1.2e-7;
 long iy = 0;
 long iv[kTableLength] = {};
 
-long next_state(long x) {
+long nextState(long x) {
   const long k = x / kQuotient;
   x = kMultiplier * (x - k * kQuotient) - kRemainder * k;
   if (x < 0) {
@@ -33,10 +33,10 @@ long next_state(long x) {
 
 // Restarts from the magnitude of a non-positive state; 0 and the positive
 // states seen before any table exists start as seed 1.
-void build_table(long *idum) {
+void buildTable(long *idum) {
   *idum = (-*idum < 1) ? 1 : -*idum;
   for (int j = kTableLength + kWarmUpSteps - 1; j >= 0; --j) {
-    *idum = next_state(*idum);
+    *idum = nextState(*idum);
     if (j < kTableLength) {
       iv[j] = *idum;
     }
@@ -48,9 +48,9 @@ void build_table(long *idum) {
 
 extern "C" float ran1(long *idum) {
   if (*idum <= 0 || iy == 0) {
-    build_table(idum);
+    buildTable(idum);
   }
-  *idum = next_state(*idum);
+  *idum = nextState(*idum);
   const long j = iy / kTableDivisor;
   iy = iv[j];
   iv[j] = *idum;
@@ -63,11 +63,11 @@ extern "C" float ran1(long *idum) {
 
 namespace brisolt::detail {
 
-long ran1_last_table_value() {
+long ran1LastTableValue() {
   return iy;
 }
 
-long ran1_table_entry(int index) {
+long ran1TableEntry(int index) {
   return iv[index];
 }
 

@@ -9,10 +9,10 @@ namespace brisolt::detail {
 constexpr int kRan1TableLength = 32;
 
 // iy: the table value handed out last; 0 while no table has been built.
-long ran1_last_table_value();
+long ran1LastTableValue();
 
 // iv[index] for index in 0..kRan1TableLength-1.
-long ran1_table_entry(int index);
+long ran1TableEntry(int index);
 
 } // namespace brisolt::detail
 

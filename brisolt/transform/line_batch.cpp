@@ -5,6 +5,12 @@
 // contraction is off), so they give the same bits.
 #include "transform/line_batch.hpp"
 
+// The warning that wide vectors are passed differently without AVX concerns
+// calls, and the kernels' vector helpers are always inlined: no such vector
+// is ever passed in one. It is located in the helpers' headers, so it is
+// silenced before they are read.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "transform/mix_formula.hpp"
 #include "transform/simd.hpp"
 

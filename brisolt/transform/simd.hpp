@@ -11,10 +11,6 @@
 
 #define BRISOLT_KERNEL [[gnu::always_inline]] inline
 
-// The warning that 256-bit vectors are passed differently without AVX concerns
-// calls, and no such vector is ever passed in one (see above).
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace brisolt::detail::simd {
 
 template <int V> struct VectorTypes;
