@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brisolt/brisolt.h"
+#include "build_info.hpp"
 #include "build_settings.h"
 
 namespace {
@@ -10,11 +10,11 @@ constexpr char kRule[] = "******************************************************
 static_assert(sizeof(kRule) == 72, "the banner rules are 71 asterisks");
 } // namespace
 
-void get_version(char *buf) {
+void brisolt::copyVersionText(char *buf) {
   std::strncpy(buf, BRISOLT_VERSION_TEXT, 255);
 }
 
-void echo_version(void) {
+void brisolt::printBuildBanner() {
   std::printf("%s\n", kRule);
   std::printf("*  Build information for %s\n", "Galevox");
   std::printf("*  %s\n", "Galevox for Kestrion");

@@ -14,10 +14,6 @@
 #include "kit/constants.hpp"
 #include "model/matrix3_ops.hpp"
 
-extern "C" {
-BRISOLT_API int32_t LifeTimeModel = 2; // pufftime
-}
-
 namespace {
 
 using brisolt::detail::isotropicFactor;

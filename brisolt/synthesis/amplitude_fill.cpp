@@ -37,6 +37,7 @@ struct WorkItem {
 class Schedule {
 public:
   Schedule(const WaveGrid &grid, int threads) : pairs_(grid.h2 + 1), n1_(grid.N1) {
+    slabs_.reserve(slabCount(grid.N1));
     slabs_.push_back(1);
     if (grid.h1 + 1 != 1)
       slabs_.push_back(grid.h1 + 1);
@@ -47,6 +48,8 @@ public:
     pairsPerBlock_ = (pairs_ + blocks - 1) / blocks;
     blocks_ = (pairs_ + pairsPerBlock_ - 1) / pairsPerBlock_;
   }
+
+  static long slabCount(long N1) { return N1 / 2 + 1; }
 
   long size() const { return (long)slabs_.size() * blocks_; }
 
@@ -239,6 +242,11 @@ HalfSpectrumFill::HalfSpectrumFill(float ***Field[3], float **S[3], long N1, lon
                                    LimNormK, Terrain, ExtraHiFreqVariance)) {}
 
 HalfSpectrumFill::~HalfSpectrumFill() = default;
+
+std::size_t HalfSpectrumFill::workingBytes(long N1, long N2, long N3) {
+  return sizeof(Plan) + (std::size_t)Schedule::slabCount(N1) * sizeof(long) +
+         CellAverageTable::workingBytes(N1, N2, N3);
+}
 
 int HalfSpectrumFill::threads() const {
   return plan_->threads;

@@ -4,6 +4,7 @@
 #define BRISOLT_AMPLITUDE_FILL_HPP
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 #include "brisolt/physics.hpp"
@@ -34,6 +35,10 @@ public:
   void colour();
 
   int threads() const;
+
+  // An upper bound of the heap bytes a fill on an N1 x N2 x N3 grid
+  // allocates, with the cell-average limits of DoTheSimulationP.
+  static std::size_t workingBytes(long N1, long N2, long N3);
 
 private:
   struct Plan;

@@ -3,6 +3,7 @@
 // inside along x, y and z.
 #include "synthesis/cell_average_table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -36,8 +37,10 @@ CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &m
     return;
 
   tabulated_ = nx * ny_ * nz_ <= kMaxTabulated;
-  if (tabulated_)
+  if (tabulated_) {
     matrices_.resize(nx * ny_ * nz_);
+    pending_.reserve(nx * ny_ * nz_);
+  }
   for (long i = 1; i <= grid.N1; i++) {
     if (xIndex_[i] < 0)
       continue;
@@ -54,6 +57,16 @@ CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &m
       }
     }
   }
+}
+
+// Along y and z the limits that DoTheSimulationP sets (SetLimNormK) admit
+// the wave numbers below two grid steps: at most 5 indices along y and 3
+// planes along z, a margin of one each for rounding.
+std::size_t CellAverageTable::workingBytes(long N1, long N2, long N3) {
+  const long M3 = N3 / 2 + 1;
+  const long entries = std::min(N1 * std::min(N2, 5L) * std::min(M3, 3L), kMaxTabulated);
+  return (std::size_t)(N1 + 1 + N2 + 1 + M3 + 1) * sizeof(long) +
+         (std::size_t)entries * (sizeof(matrix3) + sizeof(Mode));
 }
 
 void CellAverageTable::fill() {

@@ -4,6 +4,7 @@
 #define BRISOLT_CELL_AVERAGE_TABLE_HPP
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "synthesis/colouring.hpp"
@@ -25,6 +26,10 @@ public:
 
   // The last wave vector of the region in the serial order, if there is one.
   bool last(vector3 *k) const;
+
+  // An upper bound of the heap bytes of a table on an N1 x N2 x N3 grid with
+  // the limits of DoTheSimulationP.
+  static std::size_t workingBytes(long N1, long N2, long N3);
 
 private:
   // Position along each axis among the indices inside the limits, or -1.

@@ -1,14 +1,12 @@
 // Process-wide progress callback: the library serves one run at a time.
 #include "synthesis/progress.hpp"
 
-#include "brisolt/brisolt.h"
-
 namespace {
 brisolt_progress_fn progressCallback = nullptr;
 void *progressUser = nullptr;
 } // namespace
 
-void brisolt_set_progress(brisolt_progress_fn callback, void *user) {
+void brisolt::setProgressCallback(brisolt_progress_fn callback, void *user) {
   progressCallback = callback;
   progressUser = user;
 }

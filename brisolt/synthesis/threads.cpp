@@ -1,14 +1,13 @@
 // Thread count of the synthesis: an explicit setting, the environment, or all cores.
 #include "synthesis/threads.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 #include <omp.h>
-
-#include "brisolt/brisolt.h"
 
 namespace {
 
@@ -28,8 +27,12 @@ int parsePositive(const char *text) {
 
 } // namespace
 
-void brisolt_set_threads(int n) {
-  requestedThreads.store(n > 0 ? n : 0);
+int brisolt::detail::maxThreads() {
+  return 4 * std::max(omp_get_num_procs(), 1);
+}
+
+void brisolt::detail::setRequestedThreads(int n) {
+  requestedThreads.store(n > 0 ? std::min(n, maxThreads()) : 0);
 }
 
 int brisolt::detail::threadCount() {
@@ -38,6 +41,6 @@ int brisolt::detail::threadCount() {
     return requested;
   const int fromEnvironment = parsePositive(std::getenv("BRISOLT_THREADS"));
   if (fromEnvironment > 0)
-    return fromEnvironment;
+    return std::min(fromEnvironment, maxThreads());
   return omp_get_num_procs();
 }

@@ -9,13 +9,12 @@
 #include "transform/fast_transform.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include <omp.h>
 #include <xmmintrin.h>
 
+#include "kit/out_of_memory.hpp"
 #include "transform/mix_formula.hpp"
 #include "transform/real_transform_mix.hpp"
 #include "transform/transform_twiddles.hpp"
@@ -37,16 +36,7 @@ std::size_t lanesFor(std::size_t lines, std::size_t most) {
   return std::min(rounded, most);
 }
 
-struct FreeDeleter {
-  void operator()(float *p) const { std::free(p); }
-};
-using Scratch = std::unique_ptr<float[], FreeDeleter>;
-
-Scratch alignedFloats(std::size_t count) {
-  const std::size_t bytes =
-      (count * sizeof(float) + kBatchAlignment - 1) / kBatchAlignment * kBatchAlignment;
-  return Scratch(static_cast<float *>(std::aligned_alloc(kBatchAlignment, bytes)));
-}
+using Scratch = AlignedArray<float>;
 
 std::vector<std::uint32_t> mirrorTable(std::size_t n) {
   std::vector<std::uint32_t> table(n);
@@ -54,6 +44,38 @@ std::vector<std::uint32_t> mirrorTable(std::size_t n) {
     table[k] = static_cast<std::uint32_t>(mirrorIndex(k, n));
   return table;
 }
+
+// The sizes of one transform: axis lengths of the complex view, batch lanes
+// and whether plane pairs are worked on whole in split layout.
+struct Shape {
+  explicit Shape(std::size_t n1, std::size_t n2, std::size_t n3)
+      : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3), columns(n2 * half3),
+        lanes1(lanesFor(columns, kColumnLanes)), lanes2(lanesFor(half3, kPlaneLanes)),
+        lanes3(lanesFor(n2, kPlaneLanes)),
+        split(n2 >= kLaneMultiple && half3 >= kLaneMultiple && planeFloats <= kSplitPlaneFloats) {}
+
+  std::size_t scratchFloats() const {
+    return std::max(
+        {n1 * 2 * lanes1, n2 * 2 * lanes2, half3 * 2 * lanes3, split ? 3 * planeFloats : 0});
+  }
+  // The scratch block of one thread as alignedArray allocates it.
+  std::size_t scratchBytes() const {
+    return (scratchFloats() * sizeof(float) + kBatchAlignment - 1) / kBatchAlignment *
+           kBatchAlignment;
+  }
+  // The tables of a Transform: bit reversals of the three axes, mirror tables
+  // of the second axis, mixing and stage twiddles.
+  std::size_t tableBytes() const {
+    const std::size_t largest = std::max({n1, n2, half3});
+    return (n1 + n2 + half3 + 2 * n2) * sizeof(std::uint32_t) +
+           2 * (2 * half3 / 4 + 1) * sizeof(double) +
+           2 * (largest > 1 ? largest - 1 : 0) * sizeof(float);
+  }
+
+  std::size_t n1, n2, half3, planeFloats, columns;
+  std::size_t lanes1, lanes2, lanes3;
+  bool split;
+};
 
 // One axis of the complex view: its length, bit-reversal table and batch lanes.
 struct Axis {
@@ -67,23 +89,18 @@ struct Axis {
 class Transform {
 public:
   Transform(const HalfSpectrum &s, KernelChoice choice)
-      : s_(s), half3_(s.n3 / 2), planeFloats_(s.n2 * s.n3), columns_(s.n2 * half3_),
-        axis1_(s.n1, lanesFor(columns_, kColumnLanes)), axis2_(s.n2, lanesFor(half3_, kPlaneLanes)),
-        axis3_(half3_, lanesFor(s.n2, kPlaneLanes)), mixTwiddles_(s.n3, kInverse),
+      : s_(s), shape_(s.n1, s.n2, s.n3), half3_(shape_.half3), planeFloats_(shape_.planeFloats),
+        columns_(shape_.columns), axis1_(s.n1, shape_.lanes1), axis2_(s.n2, shape_.lanes2),
+        axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
         stageTwiddles_(std::max({s.n1, s.n2, half3_}), kInverse), kernels_(batchKernels(choice)),
-        split_(s.n2 >= kLaneMultiple && half3_ >= kLaneMultiple &&
-               planeFloats_ <= kSplitPlaneFloats),
-        mirrorOfLane_(mirrorTable(s.n2)), rowOfMirrorLane_(s.n2) {
+        split_(shape_.split), mirrorOfLane_(mirrorTable(s.n2)), rowOfMirrorLane_(s.n2) {
     for (std::size_t l = 0; l < s.n2; l++)
       rowOfMirrorLane_[l] = axis2_.reversed[mirrorOfLane_[l]];
   }
 
   std::size_t pairs() const { return s_.n1 / 2 + 1; }
   std::size_t columnBatches() const { return (columns_ + axis1_.lanes - 1) / axis1_.lanes; }
-  std::size_t scratchFloats() const {
-    return std::max({axis1_.n * 2 * axis1_.lanes, axis2_.n * 2 * axis2_.lanes,
-                     axis3_.n * 2 * axis3_.lanes, split_ ? 3 * planeFloats_ : 0});
-  }
+  std::size_t scratchFloats() const { return shape_.scratchFloats(); }
 
   // Mixing step and the transforms along the third and second axes of
   // first-axis plane i and its mirror.
@@ -175,6 +192,7 @@ private:
   }
 
   HalfSpectrum s_;
+  Shape shape_;
   std::size_t half3_, planeFloats_, columns_;
   Axis axis1_, axis2_, axis3_;
   MixTwiddles mixTwiddles_;
@@ -186,19 +204,33 @@ private:
 
 } // namespace
 
+std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::size_t n3,
+                                         int threads) {
+  const Shape shape(n1, n2, n3);
+  const std::size_t team = static_cast<std::size_t>(std::max(threads, 1));
+  return shape.tableBytes() + team * (shape.scratchBytes() + sizeof(Scratch));
+}
+
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
                       int threads, KernelChoice kernels) {
   const Transform transform({field, nyq, n1, n2, n3}, kernels);
   const long pairs = static_cast<long>(transform.pairs());
   const long columnBatches = static_cast<long>(transform.columnBatches());
+  // Every scratch is allocated here, so that a failure is thrown on the
+  // calling thread and not inside the parallel region.
+  const int team = std::max(threads, 1);
+  std::vector<Scratch> scratches;
+  scratches.reserve(team);
+  for (int t = 0; t < team; t++)
+    scratches.push_back(alignedArray<float>(transform.scratchFloats(), kBatchAlignment));
   // Every thread computes under the caller's floating-point control (rounding,
   // flushing of subnormal numbers), as the caller's own thread would.
   const unsigned int callersControl = _mm_getcsr();
-#pragma omp parallel num_threads(std::max(threads, 1))
+#pragma omp parallel num_threads(team)
   {
     const unsigned int ownControl = _mm_getcsr();
     _mm_setcsr(callersControl);
-    const Scratch scratch = alignedFloats(transform.scratchFloats());
+    const Scratch &scratch = scratches[omp_get_thread_num()];
 #pragma omp for schedule(dynamic)
     for (long p = 0; p < pairs; p++)
       transform.pair(static_cast<std::size_t>(p), scratch.get());

@@ -34,6 +34,11 @@ namespace brisolt::detail {
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
                       int threads, KernelChoice kernels = KernelChoice::best);
 
+// The heap bytes one inverseRealFft3d call allocates: its tables and the
+// scratch of every thread. A failed allocation throws brisolt::OutOfMemory.
+std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::size_t n3,
+                                         int threads);
+
 } // namespace brisolt::detail
 
 #endif
