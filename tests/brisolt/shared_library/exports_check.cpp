@@ -82,6 +82,9 @@ const char *const kExports[] = {
     "_Z11SetLimNormKiPffS_",
     "brisolt_set_progress",
     "brisolt_set_threads",
+    "brisolt_max_threads",
+    "brisolt_working_bytes",
+    "brisolt_set_fatal_handler",
     "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
 };
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,10 +141,64 @@ const BadCall kBadCalls[] = {
     {"Zero", 0, 1, 1, false, "PointsLong = 0 is invalid"},
     {"Negative", 2, 1, -4, false, "PointsHigh = -4 is invalid"},
     {"DoubledCountBeyond31Bits", 2, std::int64_t(1) << 31, 1, false, "PointsWide = 2147483648"},
+    {"DoubledWidthReaches31Bits", 2, std::int64_t(1) << 30, 1, false,
+     "PointsWide = 1073741824 is invalid; grid counts must be powers of two from 1 to 536870912"},
+    {"DoubledHeightReaches31Bits", 2, 1, std::int64_t(1) << 30, false, "PointsHigh = 1073741824"},
+    {"LengthBeyond30Bits", std::int64_t(1) << 31, 1, 1, false,
+     "PointsLong = 2147483648 is invalid; grid counts must be powers of two from 1 to 1073741824"},
     {"NullBuffer", 2, 1, 1, true, "Data is a null pointer"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, RefusedCalls, testing::ValuesIn(kBadCalls),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct BadReal {
+  const char *name;
+  float length, width, height, alphaEpsilon, L, gamma;
+  const char *message;
+};
+
+class RefusedRealArguments : public testing::TestWithParam<BadReal> {};
+
+TEST_P(RefusedRealArguments, EndThroughTheFatalErrorExitBeforeTouchingTheBuffer) {
+  const BadReal c = GetParam();
+  std::vector<float> data(12 * 8, 0.0f);
+  EXPECT_EXIT(DoTheSimulationP(2, 2, 2, false, 1, data.data(), c.length, c.width, c.height,
+                               c.alphaEpsilon, c.L, c.gamma),
+              testing::ExitedWithCode(1), c.message);
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const BadReal kBadReals[] = {
+    {"NegativeLength", -8.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f,
+     "FieldLength = -8 is invalid; box extents must be finite and greater than 0"},
+    {"ZeroWidth", 8.0f, 0.0f, 8.0f, 1.0f, 40.0f, 3.0f, "FieldWidth = 0 is invalid"},
+    {"NaNHeight", 8.0f, 8.0f, kNaN, 1.0f, 40.0f, 3.0f, "FieldHeight = nan is invalid"},
+    {"InfiniteLength", kInf, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f, "FieldLength = inf is invalid"},
+    {"ZeroL", 8.0f, 8.0f, 8.0f, 1.0f, 0.0f, 3.0f,
+     "L = 0 is invalid; the length scale must be finite and greater than 0"},
+    {"NaNL", 8.0f, 8.0f, 8.0f, 1.0f, kNaN, 3.0f, "L = nan is invalid"},
+    {"NegativeLevel", 8.0f, 8.0f, 8.0f, -1.0f, 40.0f, 3.0f,
+     "AlphaEpsilon = -1 is invalid; the spectral level must be finite and at least 0"},
+    {"InfiniteLevel", 8.0f, 8.0f, 8.0f, kInf, 40.0f, 3.0f, "AlphaEpsilon = inf is invalid"},
+    {"NaNGamma", 8.0f, 8.0f, 8.0f, 1.0f, 40.0f, kNaN,
+     "Gamma = nan is invalid; the shear parameter must be finite"},
+    {"InfiniteGamma", 8.0f, 8.0f, 8.0f, 1.0f, 40.0f, -kInf, "Gamma = -inf is invalid"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, RefusedRealArguments, testing::ValuesIn(kBadReals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The edge values themselves are taken: a zero level and zero shear.
+TEST(DoTheSimulationP, AcceptsZeroLevelAndZeroShear) {
+  std::vector<float> data(12 * 8, 1.0f);
+  testing::internal::CaptureStdout();
+  DoTheSimulationP(2, 2, 2, false, 1, data.data(), 8.0f, 4.0f, 4.0f, 0.0f, 40.0f, 0.0f);
+  testing::internal::GetCapturedStdout();
+  for (float x : data)
+    EXPECT_TRUE(std::isfinite(x));
+}
 
 } // namespace
