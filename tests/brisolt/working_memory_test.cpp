@@ -14,7 +14,12 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocation hooks (its interface header is not
+// always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void *,
+                                                                          std::size_t),
+                                                         void (*onFree)(const volatile void *));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void *p);
 #endif
 
 namespace {
@@ -43,7 +48,7 @@ void onMalloc(const volatile void *, std::size_t size) {
   grow((long long)size);
 }
 void onFree(const volatile void *p) {
-  shrink((long long)__sanitizer_get_allocated_size(const_cast<const void *>(p)));
+  shrink((long long)__sanitizer_get_allocated_size(p));
 }
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
 
