@@ -28,14 +28,14 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "containers.hpp"
-#include "ek4_fast.hpp"
-#include "amplitude_fill.hpp"
-#include "msqrt3.hpp"
-#include "random.h"
+#include "kit/containers.hpp"
+#include "kit/random.h"
 #include "reference.hpp"
-#include "threads.hpp"
-#include "wave_grid.hpp"
+#include "synthesis/amplitude_fill.hpp"
+#include "synthesis/ek4_fast.hpp"
+#include "synthesis/msqrt3.hpp"
+#include "synthesis/threads.hpp"
+#include "synthesis/wave_grid.hpp"
 
 namespace {
 

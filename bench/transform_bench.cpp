@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "containers.hpp"
-#include "fast_transform.hpp"
-#include "fft.h"
+#include "kit/containers.hpp"
+#include "kit/fft.h"
+#include "transform/fast_transform.hpp"
 
 namespace {
 
@@ -121,7 +121,8 @@ BENCHMARK(BM_FastInverse)->Apply(timedOnOneAndTwoThreads);
 // Gives FFTW the same threads as the fast inverse, for the plans made next.
 bool fftwThreads(int threads) {
   static const bool ready = fftwf_init_threads() != 0;
-  if (ready) fftwf_plan_with_nthreads(threads);
+  if (ready)
+    fftwf_plan_with_nthreads(threads);
   return ready;
 }
 

@@ -12,9 +12,8 @@ namespace brisolt::reference {
 
 // The synthesis exactly as the exported tensor, square-root, generator and
 // transform routines compose it, one wave vector after another.
-void turb3dP(float ***Field[], long N1, long N2, long N3, vector3 Lmax, float AlphaEpsilon,
-             float L, float Gamma, long SeedState, vector3 LimNormK, bool Terrain,
-             bool ExtraHiFreqVariance);
+void turb3dP(float ***Field[], long N1, long N2, long N3, vector3 Lmax, float AlphaEpsilon, float L,
+             float Gamma, long SeedState, vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance);
 
 // What DoTheSimulationP computes (without its echo), through the reference synthesis.
 void simulateBox(std::int64_t PointsLong, std::int64_t PointsWide, std::int64_t PointsHigh,

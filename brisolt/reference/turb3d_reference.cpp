@@ -4,15 +4,16 @@
 #include <cmath>
 
 #include "brisolt/physics.hpp"
-#include "containers.hpp"
-#include "fft.h"
-#include "random.h"
+#include "kit/constants.hpp"
+#include "kit/containers.hpp"
+#include "kit/fft.h"
+#include "kit/random.h"
 #include "reference.hpp"
 
 namespace {
 
-constexpr double kTwoPiFloat = 6.2831854820251465; // 2 pi rounded to float, as a double
-constexpr float kTwoPi = 6.2831855f;
+using brisolt::kTwoPi;
+using brisolt::kTwoPiFloat;
 
 // Integer wave number of grid index i (1-based) on an axis of n points:
 // 0, 1, ..., n/2 - 1, -n/2, ..., -1 (the Nyquist index counts as negative).
@@ -26,7 +27,9 @@ float waveNumber(long i, long n, float extent) {
 }
 
 // Index of the mirror wave number -m on an axis of n points.
-long partnerIndex(long i, long n) { return i == 1 ? 1 : n + 2 - i; }
+long partnerIndex(long i, long n) {
+  return i == 1 ? 1 : n + 2 - i;
+}
 
 matrix3 colouringMatrix(float AlphaEpsilon, float L, float Gamma, vector3 k, vector3 Lmax,
                         vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance, long N1, long N2,
@@ -60,13 +63,13 @@ void fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3
       k[1] = waveNumber(j, N2, Lmax[1]);
       // On the planes m3 = 0 and m3 = N3/2 only half of the (i, j) plane is
       // independent; the other half holds the complex conjugates.
-      const bool independentHalf =
-          (i >= 2 && i <= h1) || ((i == 1 || i == h1 + 1) && j <= h2 + 1);
+      const bool independentHalf = (i >= 2 && i <= h1) || ((i == 1 || i == h1 + 1) && j <= h2 + 1);
       const bool ownPartner = (i == 1 || i == h1 + 1) && (j == 1 || j == h2 + 1);
       const long l0 = (i == 1 && j == 1) ? 2 : 1; // the zero wave vector stays out
       for (long l = l0; l <= M3; l++) {
         const bool edgePlane = l == 1 || l == M3;
-        if (edgePlane && !independentHalf) continue;
+        if (edgePlane && !independentHalf)
+          continue;
         k[2] = ((float)(l - 1) * kTwoPi) / Lmax[2];
 
         const matrix3 A = colouringMatrix(AlphaEpsilon, L, Gamma, k, Lmax, LimNormK, Terrain,
@@ -111,11 +114,14 @@ void brisolt::reference::turb3dP(float ***Field[], long N1, long N2, long N3, ve
                                  float AlphaEpsilon, float L, float Gamma, long SeedState,
                                  vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance) {
   float **S[3];
-  for (int c = 0; c < 3; c++) S[c] = matrix(1, N1, 1, 2 * N2);
-  fillHalfSpectrum(Field, S, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
-                   LimNormK, Terrain, ExtraHiFreqVariance);
-  for (int c = 0; c < 3; c++) rlft3(Field[c], S[c], N1, N2, N3, -1);
-  for (int c = 0; c < 3; c++) free_matrix(S[c], 1, N1, 1, 2 * N2);
+  for (int c = 0; c < 3; c++)
+    S[c] = matrix(1, N1, 1, 2 * N2);
+  fillHalfSpectrum(Field, S, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState, LimNormK,
+                   Terrain, ExtraHiFreqVariance);
+  for (int c = 0; c < 3; c++)
+    rlft3(Field[c], S[c], N1, N2, N3, -1);
+  for (int c = 0; c < 3; c++)
+    free_matrix(S[c], 1, N1, 1, 2 * N2);
 }
 
 void brisolt::reference::simulateBox(std::int64_t PointsLong, std::int64_t PointsWide,
@@ -131,8 +137,10 @@ void brisolt::reference::simulateBox(std::int64_t PointsLong, std::int64_t Point
   SetLimNormK(3, Lmax.v, L, LimNormK.v);
   const long N1 = PointsLong, N2 = 2 * PointsWide, N3 = 2 * PointsHigh;
   float ***view[3];
-  for (int c = 0; c < 3; c++) view[c] = f3tensorK(1, N1, 1, N2, 1, N3, Data + c * N1 * N2 * N3);
-  turb3dP(view, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, Seed < 0 ? Seed : -Seed, LimNormK,
-          false, ExtraHiFreqVariance);
-  for (int c = 0; c < 3; c++) free_f3tensorK(view[c], 1, N1, 1, N2, 1, N3);
+  for (int c = 0; c < 3; c++)
+    view[c] = f3tensorK(1, N1, 1, N2, 1, N3, Data + c * N1 * N2 * N3);
+  turb3dP(view, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, Seed < 0 ? Seed : -Seed, LimNormK, false,
+          ExtraHiFreqVariance);
+  for (int c = 0; c < 3; c++)
+    free_f3tensorK(view[c], 1, N1, 1, N2, 1, N3);
 }

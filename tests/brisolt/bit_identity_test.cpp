@@ -12,9 +12,9 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "containers.hpp"
-#include "random.h"
-#include "random_state.hpp"
+#include "kit/containers.hpp"
+#include "kit/random.h"
+#include "kit/random_state.hpp"
 #include "reference.hpp"
 
 namespace {
@@ -108,9 +108,9 @@ struct GeneratorState {
 
 GeneratorState generatorState() {
   GeneratorState s;
-  s.lastValue = brisolt::detail::ran1_last_table_value();
+  s.lastValue = brisolt::detail::ran1LastTableValue();
   for (int i = 0; i < brisolt::detail::kRan1TableLength; i++)
-    s.table[i] = brisolt::detail::ran1_table_entry(i);
+    s.table[i] = brisolt::detail::ran1TableEntry(i);
   long state = 12345;
   s.nextDeviate = gasdev(&state);
   return s;

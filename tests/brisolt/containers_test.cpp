@@ -1,5 +1,5 @@
 // Exact-size containers and the f3tensorK view over a caller's buffer.
-#include "containers.hpp"
+#include "kit/containers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ namespace {
 
 TEST(ExactSizeContainers, VectorIndexesFromItsLowerBound) {
   float *v = vector(-2, 2);
-  for (long i = -2; i <= 2; i++) v[i] = static_cast<float>(i);
+  for (long i = -2; i <= 2; i++)
+    v[i] = static_cast<float>(i);
   EXPECT_EQ(&v[2] - &v[-2], 4);
   EXPECT_EQ(v[-2], -2.0f);
   free_vector(v, -2, 2);
@@ -19,7 +20,8 @@ TEST(ExactSizeContainers, VectorIndexesFromItsLowerBound) {
 TEST(ExactSizeContainers, MatrixRowsAreOneContiguousRun) {
   float **m = matrix(1, 3, 1, 4);
   EXPECT_EQ(&m[3][4] - &m[1][1], 3 * 4 - 1);
-  for (long i = 2; i <= 3; i++) EXPECT_EQ(m[i] - m[i - 1], 4);
+  for (long i = 2; i <= 3; i++)
+    EXPECT_EQ(m[i] - m[i - 1], 4);
   float **single = matrix(5, 5, 0, 0); // one row, one element
   single[5][0] = 7.0f;
   EXPECT_EQ(single[5][0], 7.0f);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "brisolt/physics.hpp"
-#include "ek4_fast.hpp"
+#include "synthesis/ek4_fast.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <xmmintrin.h>
 
-#include "containers.hpp"
-#include "fast_transform.hpp"
-#include "fft.h"
+#include "kit/containers.hpp"
+#include "kit/fft.h"
+#include "transform/fast_transform.hpp"
 
 namespace {
 

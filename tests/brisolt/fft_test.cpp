@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "containers.hpp"
-#include "fft.h"
+#include "kit/containers.hpp"
+#include "kit/fft.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "brisolt/physics.hpp"
-#include "jacobi.h"
+#include "kit/jacobi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Spare-element containers and the fatal-error exit. Kept apart from the
 // exact-size family: both define vector/matrix with different linkage.
-#include "nrutil.h"
+#include "kit/nrutil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@ namespace {
 
 TEST(SpareElementContainers, VectorHasOneSpareElementInFront) {
   float *v = vector(1, 4);
-  for (long i = 1; i <= 4; i++) v[i] = static_cast<float>(i);
+  for (long i = 1; i <= 4; i++)
+    v[i] = static_cast<float>(i);
   EXPECT_EQ(v[4], 4.0f);
   free_vector(v, 1, 4);
   double *d = dvector(3, 3); // lo = hi: one element
@@ -50,20 +51,21 @@ TEST_P(NrErrorExit, WritesTheBannerAndEndsWithStatusOne) {
 }
 
 const ErrorCase kErrorCases[] = {
-    {"WithText",
-     "Too many iterations in routine jacobi",
+    {"WithText", "Too many iterations in routine jacobi",
      "^Numerical Recipes run-time error\\.\\.\\.\nToo many iterations in routine jacobi\n"
      "\\.\\.\\.now exiting to system\\.\\.\\.\n$"},
     {"EmptyTextGivesEmptyLine", "",
      "^Numerical Recipes run-time error\\.\\.\\.\n\n\\.\\.\\.now exiting to system\\.\\.\\.\n$"},
-    {"AllocationFailure", "allocation failure 2 in matrix()", "allocation failure 2 in matrix\\(\\)\n"},
+    {"AllocationFailure", "allocation failure 2 in matrix()",
+     "allocation failure 2 in matrix\\(\\)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, NrErrorExit, testing::ValuesIn(kErrorCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SpareElementContainers, ExhaustedHeapEndsTheProcessWithTheBlocksMessage) {
-  EXPECT_EXIT(vector(1, 1L << 60), testing::ExitedWithCode(1), "allocation failure in vector\\(\\)");
+  EXPECT_EXIT(vector(1, 1L << 60), testing::ExitedWithCode(1),
+              "allocation failure in vector\\(\\)");
 }
 
 } // namespace

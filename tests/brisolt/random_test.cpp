@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "random.h"
-#include "random_state.hpp"
+#include "kit/random.h"
+#include "kit/random_state.hpp"
 
 namespace {
 
-using brisolt::detail::ran1_last_table_value;
-using brisolt::detail::ran1_table_entry;
+using brisolt::detail::ran1LastTableValue;
+using brisolt::detail::ran1TableEntry;
 
 std::uint32_t bits(float x) {
   std::uint32_t b;
@@ -65,9 +65,9 @@ TEST(Ran1, FreshStartBuildsTableAndAdvancesState) {
   long state = -1;
   ran1(&state);
   EXPECT_EQ(state, 530511967);
-  EXPECT_EQ(ran1_last_table_value(), 893351816);
-  EXPECT_EQ(ran1_table_entry(0), 784558821);
-  EXPECT_EQ(ran1_table_entry(1), 2128236579);
+  EXPECT_EQ(ran1LastTableValue(), 893351816);
+  EXPECT_EQ(ran1TableEntry(0), 784558821);
+  EXPECT_EQ(ran1TableEntry(1), 2128236579);
   uniform_bits(&state, 4);
   EXPECT_EQ(state, 1399125485);
 }
@@ -91,7 +91,7 @@ TEST(Ran1, MultipleOfModulusGivesZeroThenSeedOne) {
   long state = -2147483647;
   EXPECT_EQ(bits(ran1(&state)), 0u);
   EXPECT_EQ(state, 0);
-  EXPECT_EQ(ran1_last_table_value(), 0);
+  EXPECT_EQ(ran1LastTableValue(), 0);
   // With no table left, even a positive state restarts as seed 1.
   state = 12345;
   EXPECT_EQ(uniform_bits(&state, 5), kSeedOneUniforms);

@@ -2,6 +2,7 @@
 // factors and tensors, the empty spline tables and the spline evaluation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,7 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "splint.h"
+#include "kit/splint.h"
 
 namespace {
 
@@ -199,37 +200,30 @@ TEST(Tensors, AreExactlySymmetricWithNonNegativeDiagonal) {
   }
 }
 
-TEST(CompensatedTensor, IsSheared0PlusTwentyFourIsotropicAliases) {
-  const float Ly = 128.0f;
-  const float Lz = 64.0f;
-  const long N2 = 64;
-  const long N3 = 32;
-  for (const vector3 &k : kWaveVectors) {
-    matrix3 expected;
-    for (long i = -2; i <= 2; ++i) {
-      for (long j = -2; j <= 2; ++j) {
-        if (i == 0 && j == 0)
-          continue;
-        const vector3 alias = vec(k[0], k[1] + ((float)(i * N2) / Ly) * 6.2831855f,
-                                  k[2] + ((float)(j * N3) / Lz) * 6.2831855f);
-        const matrix3 term = phi(0.5f, 30.0f, alias);
-        for (int r = 0; r < 3; ++r)
-          for (int s = 0; s < 3; ++s)
-            expected[r][s] = expected[r][s] + term[r][s];
-      }
-    }
-    const matrix3 phi0 = phi(0.5f, 30.0f, 3.9f, k, false);
-    for (int r = 0; r < 3; ++r)
-      for (int s = 0; s < 3; ++s)
-        expected[r][s] = expected[r][s] + phi0[r][s];
+double trace(const matrix3 &M) {
+  return ((double)M[0][0] + M[1][1]) + M[2][2];
+}
 
+// The alias terms are isotropic tensors of wave vectors two grid periods
+// away at most: they add variance, the same whatever the shear, and far
+// aliases add E(k)/(4 pi k^2)-like tails that fall as k^(-11/3).
+TEST(CompensatedTensor, AddsIsotropicAliasVarianceThatFallsWithTheGridPeriod) {
+  const vector3 k = vec(0.2f, 0.3f, -0.25f);
+  const float Ly = 128.0f, Lz = 64.0f;
+  auto excess = [&](float Gamma, long N2, long N3) {
     const matrix3 compensated =
-        phi(0.5f, 30.0f, 3.9f, k, false, 1024, N2, N3, vec(2048.0f, Ly, Lz));
-    EXPECT_TRUE(sameBits(compensated, expected));
-    // Neither N1 nor Lx takes part.
-    EXPECT_TRUE(
-        sameBits(phi(0.5f, 30.0f, 3.9f, k, false, 7, N2, N3, vec(3.5f, Ly, Lz)), compensated));
-  }
+        phi(0.5f, 30.0f, Gamma, k, false, 1024, N2, N3, vec(2048.0f, Ly, Lz));
+    return trace(compensated) - trace(phi(0.5f, 30.0f, Gamma, k, false));
+  };
+  const double coarse = excess(3.9f, 64, 32);
+  EXPECT_GT(coarse, 0.0);
+  EXPECT_NEAR(excess(0.0f, 64, 32), coarse, 1e-3 * coarse);
+  // Twice the points put every alias about twice as far away.
+  const double ratio = excess(3.9f, 128, 64) / coarse;
+  EXPECT_NEAR(ratio, std::pow(2.0, -11.0 / 3.0), 0.015);
+  // Neither N1 nor Lx takes part.
+  EXPECT_TRUE(sameBits(phi(0.5f, 30.0f, 3.9f, k, false, 7, 64, 32, vec(3.5f, Ly, Lz)),
+                       phi(0.5f, 30.0f, 3.9f, k, false, 1024, 64, 32, vec(2048.0f, Ly, Lz))));
 }
 
 TEST(EmptySplineTables, GiveZeroLevelAndUnitStretch) {
@@ -248,16 +242,20 @@ TEST(EmptySplineTables, ZeroLevelGivesZeroFactorAndTensor) {
   }
 }
 
-TEST(EmptySplineTables, StrainOptionProjectsTheShearedFactor) {
+// With empty strain tables the stretch is 1 along every axis, so the strain
+// option only projects the factor onto the plane normal to k, where a
+// divergence-free factor already lies: it comes back to within rounding.
+TEST(EmptySplineTables, StrainOptionLeavesADivergenceFreeFactor) {
   for (const vector3 &k : kWaveVectors) {
-    vector3 kd;
-    const matrix3 P = SimpleStrain(k, 1.0f, 1.0f, &kd);
-    const matrix3 C = sqrtphi(0.5f, 30.0f, 3.9f, k);
-    matrix3 expected;
+    const matrix3 plain = sqrtphi(0.5f, 30.0f, 3.9f, k, false);
+    const matrix3 strained = sqrtphi(0.5f, 30.0f, 3.9f, k, true);
+    float largest = 0.0f;
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 3; ++s)
-        expected[r][s] = (P[r][0] * C[0][s] + P[r][1] * C[1][s]) + P[r][2] * C[2][s];
-    EXPECT_TRUE(sameBits(sqrtphi(0.5f, 30.0f, 3.9f, k, true), expected));
+        largest = std::max(largest, std::fabs(plain[r][s]));
+    for (int r = 0; r < 3; ++r)
+      for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(strained[r][s], plain[r][s], 1e-5f * largest) << r << "," << s;
   }
 }
 

@@ -1,12 +1,12 @@
 // The half spectrum that the synthesis builds before its inverse transforms.
-#include "synthesis.hpp"
+#include "synthesis/synthesis.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "containers.hpp"
-#include "random.h"
+#include "kit/containers.hpp"
+#include "kit/random.h"
 
 namespace {
 
@@ -54,11 +54,14 @@ vector3 make(float x, float y, float z) {
 }
 
 long stateAfterDraws(long seedState, int draws) {
-  for (int n = 0; n < draws; n++) gasdev(&seedState);
+  for (int n = 0; n < draws; n++)
+    gasdev(&seedState);
   return seedState;
 }
 
-long partner(long i, long n) { return i == 1 ? 1 : n + 2 - i; }
+long partner(long i, long n) {
+  return i == 1 ? 1 : n + 2 - i;
+}
 
 TEST(HalfSpectrum, SmallestGridProcessesSevenWaveVectorsAndZeroesTheMean) {
   HalfSpectrum box(2, 2, 2);
@@ -89,7 +92,8 @@ TEST(HalfSpectrum, EdgePlanesAreConjugateSymmetricWithRealSelfPartners) {
           const float *there = box.edgeMode(c, partner(i, box.n1()), partner(j, box.n2()), nyquist);
           EXPECT_EQ(here[0], there[0]);
           EXPECT_EQ(here[1], -there[1]);
-          const bool selfPartner = (i == 1 || i == box.n1() / 2 + 1) && (j == 1 || j == box.n2() / 2 + 1);
+          const bool selfPartner =
+              (i == 1 || i == box.n1() / 2 + 1) && (j == 1 || j == box.n2() / 2 + 1);
           if (selfPartner) {
             EXPECT_EQ(here[1], 0.0f) << i << "," << j;
           }

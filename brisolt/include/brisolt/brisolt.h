@@ -11,9 +11,11 @@
  * x*(2*Ny*2*Nz) + y*(2*Nz) + z (x slowest, z fastest). The box a user asked
  * for is the quarter y < Ny, z < Nz of every x-slab.
  *
- * Nx, Ny and Nz must be powers of two with 2*Ny and 2*Nz below 2^31; invalid
+ * Nx, Ny and Nz must be powers of two with Nx, 2*Ny and 2*Nz below 2^31; invalid
  * arguments end the process through the library's fatal-error exit (a banner
- * on standard error, exit status 1). The library is not re-entrant.
+ * on standard error, exit status 1), and so does an exhausted heap, with the
+ * size that could not be allocated. No C++ exception leaves the library. The
+ * library is not re-entrant.
  */
 #ifndef BRISOLT_H
 #define BRISOLT_H
@@ -28,7 +30,11 @@ extern "C" {
 #endif
 
 /* Fills Data with one turbulence box; prints a one-line parameter echo on
- * standard output. Extents are the box lengths Nx*dx, Ny*dy, Nz*dz. */
+ * standard output. Extents are the box lengths Nx*dx, Ny*dy, Nz*dz.
+ * Refused, before Data is touched: counts that are not powers of two from 1
+ * to 2^30 (PointsLong) or 2^29 (PointsWide, PointsHigh), extents and L that
+ * are not finite and greater than 0, an AlphaEpsilon that is not finite and at
+ * least 0, a Gamma that is not finite, and a null Data. */
 BRISOLT_API void DoTheSimulationP(int64_t PointsLong, int64_t PointsWide, int64_t PointsHigh,
                                   bool ExtraHiFreqVariance, int64_t Seed, float *Data,
                                   float FieldLength, float FieldWidth, float FieldHeight,
@@ -58,6 +64,27 @@ BRISOLT_API void brisolt_set_progress(brisolt_progress_fn callback, void *user);
  * otherwise every processor the process may run on. The box is the same bit
  * for bit whatever the count. */
 BRISOLT_API void brisolt_set_threads(int n);
+
+/* The most threads DoTheSimulationP uses: 4 times the processors the process
+ * may run on. Larger counts, from brisolt_set_threads or BRISOLT_THREADS, are
+ * clamped to it. */
+BRISOLT_API int brisolt_max_threads(void);
+
+/* An upper bound of the heap bytes one DoTheSimulationP call with these
+ * counts allocates besides the caller's buffer (component views, Nyquist
+ * planes, tables and per-thread scratch) with the current thread count; add
+ * 12*PointsLong*PointsWide*PointsHigh*4 bytes of buffer for the whole need.
+ * -1 for counts DoTheSimulationP refuses. */
+BRISOLT_API int64_t brisolt_working_bytes(int64_t PointsLong, int64_t PointsWide,
+                                          int64_t PointsHigh);
+
+/* A function the fatal-error exit calls with its message just before it
+ * writes the banner and ends the process, so that a front end can report
+ * memory use and remove its temporary files; user is passed back unchanged.
+ * When the handler returns, the banner and the exit follow. NULL (the
+ * default) restores the plain exit. */
+BRISOLT_API void brisolt_set_fatal_handler(void (*handler)(const char *message, void *user),
+                                           void *user);
 
 #ifdef __cplusplus
 }

@@ -83,7 +83,7 @@ BRISOLT_API int SetLimNormK(int n, float *extents, float L, float *out);
 // Box synthesis on the N1 x N2 x N3 grid over Lmax into three unit-offset
 // component views, followed by one inverse real transform per component.
 BRISOLT_API void turb3dP(float ****Field, int NComp, long N1, long N2, long N3, vector3 Lmax,
-                         float AlphaEpsilon, float L, float Gamma, long SeedState,
-                         vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance);
+                         float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
+                         bool Terrain, bool ExtraHiFreqVariance);
 
 #endif

@@ -9,7 +9,8 @@
 int main(void) {
   const int64_t nx = 8, ny = 4, nz = 4;
   float *data = malloc(sizeof(float) * 12 * nx * ny * nz);
-  if (!data) return 2;
+  if (!data)
+    return 2;
   DoTheSimulationP(nx, ny, nz, false, 7, data, 16.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f);
   double sum = 0.0, squares = 0.0;
   for (int64_t i = 0; i < 4 * nx * ny * nz; i++) {

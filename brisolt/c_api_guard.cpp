@@ -1,0 +1,18 @@
+#include "c_api_guard.hpp"
+
+#include <cstdio>
+
+#include "kit/nrerror.h"
+#include "kit/out_of_memory.hpp"
+
+void brisolt::failAtBoundary(const char *function, const char *what) {
+  char message[320];
+  std::snprintf(message, sizeof message, "%s: %s", function, what);
+  nrerror(message);
+}
+
+void brisolt::failAtBoundary(const char *function, const std::bad_alloc &failure) {
+  if (const auto *known = dynamic_cast<const OutOfMemory *>(&failure))
+    failAtBoundary(function, known->what());
+  failAtBoundary(function, "memory ran out");
+}

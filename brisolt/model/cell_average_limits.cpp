@@ -1,0 +1,17 @@
+// Wave-number limits of the cell-averaged region.
+#include "brisolt/physics.hpp"
+
+int SetLimNormK(int n, float *extents, float L, float *out) {
+  if (extents[1] == extents[0] && extents[1] == extents[2]) {
+    for (int i = 0; i < n; i++)
+      out[i] = 0.0f;
+    return 0;
+  }
+  if (n > 1) {
+    out[0] = 3.0f;
+    const float c = L * 12.566371f;
+    for (int i = 1; i < n; i++)
+      out[i] = c / extents[i];
+  }
+  return 0;
+}

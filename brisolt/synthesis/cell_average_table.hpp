@@ -1,0 +1,58 @@
+// Colouring matrices of the wave vectors inside the cell-averaged region,
+// computed up front by whichever threads are free while the draws run.
+#ifndef BRISOLT_CELL_AVERAGE_TABLE_HPP
+#define BRISOLT_CELL_AVERAGE_TABLE_HPP
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+#include "synthesis/colouring.hpp"
+#include "synthesis/wave_grid.hpp"
+
+namespace brisolt::detail {
+
+class CellAverageTable {
+public:
+  CellAverageTable(const WaveGrid &grid, const ColouringModel &model);
+
+  // Computes entries that no other thread has taken; returns once every
+  // entry is done. Any number of threads may call it together.
+  void fill();
+
+  // The colouring matrix of a processed wave vector inside the region: from
+  // the table, or computed now when the region was too large to tabulate.
+  matrix3 lookup(long i, long j, long l) const;
+
+  // The last wave vector of the region in the serial order, if there is one.
+  bool last(vector3 *k) const;
+
+  // An upper bound of the heap bytes of a table on an N1 x N2 x N3 grid with
+  // the limits of DoTheSimulationP.
+  static std::size_t workingBytes(long N1, long N2, long N3);
+
+private:
+  // Position along each axis among the indices inside the limits, or -1.
+  std::vector<long> xIndex_, yIndex_, zIndex_;
+  long ny_ = 0, nz_ = 0;
+  struct Mode {
+    long i, j, l;
+  };
+  long position(long i, long j, long l) const {
+    return (xIndex_[i] * ny_ + yIndex_[j]) * nz_ + zIndex_[l];
+  }
+  vector3 waveVector(long i, long j, long l) const;
+
+  std::vector<Mode> pending_;     // the processed wave vectors inside, in the serial order
+  std::vector<matrix3> matrices_; // dense over the three axes' in-limit indices
+  std::atomic<long> next_{0}, done_{0};
+  bool tabulated_ = false;
+  bool any_ = false;
+  vector3 last_;
+  const WaveGrid &grid_;
+  const ColouringModel &model_;
+};
+
+} // namespace brisolt::detail
+
+#endif

@@ -1,0 +1,68 @@
+// The sequential part of the synthesis: every normal deviate in the order of
+// the serial loop, parked in the amplitude slots of its own wave vector until
+// the colouring (which may run on other threads) replaces it.
+#ifndef BRISOLT_DRAWS_HPP
+#define BRISOLT_DRAWS_HPP
+
+#include <atomic>
+#include <cmath>
+
+#include "synthesis/wave_grid.hpp"
+
+namespace brisolt::detail {
+
+// What a slot pair holds after the draws.
+enum class DeviateForm {
+  AcceptedPoints, // the accepted point (w1, w2) of one polar Box-Muller pair
+  Deviates,       // the two normal deviates themselves
+};
+
+// Readies gasdev and ran1 for a run from *state and tells how the draws will
+// be parked. Accepted points are exact whenever gasdev would start the run
+// with no deviate cached, which a negative state guarantees; otherwise every
+// draw goes through gasdev itself.
+class DeviateSource {
+public:
+  explicit DeviateSource(long *state);
+  DeviateForm form() const { return form_; }
+
+  // Draws the six deviates of every processed wave vector, slab after slab in
+  // the serial order: component c's real and imaginary draw go to the two
+  // floats of its own slot. drawnSlabs holds the last finished slab (release
+  // order). Returns the number of processed wave vectors.
+  long drawAll(const WaveGrid &grid, const SpectrumSlots &slots, std::atomic<long> &drawnSlabs);
+
+private:
+  long *state_;
+  DeviateForm form_;
+  bool cached_ = false; // a deviate gasdev held from before the run comes first
+  float cachedValue_ = 0.0f;
+};
+
+// The real and imaginary deviates of the three components from their slots:
+// the two deviates of a polar Box-Muller pair, the one of w2 first as gasdev
+// returns them. The three logarithms come first so that the three chains of
+// division and square root overlap.
+inline void takeDeviates(DeviateForm form, float *const slots[3], float re[3], float im[3]) {
+  if (form == DeviateForm::Deviates) {
+    for (int c = 0; c < 3; c++) {
+      re[c] = slots[c][0];
+      im[c] = slots[c][1];
+    }
+    return;
+  }
+  double r2[3], logR2[3];
+  for (int c = 0; c < 3; c++) {
+    r2[c] = (double)(slots[c][0] * slots[c][0] + slots[c][1] * slots[c][1]);
+    logR2[c] = std::log(r2[c]);
+  }
+  for (int c = 0; c < 3; c++) {
+    const float scale = (float)std::sqrt(-2.0 * logR2[c] / r2[c]);
+    re[c] = slots[c][1] * scale;
+    im[c] = slots[c][0] * scale;
+  }
+}
+
+} // namespace brisolt::detail
+
+#endif

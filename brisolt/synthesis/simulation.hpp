@@ -1,0 +1,24 @@
+// One whole simulation as DoTheSimulationP runs it, and the memory it needs.
+#ifndef BRISOLT_SIMULATION_HPP
+#define BRISOLT_SIMULATION_HPP
+
+#include <cstdint>
+
+namespace brisolt {
+
+// Echoes the parameters, refuses arguments the synthesis cannot work with
+// (through nrerror, before the buffer is touched), lays the three component
+// views over Data and runs the synthesis. A failed allocation of the
+// library's own scratch throws brisolt::OutOfMemory.
+void simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::int64_t PointsHigh,
+              bool ExtraHiFreqVariance, std::int64_t Seed, float *Data, float FieldLength,
+              float FieldWidth, float FieldHeight, float AlphaEpsilon, float L, float Gamma);
+
+// An upper bound of the heap bytes one simulate call allocates besides Data
+// with `threads` threads; -1 for counts simulate refuses.
+std::int64_t workingBytes(std::int64_t PointsLong, std::int64_t PointsWide, std::int64_t PointsHigh,
+                          int threads);
+
+} // namespace brisolt
+
+#endif

@@ -1,0 +1,245 @@
+// The inverse real transform in two sweeps over the field:
+//  1. for each pair of mirrored first-axis planes: the mixing step, then the
+//     complex transforms along the third and second axes of both planes while
+//     they are in cache;
+//  2. the complex transforms along the first axis, a batch of neighbouring
+//     columns at a time, gathered into a contiguous scratch.
+// This is the order of operations of rlft3's inverse up to the order in which
+// independent lines are visited, so every value comes out bit for bit equal.
+#include "transform/fast_transform.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include <omp.h>
+#include <xmmintrin.h>
+
+#include "kit/out_of_memory.hpp"
+#include "transform/mix_formula.hpp"
+#include "transform/real_transform_mix.hpp"
+#include "transform/transform_twiddles.hpp"
+
+namespace brisolt::detail {
+
+namespace {
+
+// Columns per first-axis batch: a batch of 4096 elements then takes 1 MiB of
+// scratch, and each element of it a run of 256 bytes in the field.
+constexpr std::size_t kColumnLanes = 32;
+// Lines per batch within a plane.
+constexpr std::size_t kPlaneLanes = 64;
+// Largest plane (in floats) worked on whole in split layout.
+constexpr std::size_t kSplitPlaneFloats = 32768;
+
+std::size_t lanesFor(std::size_t lines, std::size_t most) {
+  const std::size_t rounded = (lines + kLaneMultiple - 1) / kLaneMultiple * kLaneMultiple;
+  return std::min(rounded, most);
+}
+
+using Scratch = AlignedArray<float>;
+
+std::vector<std::uint32_t> mirrorTable(std::size_t n) {
+  std::vector<std::uint32_t> table(n);
+  for (std::size_t k = 0; k < n; k++)
+    table[k] = static_cast<std::uint32_t>(mirrorIndex(k, n));
+  return table;
+}
+
+// The sizes of one transform: axis lengths of the complex view, batch lanes
+// and whether plane pairs are worked on whole in split layout.
+struct Shape {
+  explicit Shape(std::size_t n1, std::size_t n2, std::size_t n3)
+      : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3), columns(n2 * half3),
+        lanes1(lanesFor(columns, kColumnLanes)), lanes2(lanesFor(half3, kPlaneLanes)),
+        lanes3(lanesFor(n2, kPlaneLanes)),
+        split(n2 >= kLaneMultiple && half3 >= kLaneMultiple && planeFloats <= kSplitPlaneFloats) {}
+
+  std::size_t scratchFloats() const {
+    return std::max(
+        {n1 * 2 * lanes1, n2 * 2 * lanes2, half3 * 2 * lanes3, split ? 3 * planeFloats : 0});
+  }
+  // The scratch block of one thread as alignedArray allocates it.
+  std::size_t scratchBytes() const {
+    return (scratchFloats() * sizeof(float) + kBatchAlignment - 1) / kBatchAlignment *
+           kBatchAlignment;
+  }
+  // The tables of a Transform: bit reversals of the three axes, mirror tables
+  // of the second axis, mixing and stage twiddles.
+  std::size_t tableBytes() const {
+    const std::size_t largest = std::max({n1, n2, half3});
+    return (n1 + n2 + half3 + 2 * n2) * sizeof(std::uint32_t) +
+           2 * (2 * half3 / 4 + 1) * sizeof(double) +
+           2 * (largest > 1 ? largest - 1 : 0) * sizeof(float);
+  }
+
+  std::size_t n1, n2, half3, planeFloats, columns;
+  std::size_t lanes1, lanes2, lanes3;
+  bool split;
+};
+
+// One axis of the complex view: its length, bit-reversal table and batch lanes.
+struct Axis {
+  Axis(std::size_t length, std::size_t lanes)
+      : n(length), reversed(bitReversal(length)), lanes(lanes) {}
+  std::size_t n;
+  std::vector<std::uint32_t> reversed;
+  std::size_t lanes;
+};
+
+class Transform {
+public:
+  Transform(const HalfSpectrum &s, KernelChoice choice)
+      : s_(s), shape_(s.n1, s.n2, s.n3), half3_(shape_.half3), planeFloats_(shape_.planeFloats),
+        columns_(shape_.columns), axis1_(s.n1, shape_.lanes1), axis2_(s.n2, shape_.lanes2),
+        axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
+        stageTwiddles_(std::max({s.n1, s.n2, half3_}), kInverse), kernels_(batchKernels(choice)),
+        split_(shape_.split), mirrorOfLane_(mirrorTable(s.n2)), rowOfMirrorLane_(s.n2) {
+    for (std::size_t l = 0; l < s.n2; l++)
+      rowOfMirrorLane_[l] = axis2_.reversed[mirrorOfLane_[l]];
+  }
+
+  std::size_t pairs() const { return s_.n1 / 2 + 1; }
+  std::size_t columnBatches() const { return (columns_ + axis1_.lanes - 1) / axis1_.lanes; }
+  std::size_t scratchFloats() const { return shape_.scratchFloats(); }
+
+  // Mixing step and the transforms along the third and second axes of
+  // first-axis plane i and its mirror.
+  void pair(std::size_t i, float *scratch) const {
+    const std::size_t mirror = mirrorIndex(i, s_.n1);
+    if (split_ && mirror != i) {
+      splitPair(i, mirror, scratch);
+      return;
+    }
+    mixRowPair(s_, i, mixTwiddles_);
+    planeInPlace(i, scratch);
+    if (mirror != i)
+      planeInPlace(mirror, scratch);
+  }
+
+  // First axis of the columns of batch b.
+  void columnBatch(std::size_t b, float *scratch) const {
+    const std::size_t first = b * axis1_.lanes;
+    lines(axis1_, {s_.field + 2 * first, planeFloats_, 2, std::min(axis1_.lanes, columns_ - first)},
+          scratch);
+  }
+
+private:
+  float *plane(std::size_t i) const { return s_.field + i * planeFloats_; }
+
+  void lines(const Axis &axis, const LineSet &set, float *scratch) const {
+    if (axis.n < 2)
+      return;
+    const LineBatch batch{scratch, axis.n, axis.lanes};
+    kernels_.gather(set, axis.reversed.data(), batch);
+    kernels_.butterflies(batch, stageTwiddles_);
+    kernels_.scatter(batch, set);
+  }
+
+  // Third axis, then second axis of an already mixed plane, batch by batch.
+  void planeInPlace(std::size_t i, float *scratch) const {
+    float *base = plane(i);
+    for (std::size_t j = 0; j < s_.n2; j += axis3_.lanes)
+      lines(axis3_, {base + j * s_.n3, 2, s_.n3, std::min(axis3_.lanes, s_.n2 - j)}, scratch);
+    for (std::size_t k = 0; k < half3_; k += axis2_.lanes)
+      lines(axis2_, {base + 2 * k, s_.n3, 2, std::min(axis2_.lanes, half3_ - k)}, scratch);
+  }
+
+  // A pair of distinct mirrored planes, each held whole as one batch of its
+  // third-axis lines (lanes: second-axis index). The mirror plane's lanes are
+  // taken in mirrored order, so that every value meets its mixing partner in
+  // the same lane. Mixing, third-axis transform, regrouping into second-axis
+  // lines, second-axis transform, store.
+  void splitPair(std::size_t i, std::size_t mirror, float *scratch) const {
+    const std::size_t n2 = s_.n2;
+    const LineBatch own{scratch, half3_, n2}, other{scratch + planeFloats_, half3_, n2};
+    const LineBatch regrouped{scratch + 2 * planeFloats_, n2, half3_};
+    const std::uint32_t *rowOf = axis3_.reversed.data();
+    kernels_.gather({plane(i), 2, s_.n3, n2}, rowOf, own);
+    kernels_.gather({plane(mirror), 2, s_.n3, n2, mirrorOfLane_.data()}, rowOf, other);
+
+    // Zero frequency with the Nyquist plane (row 0 stays row 0 when reversed).
+    float *nyqOfMirror = s_.nyq + mirror * 2 * n2, *nyqOfOwn = s_.nyq + i * 2 * n2;
+    for (std::size_t l = 0; l < n2; l++) {
+      float *s = nyqOfMirror + 2 * mirrorOfLane_[l];
+      mixWithNyquist(own.rows[l], own.rows[n2 + l], s[0], s[1]);
+    }
+    for (std::size_t l = 0; l < n2; l++) {
+      float *s = nyqOfOwn + 2 * l;
+      mixWithNyquist(other.rows[l], other.rows[n2 + l], s[0], s[1]);
+    }
+    // Frequency m pairs with half3 - m; the quarter frequency pairs with
+    // itself, row i strictly before its mirror.
+    const std::size_t quarter = half3_ / 2;
+    const std::vector<double> &cr = mixTwiddles_.re, &ci = mixTwiddles_.im;
+    for (std::size_t m = 1; m < quarter; m++) {
+      kernels_.mixRows(own.row(rowOf[m]), other.row(rowOf[half3_ - m]), n2, cr[m], ci[m]);
+      kernels_.mixRows(other.row(rowOf[m]), own.row(rowOf[half3_ - m]), n2, cr[m], ci[m]);
+    }
+    kernels_.mixRows(own.row(rowOf[quarter]), other.row(rowOf[quarter]), n2, cr[quarter],
+                     ci[quarter]);
+    kernels_.mixRows(other.row(rowOf[quarter]), own.row(rowOf[quarter]), n2, cr[quarter],
+                     ci[quarter]);
+
+    kernels_.butterflies(own, stageTwiddles_);
+    kernels_.regroup(own, axis2_.reversed.data(), regrouped);
+    kernels_.butterflies(regrouped, stageTwiddles_);
+    kernels_.scatter(regrouped, {plane(i), s_.n3, 2, half3_});
+
+    kernels_.butterflies(other, stageTwiddles_);
+    kernels_.regroup(other, rowOfMirrorLane_.data(), regrouped);
+    kernels_.butterflies(regrouped, stageTwiddles_);
+    kernels_.scatter(regrouped, {plane(mirror), s_.n3, 2, half3_});
+  }
+
+  HalfSpectrum s_;
+  Shape shape_;
+  std::size_t half3_, planeFloats_, columns_;
+  Axis axis1_, axis2_, axis3_;
+  MixTwiddles mixTwiddles_;
+  StageTwiddles stageTwiddles_;
+  const BatchKernels &kernels_;
+  bool split_;
+  std::vector<std::uint32_t> mirrorOfLane_, rowOfMirrorLane_;
+};
+
+} // namespace
+
+std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::size_t n3,
+                                         int threads) {
+  const Shape shape(n1, n2, n3);
+  const std::size_t team = static_cast<std::size_t>(std::max(threads, 1));
+  return shape.tableBytes() + team * (shape.scratchBytes() + sizeof(Scratch));
+}
+
+void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
+                      int threads, KernelChoice kernels) {
+  const Transform transform({field, nyq, n1, n2, n3}, kernels);
+  const long pairs = static_cast<long>(transform.pairs());
+  const long columnBatches = static_cast<long>(transform.columnBatches());
+  // Every scratch is allocated here, so that a failure is thrown on the
+  // calling thread and not inside the parallel region.
+  const int team = std::max(threads, 1);
+  std::vector<Scratch> scratches;
+  scratches.reserve(team);
+  for (int t = 0; t < team; t++)
+    scratches.push_back(alignedArray<float>(transform.scratchFloats(), kBatchAlignment));
+  // Every thread computes under the caller's floating-point control (rounding,
+  // flushing of subnormal numbers), as the caller's own thread would.
+  const unsigned int callersControl = _mm_getcsr();
+#pragma omp parallel num_threads(team)
+  {
+    const unsigned int ownControl = _mm_getcsr();
+    _mm_setcsr(callersControl);
+    const Scratch &scratch = scratches[omp_get_thread_num()];
+#pragma omp for schedule(dynamic)
+    for (long p = 0; p < pairs; p++)
+      transform.pair(static_cast<std::size_t>(p), scratch.get());
+#pragma omp for schedule(dynamic)
+    for (long b = 0; b < columnBatches; b++)
+      transform.columnBatch(static_cast<std::size_t>(b), scratch.get());
+    if (omp_get_thread_num() != 0) // the pool threads get their own control back
+      _mm_setcsr(ownControl);
+  }
+}
+
+} // namespace brisolt::detail

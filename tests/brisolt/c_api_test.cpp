@@ -1,0 +1,142 @@
+// The C boundary beyond the simulation itself: the thread cap, the fatal-error
+// handler and the guard that keeps exceptions inside the library.
+#include "brisolt/brisolt.h"
+#include "c_api_guard.hpp"
+#include "kit/nrerror.h"
+#include "kit/out_of_memory.hpp"
+#include "synthesis/threads.hpp"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using brisolt::detail::threadCount;
+
+class ThreadCap : public testing::Test {
+protected:
+  void TearDown() override {
+    brisolt_set_threads(0);
+    unsetenv("BRISOLT_THREADS");
+  }
+};
+
+TEST_F(ThreadCap, IsFourTimesTheUsableProcessors) {
+  EXPECT_EQ(brisolt_max_threads(), 4 * omp_get_num_procs());
+}
+
+TEST_F(ThreadCap, ClampsTheSetterAndKeepsSmallerCounts) {
+  const int cap = brisolt_max_threads();
+  brisolt_set_threads(100000);
+  EXPECT_EQ(threadCount(), cap);
+  brisolt_set_threads(cap + 1);
+  EXPECT_EQ(threadCount(), cap);
+  brisolt_set_threads(cap);
+  EXPECT_EQ(threadCount(), cap);
+  brisolt_set_threads(3);
+  EXPECT_EQ(threadCount(), 3);
+}
+
+TEST_F(ThreadCap, ClampsTheEnvironmentVariable) {
+  setenv("BRISOLT_THREADS", "100000", 1);
+  EXPECT_EQ(threadCount(), brisolt_max_threads());
+  setenv("BRISOLT_THREADS", "2", 1);
+  EXPECT_EQ(threadCount(), 2);
+}
+
+TEST_F(ThreadCap, AHugeRequestStillMakesTheBox) {
+  std::vector<float> reference(12 * 8 * 4 * 4), capped(reference.size());
+  testing::internal::CaptureStdout();
+  brisolt_set_threads(1);
+  DoTheSimulationP(8, 4, 4, true, 7, reference.data(), 16.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f);
+  brisolt_set_threads(100000);
+  DoTheSimulationP(8, 4, 4, true, 7, capped.data(), 16.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(capped, reference);
+}
+
+void markerHandler(const char *message, void *user) {
+  std::fprintf(stderr, "handler saw [%s] with %s\n", message, static_cast<const char *>(user));
+}
+
+TEST(FatalHandlerDeathTest, RunsBeforeTheBannerWithTheMessageAndUserPointer) {
+  static char user[] = "the front end's data";
+  EXPECT_EXIT(
+      {
+        brisolt_set_fatal_handler(markerHandler, user);
+        nrerror("a fatal error");
+      },
+      testing::ExitedWithCode(1),
+      "handler saw \\[a fatal error\\] with the front end's data\nNumerical Recipes run-time "
+      "error...\na fatal error\n");
+}
+
+TEST(FatalHandlerDeathTest, SeesTheRefusalOfAnArgument) {
+  std::vector<float> data(12 * 8);
+  EXPECT_EXIT(
+      {
+        brisolt_set_fatal_handler(markerHandler, const_cast<char *>("user"));
+        DoTheSimulationP(2, 2, 2, false, 1, data.data(), -1.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f);
+      },
+      testing::ExitedWithCode(1), "handler saw \\[DoTheSimulationP: FieldLength = -1 is invalid");
+}
+
+TEST(FatalHandlerDeathTest, NullRestoresThePlainExit) {
+  EXPECT_EXIT(
+      {
+        brisolt_set_fatal_handler(markerHandler, nullptr);
+        brisolt_set_fatal_handler(nullptr, nullptr);
+        nrerror("plain");
+      },
+      testing::ExitedWithCode(1), "^Numerical Recipes run-time error...\nplain\n");
+}
+
+TEST(BoundaryGuard, PassesResultsThrough) {
+  EXPECT_EQ(brisolt::callGuarded("f", [] { return 42; }), 42);
+}
+
+struct Escape {
+  const char *name;
+  void (*thrower)();
+  const char *message;
+};
+
+class BoundaryGuardDeathTest : public testing::TestWithParam<Escape> {};
+
+TEST_P(BoundaryGuardDeathTest, TurnsAnEscapingExceptionIntoTheFatalExit) {
+  const Escape e = GetParam();
+  EXPECT_EXIT(brisolt::callGuarded("DoTheSimulationP", e.thrower), testing::ExitedWithCode(1),
+              e.message);
+}
+
+const Escape kEscapes[] = {
+    {"OwnAllocation", [] { throw brisolt::OutOfMemory(123456); },
+     "DoTheSimulationP: memory ran out: 123456 bytes could not be allocated"},
+    {"ContainerAllocation", [] { throw std::bad_alloc(); }, "DoTheSimulationP: memory ran out"},
+    {"OtherError", [] { throw std::runtime_error("a broken table"); },
+     "DoTheSimulationP: a broken table"},
+    {"NotAnException", [] { throw 7; }, "DoTheSimulationP: an unknown error"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, BoundaryGuardDeathTest, testing::ValuesIn(kEscapes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AlignedArray, IsAlignedAndThrowsTheFailedSizeWhenMemoryRunsOut) {
+  const auto block = brisolt::alignedArray<float>(100, 64);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 64, 0u);
+  const std::size_t huge = std::size_t(1) << 60;
+  try {
+    brisolt::alignedArray<float>(huge, 64);
+    FAIL() << "no exception";
+  } catch (const brisolt::OutOfMemory &failure) {
+    EXPECT_EQ(failure.bytes(), huge * sizeof(float));
+  }
+}
+
+} // namespace
