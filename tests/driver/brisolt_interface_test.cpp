@@ -209,6 +209,9 @@ TEST_P(UnallocatableTest, PrintsTheMemoryReportThenThrows) {
   p.pointsLong = c.nx;
   p.pointsWide = c.ny;
   p.pointsHigh = c.nz;
+  p.fieldLength = 2.0f * static_cast<float>(c.nx); // spacing 2, as in the small run
+  p.fieldWidth = 2.0f * static_cast<float>(c.ny);
+  p.fieldHeight = 2.0f * static_cast<float>(c.nz);
   store(p);
   CaptureStdout();
   try {
