@@ -1,5 +1,6 @@
 #include "batch_run.hpp"
 
+#include <brisolt/brisolt.h>
 #include <unistd.h>
 
 #include <array>
@@ -75,6 +76,8 @@ BatchPlan planBatch(const CommandLine &commandLine) {
   } catch (const InputError &e) {
     refuseInput(e);
   }
+  if (const std::optional<std::string> warning = zeroBoxWarning(plan.boxes.front()))
+    std::fprintf(stderr, "galevox: warning: %s\n", warning->c_str());
   const RunParameters &first = plan.boxes.front();
   const auto floats = boxBufferFloats(first.pointsLong, first.pointsWide, first.pointsHigh);
   if (!floats)
@@ -98,8 +101,12 @@ std::string describePlan(const BatchPlan &plan) {
       << ", high-frequency compensation " << (p.highFrequencyCompensation ? "on" : "off") << "\n";
   out.setf(std::ios::fixed);
   out.precision(1);
-  out << "memory    " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
-      << " floats), " << mebibytes(plan.bufferFloats / 4) << " MiB of files per box\n"
+  const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
+  const std::int64_t workingFloats = working / std::int64_t{sizeof(float)};
+  out << "memory    " << mebibytes(plan.bufferFloats + workingFloats)
+      << " MiB in all: " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
+      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; "
+      << mebibytes(plan.bufferFloats / 4) << " MiB of files per box\n"
       << "boxes     " << plan.boxes.size() << "\n";
   for (const RunParameters &box : plan.boxes) {
     out << "seed " << box.seed << ": " << box.fileNames[0] << " " << box.fileNames[1] << " "

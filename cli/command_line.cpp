@@ -1,6 +1,9 @@
 #include "command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <brisolt/brisolt.h>
+
+#include <string>
 
 #include "run_options.hpp"
 
@@ -35,9 +38,25 @@ CommandLine parseCommandLine(int argc, const char *const *argv) {
   app.add_option("--out-dir", c.outDir, "Folder for the files, created if missing")->group(files);
   app.add_flag("--dry-run", c.dryRun, "Print grid, extents, memory and files; write nothing")
       ->group(run);
+  const int maxThreads = brisolt_max_threads();
   app.add_option("--threads", c.threads,
-                 "Threads for the synthesis (default: BRISOLT_THREADS or all cores)")
-      ->check(CLI::NonNegativeNumber)
+                 "Threads for the synthesis, 0 to " + std::to_string(maxThreads) +
+                     " (4 per processor; default: BRISOLT_THREADS or all cores)")
+      ->check(CLI::Validator(
+          [maxThreads](const std::string &text) {
+            const std::string allowed = "must be a whole number from 0 to " +
+                                        std::to_string(maxThreads) +
+                                        " (4 per processor; 0 for the default)";
+            try {
+              std::size_t end = 0;
+              const long threads = std::stol(text, &end);
+              if (end == text.size() && threads >= 0 && threads <= maxThreads)
+                return std::string();
+            } catch (const std::exception &) {
+            }
+            return allowed + ", got " + text;
+          },
+          "0.." + std::to_string(maxThreads)))
       ->group(run);
   app.add_flag("--quiet,-q", c.quiet, "No progress on standard error")->group(run);
   app.add_flag("--version", c.showVersion, "Print the library version and build information")

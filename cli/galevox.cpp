@@ -23,12 +23,12 @@ int run(int argc, char **argv) {
     printVersion();
     return kSuccess;
   }
+  brisolt_set_threads(commandLine.threads); // the memory need depends on it
   const BatchPlan plan = planBatch(commandLine);
   if (commandLine.dryRun) {
     std::fputs(describePlan(plan).c_str(), stdout);
     return kSuccess;
   }
-  brisolt_set_threads(commandLine.threads);
   runBatch(plan, !commandLine.quiet);
   return kSuccess;
 }

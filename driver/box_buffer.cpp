@@ -6,6 +6,7 @@
 #include <string>
 
 #include "box_files.hpp"
+#include "memory_need.hpp"
 #include "memory_report.hpp"
 #include "number_text.hpp"
 #include "run_errors.hpp"
@@ -20,6 +21,10 @@ namespace {
   writeStandardOutput(
       memoryReport(p.pointsLong, p.pointsWide, p.pointsHigh, bufferBytes, currentHeapFigures()));
   throw MemoryError(reason);
+}
+
+double mebibytes(std::uint64_t bytes) {
+  return std::ceil(static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
 std::string gridText(const RunParameters &p) {
@@ -51,6 +56,19 @@ BoxBuffer allocateBoxBuffer(const RunParameters &p) {
                  "A box of " + gridText(p) +
                      " points needs more memory than can be addressed; choose fewer points");
   }
+  // Under an address-space limit the library's own allocations must fit as
+  // well; refusing now beats failing halfway through the synthesis.
+  const std::optional<MemoryNeed> need = memoryNeed(p);
+  const std::optional<std::uint64_t> left = addressSpaceLeft();
+  if (need && left && need->total() > *left)
+    refuseBuffer(p, static_cast<double>(need->bufferBytes),
+                 formatInCLocale("A box of %s points needs %.0f MiB (%.0f MiB of box buffer and "
+                                 "%.0f MiB of working memory), but the address-space limit "
+                                 "leaves %.0f MiB; raise the limit (ulimit -v) or choose fewer "
+                                 "points",
+                                 gridText(p).c_str(), mebibytes(need->total()),
+                                 mebibytes(need->bufferBytes), mebibytes(need->workingBytes),
+                                 mebibytes(*left)));
   // No zero-fill: the library writes every element.
   BoxBuffer buffer{
       std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(*floats)]),

@@ -26,10 +26,14 @@ struct Slot {
 Slot slots[kSlots];
 std::mutex tableMutex;
 
-extern "C" void removeRegisteredFiles(int signal) {
+void unlinkRemembered() {
   for (Slot &slot : slots)
     if (slot.used.load())
       unlink(slot.path);
+}
+
+extern "C" void removeRegisteredFiles(int signal) {
+  unlinkRemembered();
   // End as the signal would have ended the process.
   ::signal(signal, SIG_DFL);
   raise(signal);
@@ -80,6 +84,10 @@ int rememberPath(const std::string &path) {
       return s;
     }
   throw FileError("Too many open files", path);
+}
+
+void removeRememberedPaths() {
+  unlinkRemembered();
 }
 
 void forgetPath(int slot) {

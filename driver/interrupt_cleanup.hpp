@@ -18,6 +18,10 @@ int rememberPath(const std::string &path);
 // The path of `slot` is no longer to be removed (it was renamed or removed).
 void forgetPath(int slot);
 
+// Removes every remembered path now, for a process that is about to end
+// without unwinding (the library's fatal-error exit).
+void removeRememberedPaths();
+
 // Holds SIGINT and SIGTERM back for its lifetime, so that a short sequence of
 // steps (the renames that publish a box) runs whole; a signal that arrived in
 // between is delivered when the object goes away.

@@ -7,12 +7,14 @@
 #include "box_buffer.hpp"
 #include "box_files.hpp"
 #include "buffer_layout.hpp"
+#include "library_failure.hpp"
 
 namespace galevox {
 
 void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
   // Lines written so far go out before the library's echo, in order.
   writeStandardOutput(std::string());
+  const LibraryFailureGuard guard(p);
   DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
                    buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
                    p.gamma);

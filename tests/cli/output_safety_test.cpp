@@ -161,4 +161,40 @@ TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
     EXPECT_EQ(readFile(folder.file(kDefaultBox[f])), previous[f]) << kDefaultBox[f];
 }
 
+// Clusters cap the address space (ulimit -v). Whatever the limit, a run
+// either succeeds or ends with the memory report and status 1: never a crash,
+// never a lock or temporary file left behind. The long thin box needs most of
+// its working memory inside the library, so some limits pass the driver's
+// check and fail there.
+TEST(OutputSafety, AnAddressSpaceLimitGivesTheMemoryReportNeverACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#endif
+  TempFolder folder, streams;
+  int succeeded = 0, refused = 0;
+  for (int mebibytes = 96; mebibytes <= 216; mebibytes += 12) {
+    const std::string command =
+        "cd '" + folder.path() + "' && ulimit -v " + std::to_string(mebibytes * 1024) +
+        " && '" GALEVOX_PATH "' --nx 65536 --ny 4 --nz 4 --no-hf --length-scale 1000 --quiet >'" +
+        streams.file("out") + "' 2>'" + streams.file("err") + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal at " << mebibytes << " MiB";
+    const int status = WEXITSTATUS(raw);
+    ASSERT_TRUE(status == 0 || status == 1) << status << " at " << mebibytes << " MiB";
+    if (status == 1) {
+      ++refused;
+      EXPECT_THAT(readFile(streams.file("out")),
+                  testing::HasSubstr("*** ERROR *** Could not allocate memory for turbulence box."))
+          << mebibytes << " MiB";
+    } else {
+      ++succeeded;
+    }
+    for (const std::string &name : folder.entries())
+      EXPECT_TRUE(name.find(".lock") == std::string::npos && name.find(".tmp") == std::string::npos)
+          << name << " left at " << mebibytes << " MiB";
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(succeeded, 0);
+}
+
 } // namespace
