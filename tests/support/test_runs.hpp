@@ -32,15 +32,16 @@ inline galevox::RunParameters testRun(std::array<std::string, 3> fileNames, std:
 
 // The run of the window's start values: 4096 x 32 x 32, spacing 2, seed 202.
 inline galevox::RunParameters startValuesRun(const std::string &folderPrefix = "") {
-  return testRun({folderPrefix + "test_u.bin", folderPrefix + "test_v.bin",
-                  folderPrefix + "test_w.bin"},
-                 4096, 32, 32, 2.0f);
+  return testRun(
+      {folderPrefix + "test_u.bin", folderPrefix + "test_v.bin", folderPrefix + "test_w.bin"}, 4096,
+      32, 32, 2.0f);
 }
 
 inline std::vector<std::string> lines(const std::string &text) {
   std::vector<std::string> result;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    result.push_back(line);
   return result;
 }
 

@@ -9,7 +9,8 @@ int main(void) {
   get_version(version);
   float data[12 * 2 * 1 * 1];
   DoTheSimulationP(2, 1, 1, true, 3, data, 2.0f, 1.0f, 1.0f, 1.0f, 40.0f, 3.0f);
-  if (strcmp(version, "1.5") != 0) return 1;
+  if (strcmp(version, "1.5") != 0)
+    return 1;
   printf("consumer ok\n");
   return 0;
 }
