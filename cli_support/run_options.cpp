@@ -61,6 +61,22 @@ std::string optionName(RunField field) {
     return "--v";
   case RunField::FileW:
     return "--w";
+  case RunField::TurbineClass:
+    return "--turbine-class";
+  case RunField::Category:
+    return "--turbulence-category";
+  case RunField::Iref:
+    return "--iref";
+  case RunField::Model:
+    return "--turbulence-model";
+  case RunField::HubSpeed:
+    return "--hub-speed";
+  case RunField::HubHeight:
+    return "--hub-height";
+  case RunField::ShearExponent:
+    return "--shear-exponent";
+  case RunField::TargetSigma:
+    return "--target-sigma";
   case RunField::None:
     break;
   }

@@ -3,12 +3,9 @@
 // and the output set removes what was written.
 #include "box_files.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "buffer_layout.hpp"
 #include "number_text.hpp"
@@ -20,14 +17,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 namespace galevox {
 namespace {
-
-// For tests of interrupted writes: GALEVOX_TEST_PAUSE_AFTER_FILE_MS makes the
-// writer wait after each finished temporary file.
-void pauseForTests() {
-  static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
-  if (pause != nullptr)
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
-}
 
 std::string integerField(std::int32_t value) {
   return std::to_string(value);
@@ -62,18 +51,19 @@ std::string floatField(float value) {
   return (std::signbit(value) ? "-" : " ") + text.substr(0, e) + "E" + text.substr(e + 1);
 }
 
-void writeComponentFile(const std::string &path, const std::string &shownName, const float *buffer,
-                        int component, const RunParameters &p) {
+WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
+                               const float *buffer, int component, const RunParameters &p) {
   const BufferLayout layout(p);
   OutputFile file(path, shownName, "wb");
   for (std::ptrdiff_t i = 0; i < layout.nx(); ++i)
     for (std::ptrdiff_t j = 0; j < layout.ny(); ++j)
       file.write(layout.row(buffer, component, i, j),
                  sizeof(float) * static_cast<std::size_t>(layout.nz()));
-  file.close();
+  return file.close();
 }
 
-void writeInfoFile(const std::string &path, const std::string &shownName, const RunParameters &p) {
+WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
+                          const RunParameters &p) {
   OutputFile file(path, shownName, "w");
   file.writeLine("Information about turbulence properties for the files");
   for (const std::string &name : p.fileNames)
@@ -87,21 +77,7 @@ void writeInfoFile(const std::string &path, const std::string &shownName, const 
   file.writeLine(axisLine("Length box :", p.fieldLength, " Dx :", p.pointsLong, " Nx :"));
   file.writeLine(axisLine("Width  box :", p.fieldWidth, "  Dy :", p.pointsWide, " Ny :"));
   file.writeLine(axisLine("Height box :", p.fieldHeight, " Dz :", p.pointsHigh, " Nz :"));
-  file.close();
-}
-
-std::vector<std::string> boxFileNames(const RunParameters &p) {
-  return {p.fileNames[0], p.fileNames[1], p.fileNames[2], infoFileName(p.fileNames[0])};
-}
-
-void writeBoxFiles(const RunParameters &p, const float *buffer, OutputSet &files) {
-  for (int component = 0; component < 3; ++component) {
-    writeComponentFile(files.temporaryName(component), p.fileNames[component], buffer, component,
-                       p);
-    pauseForTests();
-  }
-  writeInfoFile(files.temporaryName(3), files.finalNames()[3], p);
-  files.commit();
+  return file.close();
 }
 
 std::string fileErrorMessage(int errnum) {

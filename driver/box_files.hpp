@@ -5,9 +5,8 @@
 #define GALEVOX_BOX_FILES_HPP
 
 #include <string>
-#include <vector>
 
-#include "output_set.hpp"
+#include "output_file.hpp"
 #include "run_parameters.hpp"
 
 namespace galevox {
@@ -20,17 +19,10 @@ std::string floatField(float value);
 
 // Writes component c (0 u, 1 v, 2 w) of the buffer, the quarter y < ny,
 // z < nz, to `path`; errors name `shownName`. Synced before it returns.
-void writeComponentFile(const std::string &path, const std::string &shownName, const float *buffer,
-                        int component, const RunParameters &p);
-void writeInfoFile(const std::string &path, const std::string &shownName, const RunParameters &p);
-
-// The u, v, w and info file names of a run, in the order they are published.
-std::vector<std::string> boxFileNames(const RunParameters &p);
-
-// Writes the u, v, w files, then the info file, under the temporary names of
-// `files` (made from boxFileNames, the info file describing the set), and
-// publishes them together.
-void writeBoxFiles(const RunParameters &p, const float *buffer, OutputSet &files);
+WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
+                               const float *buffer, int component, const RunParameters &p);
+WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
+                          const RunParameters &p);
 
 // The message of a FileError for a system error number: "File not found",
 // "Access denied", "Disk Full", ... or the system's own text.

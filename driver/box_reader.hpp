@@ -7,14 +7,9 @@
 #include <string>
 
 #include "box.hpp"
+#include "run_errors.hpp"
 
 namespace galevox {
-
-// A box that cannot be read; the message names the file and what is wrong.
-class BoxReadError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 // Parameters recorded in an info file. The component names are returned as
 // they will be opened: the files of the recorded names beside the info file.

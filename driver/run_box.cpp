@@ -5,6 +5,7 @@
 #include <string>
 
 #include "box_buffer.hpp"
+#include "box_file_set.hpp"
 #include "box_files.hpp"
 #include "buffer_layout.hpp"
 #include "library_failure.hpp"
@@ -23,18 +24,28 @@ void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
 }
 
 void runBox(const RunParameters &p, float *buffer) {
+  BoxRequest windowFiles;
+  windowFiles.metadata = false;
+  runBox(p, buffer, windowFiles);
+}
+
+BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request) {
   // Locked before the synthesis, so that a second run on the same files
   // fails at once rather than after its synthesis.
-  OutputSet files(boxFileNames(p), 1);
-  runBox(p, buffer, [&files](const RunParameters &run, const float *filled) {
-    writeBoxFiles(run, filled, files);
+  BoxFileSet files(p, request);
+  BoxDescription description = request.description;
+  runBox(p, buffer, [&](const RunParameters &run, float *filled) {
+    if (request.scaling.method != ScalingRequest::Method::None)
+      description.scaling = scaleDeliveredBox(run, filled, request.scaling);
+    files.write(run, filled, description);
   });
+  return description;
 }
 
 Box synthesiseBox(const RunParameters &p) {
   const BoxBuffer buffer = allocateBoxBuffer(p);
   Box box;
-  runBox(p, buffer.data.get(), [&box](const RunParameters &run, const float *filled) {
+  runBox(p, buffer.data.get(), [&box](const RunParameters &run, float *filled) {
     box.parameters = run;
     for (int c = 0; c < 3; ++c)
       box.components[c] = deliveredComponent(run, filled, c);

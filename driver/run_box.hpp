@@ -8,12 +8,13 @@
 #include <functional>
 
 #include "box.hpp"
+#include "box_description.hpp"
 #include "run_parameters.hpp"
 
 namespace galevox {
 
 // Receives the filled buffer of one run (layout in buffer_layout.hpp).
-using BoxOutput = std::function<void(const RunParameters &, const float *buffer)>;
+using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
 
 // Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for
 // parameters that passed checkRunParameters, then hands it to `output`: by
@@ -21,6 +22,13 @@ using BoxOutput = std::function<void(const RunParameters &, const float *buffer)
 // reuses one buffer. Throws what the output throws (FileError for the files).
 void runBox(const RunParameters &p, float *buffer, const BoxOutput &output);
 void runBox(const RunParameters &p, float *buffer);
+
+// The same run with what `request` asks for beyond the window's four files:
+// the scaling (applied to the buffer before the files are written), the
+// InflowWind input file when the hub is known, and the metadata file. Returns
+// the description as recorded, scaling included. Throws ScalingError when the
+// box cannot be scaled; nothing is published then.
+BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
 
 // One box synthesised into its own buffer and returned as its three delivered
 // components, without writing files. Throws MemoryError when the buffer cannot

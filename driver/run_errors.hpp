@@ -25,6 +25,14 @@ enum class RunField {
   FileU,
   FileV,
   FileW,
+  TurbineClass,
+  Category,
+  Iref,
+  Model,
+  HubSpeed,
+  HubHeight,
+  ShearExponent,
+  TargetSigma,
 };
 
 // A value was refused before anything was written.
@@ -64,6 +72,12 @@ private:
 class LockError : public FileError {
 public:
   using FileError::FileError;
+};
+
+// A box on disk that cannot be read; the message names the file and what is wrong.
+class BoxReadError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };
 
 } // namespace galevox

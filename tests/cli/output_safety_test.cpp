@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "box_files.hpp"
 #include "output_set.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
@@ -105,13 +104,7 @@ TEST(OutputSafety, ErrorsNameTheFileThatFailed) {
 
 TEST(OutputSafety, ASecondRunOnTheSameFilesIsTurnedAwayAtOnce) {
   TempFolder folder;
-  const galevox::RunParameters p = [&] {
-    galevox::RunParameters run;
-    run.fileNames = {folder.file("test_u.bin"), folder.file("test_v.bin"),
-                     folder.file("test_w.bin")};
-    return run;
-  }();
-  const galevox::OutputSet held(galevox::boxFileNames(p), 1); // a run in progress
+  const galevox::OutputSet held({folder.file("test_v.bin")}, 0); // a run in progress
   const ProgramResult r = galevox(folder, kSmallGrid + " --seed 7");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, testing::HasSubstr("another run is writing this file now"));

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "output_set.hpp"
+#include "box_file_set.hpp"
 #include "run_errors.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -225,8 +225,10 @@ TEST(FileErrorTest, MessagesByErrorNumber) {
 }
 
 void writeSet(const RunParameters &p, const std::vector<float> &buffer) {
-  galevox::OutputSet files(galevox::boxFileNames(p), 1);
-  galevox::writeBoxFiles(p, buffer.data(), files);
+  galevox::BoxRequest windowFiles;
+  windowFiles.metadata = false;
+  galevox::BoxFileSet files(p, windowFiles);
+  files.write(p, buffer.data(), windowFiles.description);
 }
 
 TEST(BoxFilesTest, WritesThreeComponentsThenTheInfoFileAndNothingElse) {

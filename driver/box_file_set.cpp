@@ -1,0 +1,107 @@
+#include "box_file_set.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "box_files.hpp"
+#include "inflowwind_file.hpp"
+#include "metadata_file.hpp"
+#include "number_text.hpp"
+
+namespace galevox {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesOf(const std::vector<PlannedFile> &planned) {
+  std::vector<std::string> names;
+  for (const PlannedFile &file : planned)
+    names.push_back(file.name);
+  return names;
+}
+
+// For tests of interrupted writes: GALEVOX_TEST_PAUSE_AFTER_FILE_MS makes the
+// writer wait after each finished temporary file.
+void pauseForTests() {
+  static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
+  if (pause != nullptr)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
+}
+
+InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
+                                const float *buffer, const BoxDescription &d) {
+  InflowWindInput input;
+  const fs::path folder = fs::path(datName).parent_path();
+  for (int c = 0; c < 3; ++c)
+    input.componentFiles[c] =
+        fs::path(p.fileNames[c]).lexically_proximate(folder.empty() ? "." : folder).string();
+  input.nx = p.pointsLong;
+  input.ny = p.pointsWide;
+  input.nz = p.pointsHigh;
+  input.dx = p.fieldLength / static_cast<float>(p.pointsLong);
+  input.dy = p.fieldWidth / static_cast<float>(p.pointsWide);
+  input.dz = p.fieldHeight / static_cast<float>(p.pointsHigh);
+  input.hubHeight = *d.hubHeight;
+  input.hubSpeed = *d.hubSpeed;
+  input.shearExponent = d.shearExponent;
+  input.description = formatInCLocale(
+      "Galevox box %dx%dx%d, alfaeps %.9g, L %.9g, Gamma %.9g, seed %d; sigma u v w of the box: "
+      "%.6g %.6g %.6g m/s",
+      static_cast<int>(p.pointsLong), static_cast<int>(p.pointsWide),
+      static_cast<int>(p.pointsHigh), double(p.alphaEpsilon), double(p.L), double(p.gamma),
+      static_cast<int>(p.seed), deliveredSigma(p, buffer, 0), deliveredSigma(p, buffer, 1),
+      deliveredSigma(p, buffer, 2));
+  return input;
+}
+
+} // namespace
+
+std::string inflowWindFileName(const std::string &uFileName) {
+  const std::string info = infoFileName(uFileName);
+  return info.substr(0, info.size() - 4) + "_inflowwind.dat";
+}
+
+std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request) {
+  std::vector<PlannedFile> planned = {
+      {"u", p.fileNames[0]}, {"v", p.fileNames[1]}, {"w", p.fileNames[2]}};
+  if (request.description.hubSpeed && request.description.hubHeight)
+    planned.push_back({"inflowwind", inflowWindFileName(p.fileNames[0])});
+  planned.push_back({"info", infoFileName(p.fileNames[0])});
+  if (request.metadata)
+    planned.push_back({"metadata", metadataFileName(p.fileNames[0])});
+  return planned;
+}
+
+BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
+    : planned_(plannedFiles(p, request)), files_(namesOf(planned_), request.metadata ? 2 : 1) {}
+
+void BoxFileSet::write(const RunParameters &p, const float *buffer,
+                       const BoxDescription &description) {
+  std::vector<BoxFile> written;
+  for (std::size_t f = 0; f < planned_.size(); ++f) {
+    const PlannedFile &file = planned_[f];
+    const std::string &path = files_.temporaryName(f);
+    if (file.role == "metadata") {
+      OutputFile json(path, file.name);
+      const std::string text = metadataText(file.name, p, description, written);
+      json.write(text.data(), text.size());
+      json.close();
+      continue;
+    }
+    if (file.role == "info")
+      written.push_back({file.role, writeInfoFile(path, file.name, p)});
+    else if (file.role == "inflowwind")
+      written.push_back(
+          {file.role, writeInflowWindFile(path, file.name,
+                                          inflowWindInput(file.name, p, buffer, description))});
+    else
+      written.push_back(
+          {file.role, writeComponentFile(path, file.name, buffer, static_cast<int>(f), p)});
+    pauseForTests();
+  }
+  files_.commit();
+}
+
+} // namespace galevox

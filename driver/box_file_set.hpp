@@ -1,0 +1,45 @@
+// All the files of one box, claimed before the synthesis and published
+// together after it: the u, v, w files, the InflowWind input file when the
+// hub is known, the info file and the metadata file, in that order (the last
+// two describe the set and go in last).
+#ifndef GALEVOX_BOX_FILE_SET_HPP
+#define GALEVOX_BOX_FILE_SET_HPP
+
+#include <string>
+#include <vector>
+
+#include "box_description.hpp"
+#include "output_set.hpp"
+#include "run_parameters.hpp"
+
+namespace galevox {
+
+// One file of the set: its role in the metadata ("u", "info", ...) and name.
+struct PlannedFile {
+  std::string role;
+  std::string name;
+};
+
+// The files a run writes, in publishing order.
+std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request);
+
+// <stem>_inflowwind.dat for a u file name.
+std::string inflowWindFileName(const std::string &uFileName);
+
+class BoxFileSet {
+public:
+  // Locks every name (throws LockError when another run holds one).
+  BoxFileSet(const RunParameters &p, const BoxRequest &request);
+
+  // Writes every file from the filled buffer under its temporary name and
+  // publishes them together; throws FileError naming the file.
+  void write(const RunParameters &p, const float *buffer, const BoxDescription &description);
+
+private:
+  std::vector<PlannedFile> planned_;
+  OutputSet files_;
+};
+
+} // namespace galevox
+
+#endif

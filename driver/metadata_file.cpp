@@ -1,0 +1,163 @@
+#include "metadata_file.hpp"
+
+#include <brisolt/brisolt.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "box_files.hpp"
+#include "run_errors.hpp"
+
+namespace galevox {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+std::string libraryVersion() {
+  char version[255] = {};
+  get_version(version);
+  return std::string(version);
+}
+
+// Floats are written as the doubles they are, which read back exactly.
+ordered_json triple(float x, float y, float z) {
+  return ordered_json::array({double(x), double(y), double(z)});
+}
+
+ordered_json triple(const std::array<double, 3> &values) {
+  return ordered_json::array({values[0], values[1], values[2]});
+}
+
+std::string relativeTo(const std::string &folder, const std::string &name) {
+  const fs::path relative = fs::path(name).lexically_proximate(folder.empty() ? "." : folder);
+  return relative.string();
+}
+
+ordered_json axes(const RunParameters &p, const BoxDescription &d) {
+  const std::string height = d.hubHeight ? "the hub height " + shortestText(*d.hubHeight) + " m"
+                                         : "the reference height RefHt";
+  const std::string speed =
+      d.hubSpeed ? "the hub speed " + shortestText(*d.hubSpeed) + " m/s" : "the mean speed URef";
+  return {
+      {"x",
+       {{"points", p.pointsLong},
+        {"spacing", double(p.fieldLength / float(p.pointsLong))},
+        {"description", "i is along the mean wind; frozen turbulence at " + speed +
+                            ": plane i reaches the rotor at t = i*dx/URef, plane 0 first; "
+                            "the box is periodic along x with period nx*dx"}}},
+      {"y",
+       {{"points", p.pointsWide},
+        {"spacing", double(p.fieldWidth / float(p.pointsWide))},
+        {"description", "j is lateral; j = 0 is at +Y (left looking downwind): "
+                        "Y = (ny-1)*dy/2 - j*dy, centred on Y = 0"}}},
+      {"z",
+       {{"points", p.pointsHigh},
+        {"spacing", double(p.fieldHeight / float(p.pointsHigh))},
+        {"description", "k is vertical, k = 0 at the bottom: Z = RefHt - (nz-1)*dz/2 + k*dz, "
+                        "centred on " +
+                            height}}},
+  };
+}
+
+[[noreturn]] void fail(const std::string &path, const std::string &what) {
+  throw BoxReadError(path + ": " + what);
+}
+
+} // namespace
+
+std::string metadataFileName(const std::string &uFileName) {
+  const std::string info = infoFileName(uFileName);
+  return info.substr(0, info.size() - 4) + ".json";
+}
+
+std::string metadataText(const std::string &metadataPath, const RunParameters &p,
+                         const BoxDescription &d, const std::vector<BoxFile> &files) {
+  const std::string folder = fs::path(metadataPath).parent_path().string();
+  ordered_json fileList = ordered_json::object();
+  for (const BoxFile &entry : files)
+    fileList[entry.role] = {{"name", relativeTo(folder, entry.file.name)},
+                            {"bytes", entry.file.bytes},
+                            {"sha256", entry.file.sha256}};
+  ordered_json designStandard = nullptr;
+  if (d.designStandard) {
+    const DesignStandard &s = *d.designStandard;
+    designStandard = {
+        {"turbine_class",
+         s.turbineClass.empty() ? ordered_json(nullptr) : ordered_json(s.turbineClass)},
+        {"category", s.category.empty() ? ordered_json(nullptr) : ordered_json(s.category)},
+        {"iref", s.model == "EWM" ? ordered_json(nullptr) : ordered_json(s.iref)},
+        {"model", s.model},
+        {"hub_speed", s.hubSpeed},
+        {"hub_height", s.hubHeight},
+        {"sigma1", s.sigma1},
+        {"sigma_iso", s.sigmaIso}};
+  }
+  ordered_json scaling = nullptr;
+  if (d.scaling)
+    scaling = {{"method", d.scaling->method},
+               {"targets", triple(d.scaling->targets)},
+               {"factors", triple(d.scaling->factors)},
+               {"sigma_before", triple(d.scaling->sigmaBefore)},
+               {"sigma_after", triple(d.scaling->sigmaAfter)}};
+  ordered_json hub = nullptr;
+  if (d.hubSpeed && d.hubHeight)
+    hub = {{"speed", *d.hubSpeed},
+           {"height", *d.hubHeight},
+           {"profile", "power law"},
+           {"shear_exponent", d.shearExponent}};
+
+  const ordered_json metadata = {
+      {"format", "galevox-box"},
+      {"format_version", kMetadataFormatVersion},
+      {"library", {{"version", libraryVersion()}, {"build", "g++ " __VERSION__}}},
+      {"grid",
+       {{"n", {p.pointsLong, p.pointsWide, p.pointsHigh}},
+        {"spacing", triple(p.fieldLength / float(p.pointsLong), p.fieldWidth / float(p.pointsWide),
+                           p.fieldHeight / float(p.pointsHigh))},
+        {"extent", triple(p.fieldLength, p.fieldWidth, p.fieldHeight)}}},
+      {"tensor",
+       {{"alpha_epsilon", double(p.alphaEpsilon)},
+        {"length_scale", double(p.L)},
+        {"gamma", double(p.gamma)}}},
+      {"seed", p.seed},
+      {"high_frequency_compensation", p.highFrequencyCompensation},
+      {"files", fileList},
+      {"layout",
+       {{"dtype", "float32"}, {"byte_order", "little"}, {"index_order", "x slowest, z fastest"}}},
+      {"axes", axes(p, d)},
+      {"hub", hub},
+      {"design_standard", designStandard},
+      {"scaling", scaling},
+      {"command", d.command},
+  };
+  return metadata.dump(2) + "\n";
+}
+
+BoxMetadata readMetadataFile(const std::string &path) {
+  std::ifstream in(path);
+  if (!in)
+    fail(path, "cannot open the metadata file");
+  BoxMetadata metadata;
+  try {
+    const nlohmann::json json = nlohmann::json::parse(in);
+    if (json.at("format") != "galevox-box")
+      fail(path, "not a galevox box metadata file");
+    const int version = json.at("format_version").get<int>();
+    if (version > kMetadataFormatVersion)
+      fail(path, "format version " + std::to_string(version) + " is newer than this tool reads (" +
+                     std::to_string(kMetadataFormatVersion) + ")");
+    metadata.highFrequencyCompensation = json.at("high_frequency_compensation").get<bool>();
+    const fs::path folder = fs::path(path).parent_path();
+    for (const auto &[role, file] : json.at("files").items())
+      metadata.files[role] = {(folder / file.at("name").get<std::string>()).string(),
+                              file.at("bytes").get<std::uint64_t>(),
+                              file.at("sha256").get<std::string>()};
+  } catch (const nlohmann::json::exception &e) {
+    fail(path, std::string("not a valid metadata file (") + e.what() + ")");
+  }
+  return metadata;
+}
+
+} // namespace galevox
