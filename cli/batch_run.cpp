@@ -12,7 +12,10 @@
 #include <system_error>
 
 #include "box_buffer.hpp"
+#include "box_file_set.hpp"
 #include "box_files.hpp"
+#include "box_scaling.hpp"
+#include "design_standard.hpp"
 #include "output_folder.hpp"
 #include "output_names.hpp"
 #include "progress_display.hpp"
@@ -38,6 +41,14 @@ std::array<std::string, 3> batchFileNames(const std::string &folder, std::int32_
           inFolder(folder, std::string(stem) + "_w.bin")};
 }
 
+// The names of the files a box gets, each after a blank.
+std::string fileList(const RunParameters &box, const BoxRequest &request) {
+  std::string list;
+  for (const PlannedFile &file : plannedFiles(box, request))
+    list += " " + file.name;
+  return list;
+}
+
 double mebibytes(std::int64_t floats) {
   return double(floats) * sizeof(float) / (1024.0 * 1024.0);
 }
@@ -48,7 +59,9 @@ BatchPlan planBatch(const CommandLine &commandLine) {
   BatchPlan plan;
   plan.outDir = commandLine.outDir;
   try {
-    RunParameters base = convertRunFields(commandLine.fields);
+    RunFieldTexts fields = commandLine.fields;
+    plan.request = prepareRequest(fields, commandLine.request);
+    RunParameters base = convertRunFields(fields);
     if (commandLine.seeds) {
       std::vector<std::int32_t> seeds;
       try {
@@ -71,7 +84,7 @@ BatchPlan planBatch(const CommandLine &commandLine) {
     }
     for (const RunParameters &box : plan.boxes) {
       checkRunParameters(box);
-      checkOutputNames(box);
+      checkOutputNames(box, plan.request);
     }
   } catch (const InputError &e) {
     refuseInput(e);
@@ -99,6 +112,11 @@ std::string describePlan(const BatchPlan &plan) {
       << p.fieldWidth / float(p.pointsWide) << " x " << p.fieldHeight / float(p.pointsHigh) << "\n"
       << "tensor    alpha-eps " << p.alphaEpsilon << ", L " << p.L << ", gamma " << p.gamma
       << ", high-frequency compensation " << (p.highFrequencyCompensation ? "on" : "off") << "\n";
+  if (const auto &standard = plan.request.description.designStandard)
+    out << "standard  " << standard->model << ", sigma1 " << shortestText(standard->sigma1)
+        << ", sigma_iso " << shortestText(standard->sigmaIso) << ", L "
+        << shortestText(standard->lengthScale) << ", Gamma " << shortestText(standard->gamma)
+        << ", alpha-eps " << shortestText(standard->alphaEpsilon) << "\n";
   out.setf(std::ios::fixed);
   out.precision(1);
   const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
@@ -108,10 +126,8 @@ std::string describePlan(const BatchPlan &plan) {
       << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; "
       << mebibytes(plan.bufferFloats / 4) << " MiB of files per box\n"
       << "boxes     " << plan.boxes.size() << "\n";
-  for (const RunParameters &box : plan.boxes) {
-    out << "seed " << box.seed << ": " << box.fileNames[0] << " " << box.fileNames[1] << " "
-        << box.fileNames[2] << " " << infoFileName(box.fileNames[0]) << "\n";
-  }
+  for (const RunParameters &box : plan.boxes)
+    out << "seed " << box.seed << ":" << fileList(box, plan.request) << "\n";
   return out.str();
 }
 
@@ -134,7 +150,9 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
   for (const RunParameters &box : plan.boxes) {
     const auto start = std::chrono::steady_clock::now();
     try {
-      runBox(box, buffer.data.get());
+      runBox(box, buffer.data.get(), plan.request);
+    } catch (const ScalingError &e) {
+      throw Exit(kFailure, "seed " + std::to_string(box.seed) + ": " + e.what());
     } catch (const FileError &e) {
       const std::string which =
           plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : std::string();
@@ -146,8 +164,7 @@ void runBatch(const BatchPlan &plan, bool showProgress) {
                   static_cast<int>(box.seed));
     char timing[32];
     std::snprintf(timing, sizeof timing, " (%.2f s)\n", seconds.count());
-    writeStandardOutput(line + box.fileNames[0] + " " + box.fileNames[1] + " " + box.fileNames[2] +
-                        " " + infoFileName(box.fileNames[0]) + timing);
+    writeStandardOutput(line + fileList(box, plan.request).substr(1) + timing);
   }
   folder->keep();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "box_description.hpp"
 #include "command_line.hpp"
 #include "run_fields.hpp"
 
@@ -15,6 +16,7 @@ namespace galevox::cli {
 
 struct BatchPlan {
   std::vector<RunParameters> boxes; // one per seed, with their file names
+  BoxRequest request;               // the same for every box
   std::int64_t bufferFloats = 0;
   std::string outDir;
 };

@@ -4,10 +4,65 @@
 #include <brisolt/brisolt.h>
 
 #include <string>
+#include <utility>
 
 #include "run_options.hpp"
 
 namespace galevox::cli {
+
+namespace {
+
+// The command as a shell would take it back: arguments in single quotes
+// where they hold anything but plain characters.
+std::string commandText(int argc, const char *const *argv) {
+  std::string text;
+  for (int a = 0; a < argc; ++a) {
+    const std::string argument = argv[a];
+    const bool plain =
+        !argument.empty() &&
+        argument.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   "0123456789-_./=,:+@%") == std::string::npos;
+    std::string quoted = "'";
+    for (const char ch : argument)
+      quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    text += (a > 0 ? " " : "") + (plain ? argument : quoted + "'");
+  }
+  return text;
+}
+
+void addDesignStandardOptions(CLI::App &app, RunRequestTexts &r) {
+  const std::string group = "Design standard (derives alpha-eps, L and Gamma)";
+  DesignStandardTexts &d = r.designStandard;
+  app.add_option("--turbine-class", d.turbineClass, "Turbine class I, II or III (ETM needs it)")
+      ->group(group);
+  auto *category = app.add_option("--turbulence-category", d.category,
+                                  "Turbulence category A+, A, B or C (Iref 0.18, 0.16, 0.14, 0.12)")
+                       ->group(group);
+  app.add_option("--iref", d.iref, "Reference turbulence intensity, in place of the category")
+      ->excludes(category)
+      ->group(group);
+  app.add_option("--turbulence-model", d.model, "Turbulence model NTM, ETM or EWM")->group(group);
+  app.add_option("--hub-speed", d.hubSpeed,
+                 "Mean speed at the hub, m/s (also without a model: the InflowWind file)")
+      ->group(group);
+  app.add_option("--hub-height", d.hubHeight,
+                 "Hub height, m (also without a model: the InflowWind file)")
+      ->group(group);
+  const std::string output = "Mean profile and scaling";
+  app.add_option("--shear-exponent", r.shearExponent,
+                 "Power-law exponent of the mean profile (default 0.2, 0.11 for EWM)")
+      ->group(output);
+  auto *toSigma =
+      app.add_flag("--scale-to-sigma", r.scaleToSigma,
+                   "Scale the box so that sigma of u is sigma1 (one factor for u, v, w)")
+          ->group(output);
+  app.add_option("--target-sigma", r.targetSigma,
+                 "Scale each component to its own sigma: SU,SV,SW in m/s")
+      ->excludes(toSigma)
+      ->group(output);
+}
+
+} // namespace
 
 CommandLine parseCommandLine(int argc, const char *const *argv) {
   CommandLine c;
@@ -62,7 +117,17 @@ CommandLine parseCommandLine(int argc, const char *const *argv) {
   app.add_flag("--version", c.showVersion, "Print the library version and build information")
       ->group(run);
 
+  addDesignStandardOptions(app, c.request);
+
   parseOrExit(app, argc, argv);
+  const std::pair<const char *, RunField> tensorOptions[] = {
+      {"--alpha-eps", RunField::AlphaEpsilon},
+      {"--length-scale", RunField::L},
+      {"--gamma", RunField::Gamma}};
+  for (const auto &[option, field] : tensorOptions)
+    if (app.count(option) > 0)
+      c.request.typedTensorFields.push_back(field);
+  c.request.command = commandText(argc, argv);
   return c;
 }
 

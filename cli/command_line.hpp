@@ -6,13 +6,15 @@
 #include <string>
 
 #include "run_fields.hpp"
+#include "run_request.hpp"
 #include "tool_exit.hpp"
 
 namespace galevox::cli {
 
 struct CommandLine {
-  RunFieldTexts fields; // the window's fields, start values as defaults
-  std::string outDir;   // empty: the current folder
+  RunFieldTexts fields;    // the window's fields, start values as defaults
+  RunRequestTexts request; // design standard, hub, profile, scaling, the command
+  std::string outDir;      // empty: the current folder
   std::optional<std::string> seeds;
   bool dryRun = false;
   bool quiet = false;

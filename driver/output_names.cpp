@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "box_file_set.hpp"
 #include "box_files.hpp"
 #include "number_text.hpp"
 #include "run_errors.hpp"
@@ -59,12 +60,20 @@ bool hasControlCharacter(const std::string &name) {
 } // namespace
 
 void checkOutputNames(const RunParameters &p) {
-  const std::vector<OutputName> names = {
-      {"u file", RunField::FileU, p.fileNames[0]},
-      {"v file", RunField::FileV, p.fileNames[1]},
-      {"w file", RunField::FileW, p.fileNames[2]},
-      {"info file (the u name with .txt)", RunField::FileU, infoFileName(p.fileNames[0])},
-  };
+  BoxRequest windowFiles;
+  windowFiles.metadata = false;
+  checkOutputNames(p, windowFiles);
+}
+
+void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
+  const RunField componentFields[3] = {RunField::FileU, RunField::FileV, RunField::FileW};
+  std::vector<OutputName> names;
+  for (const PlannedFile &file : plannedFiles(p, request)) {
+    const bool component = file.role.size() == 1;
+    const int c = component ? std::string("uvw").find(file.role) : 0;
+    names.push_back({component ? file.role + " file" : file.role + " file (named after the u file)",
+                     componentFields[c], file.name});
+  }
   std::vector<Identity> identities;
   for (const OutputName &output : names) {
     if (hasControlCharacter(output.name))
@@ -80,8 +89,8 @@ void checkOutputNames(const RunParameters &p) {
   for (std::size_t a = 0; a < names.size(); ++a)
     for (std::size_t b = a + 1; b < names.size(); ++b)
       if (identities[a].sameFileAs(identities[b]))
-        // The info file follows the u name; the option to change is the other one.
-        throw InputError(b == names.size() - 1 ? names[a].field : names[b].field,
+        // Files named after the u file follow it; the option to change is the other one.
+        throw InputError(b >= 3 ? names[a].field : names[b].field,
                          formatInCLocale("The %s \"%s\" and the %s \"%s\" are the same file; "
                                          "give each its own file",
                                          names[a].role.c_str(), names[a].name.c_str(),

@@ -5,11 +5,16 @@
 #ifndef GALEVOX_OUTPUT_NAMES_HPP
 #define GALEVOX_OUTPUT_NAMES_HPP
 
+#include "box_description.hpp"
 #include "run_parameters.hpp"
 
 namespace galevox {
 
-// Throws InputError naming the field of the offending name. Writes nothing.
+// Throws InputError naming the field of the offending name (the u field for
+// the files named after the u file). Writes nothing.
+void checkOutputNames(const RunParameters &p, const BoxRequest &request);
+
+// The window's four files.
 void checkOutputNames(const RunParameters &p);
 
 } // namespace galevox

@@ -83,14 +83,15 @@ const OptionCase kOptionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Options, testing::ValuesIn(kOptionCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Galevox, BatchWritesFourFilesPerSeedAndOneSummaryLineEach) {
+TEST(Galevox, BatchWritesFiveFilesPerSeedAndOneSummaryLineEach) {
   TempFolder folder;
   const ProgramResult r = galevox(folder, kSmallGrid + " --seeds 1-2,205 --out-dir boxes");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> expected = {
-      "box_s0001_u.bin", "box_s0001_u.txt", "box_s0001_v.bin", "box_s0001_w.bin",
-      "box_s0002_u.bin", "box_s0002_u.txt", "box_s0002_v.bin", "box_s0002_w.bin",
-      "box_s0205_u.bin", "box_s0205_u.txt", "box_s0205_v.bin", "box_s0205_w.bin"};
+      "box_s0001_u.bin", "box_s0001_u.json", "box_s0001_u.txt",  "box_s0001_v.bin",
+      "box_s0001_w.bin", "box_s0002_u.bin",  "box_s0002_u.json", "box_s0002_u.txt",
+      "box_s0002_v.bin", "box_s0002_w.bin",  "box_s0205_u.bin",  "box_s0205_u.json",
+      "box_s0205_u.txt", "box_s0205_v.bin",  "box_s0205_w.bin"};
   EXPECT_EQ(namesIn(folder.file("boxes")), expected);
   for (const char *name : {"box_s0001_u.bin", "box_s0205_w.bin"})
     EXPECT_EQ(std::filesystem::file_size(folder.file(std::string("boxes/") + name)),
@@ -115,6 +116,7 @@ TEST(Galevox, DefaultsWriteTheSameFilesAsTheWindow) {
   std::filesystem::current_path(here);
   for (const char *name : {"test_u.bin", "test_v.bin", "test_w.bin", "test_u.txt"})
     EXPECT_EQ(readFile(cli.file(name)), readFile(window.file(name))) << name;
+  EXPECT_EQ(window.entries().size(), 4u) << "the window writes no metadata file";
 }
 
 TEST(Galevox, DryRunDescribesThePlanAndWritesNothing) {

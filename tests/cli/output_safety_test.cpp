@@ -21,8 +21,8 @@
 namespace {
 
 const std::string kSmallGrid = "--nx 8 --ny 4 --nz 4 --quiet";
-const std::vector<std::string> kDefaultBox = {"test_u.bin", "test_u.txt", "test_v.bin",
-                                              "test_w.bin"};
+const std::vector<std::string> kDefaultBox = {"test_u.bin", "test_u.json", "test_u.txt",
+                                              "test_v.bin", "test_w.bin"};
 
 ProgramResult galevox(const TempFolder &folder, const std::string &arguments) {
   return runProgram(GALEVOX_PATH, folder, arguments);
