@@ -1,0 +1,34 @@
+// A ready OpenFAST InflowWind input file for a box's three raw files
+// (WindType 5): the grid, the hub height as the grid's vertical centre, the
+// hub speed as the frozen-turbulence speed and a power-law mean profile.
+// The box is used as written (ScaleMethod 0).
+#ifndef GALEVOX_INFLOWWIND_FILE_HPP
+#define GALEVOX_INFLOWWIND_FILE_HPP
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "output_file.hpp"
+
+namespace galevox {
+
+struct InflowWindInput {
+  // The u, v, w file names as the input file states them: relative to the
+  // input file's own folder.
+  std::array<std::string, 3> componentFiles;
+  std::int32_t nx = 0, ny = 0, nz = 0;
+  float dx = 0.0f, dy = 0.0f, dz = 0.0f; // the box's spacings (extent / points)
+  double hubHeight = 0.0;                // RefHt_HAWC, m
+  double hubSpeed = 0.0;                 // URef, m/s
+  double shearExponent = 0.2;            // PLExp_HAWC
+  std::string description;               // one line: box parameters and the box's own sigma
+};
+
+// Writes the input file to `path`; errors name `shownName`.
+WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
+                                const InflowWindInput &input);
+
+} // namespace galevox
+
+#endif
