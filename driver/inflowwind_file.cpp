@@ -28,10 +28,12 @@ std::string floatText(float value) {
 
 // A double-quoted string. InflowWind finds the key after the first closing
 // quote, so a name with a quote in it cannot be written.
-std::string quoted(const std::string &text, RunField field) {
+std::string quoted(const std::string &text, const char *component, RunField field) {
   if (text.find('"') != std::string::npos)
-    throw InputError(field, "InflowWind cannot read the file name " + text +
-                                ": it contains a double quote");
+    throw InputError(field, formatInCLocale("The %s file name \"%s\" holds a double quote, which "
+                                            "an InflowWind input file cannot carry; choose another "
+                                            "name",
+                                            component, text.c_str()));
   return "\"" + text + "\"";
 }
 
@@ -64,9 +66,9 @@ private:
 
 WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
                                 const InflowWindInput &input) {
-  const std::string uFile = quoted(input.componentFiles[0], RunField::FileU);
-  const std::string vFile = quoted(input.componentFiles[1], RunField::FileV);
-  const std::string wFile = quoted(input.componentFiles[2], RunField::FileW);
+  const std::string uFile = quoted(input.componentFiles[0], "u", RunField::FileU);
+  const std::string vFile = quoted(input.componentFiles[1], "v", RunField::FileV);
+  const std::string wFile = quoted(input.componentFiles[2], "w", RunField::FileW);
   OutputFile file(path, shownName, "w");
   InputWriter out(file);
   const std::string hubHeight = realText(input.hubHeight);
