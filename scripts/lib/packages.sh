@@ -7,6 +7,12 @@ galevox_packages=(
   xvfb xauth python3-matplotlib python3-numpy locales
 )
 
+# The InflowWind driver beside the project (../shared/tools), used by the
+# interoperability tests, needs the Fortran run time and LAPACK.
+if [ -e "$(dirname "${BASH_SOURCE[0]}")/../../../shared/tools/inflowwind_driver" ]; then
+  galevox_packages+=(libgfortran5 liblapack3 libblas3)
+fi
+
 # What scripts/screenshot-gui needs beyond the build: xwininfo and import.
 screenshot_packages=(xvfb xauth x11-utils imagemagick)
 

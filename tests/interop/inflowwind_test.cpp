@@ -1,0 +1,86 @@
+// A box and its InflowWind input file, read by the real OpenFAST InflowWind
+// driver: at every grid node of every plane it returns the raw files' values,
+// with the power-law mean profile added to u.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "box_buffer.hpp"
+#include "box_files.hpp"
+#include "box_reader.hpp"
+#include "inflowwind_file.hpp"
+#include "inflowwind_harness.hpp"
+#include "run_box.hpp"
+#include "run_checks.hpp"
+#include "test_runs.hpp"
+
+namespace {
+
+TEST(InflowWindInterop, ReadsTheRawFilesAtEveryGridNode) {
+  const std::string driver = inflowWindDriver();
+  if (driver.empty())
+    GTEST_SKIP() << "no InflowWind driver given in GALEVOX_INFLOWWIND_DRIVER, or none there";
+
+  TempFolder folder;
+  const galevox::RunParameters p =
+      testRun({folder.file("box_u.bin"), folder.file("box_v.bin"), folder.file("box_w.bin")}, 64, 8,
+              8, 2.0f);
+  galevox::checkRunParameters(p);
+  auto buffer = std::make_unique<float[]>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
+  galevox::runBox(p, buffer.get());
+  const galevox::Box box = galevox::readBox(galevox::infoFileName(p.fileNames[0]));
+
+  galevox::InflowWindInput in;
+  in.componentFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
+  in.nx = p.pointsLong;
+  in.ny = p.pointsWide;
+  in.nz = p.pointsHigh;
+  in.dx = p.fieldLength / static_cast<float>(p.pointsLong);
+  in.dy = p.fieldWidth / static_cast<float>(p.pointsWide);
+  in.dz = p.fieldHeight / static_cast<float>(p.pointsHigh);
+  in.hubHeight = 100.0;
+  in.hubSpeed = 10.0;
+  in.shearExponent = 0.2;
+  in.description = "64 x 8 x 8 box, spacing 2, seed 202";
+  galevox::writeInflowWindFile(folder.file("box_inflowwind.dat"), "box_inflowwind.dat", in);
+
+  // Every node of the y-z plane; plane i reaches X = 0 at t = i dx / URef.
+  std::vector<WindPoint> points;
+  for (int j = 0; j < in.ny; ++j)
+    for (int k = 0; k < in.nz; ++k)
+      points.push_back({0.0, (in.ny - 1) * in.dy / 2.0 - j * in.dy,
+                        in.hubHeight - (in.nz - 1) * in.dz / 2.0 + k * in.dz});
+  const double dt = in.dx / in.hubSpeed;
+  const InflowWindRun run =
+      runInflowWind(driver, folder, "box_inflowwind.dat", points, dt, in.nx - 1);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  ASSERT_EQ(run.samples.size(), static_cast<std::size_t>(in.nx) * points.size()) << run.out;
+
+  // The driver computes in single precision: a few float steps of the values.
+  const double tolerance = 1e-5 * in.hubSpeed;
+  double largest = 0.0;
+  for (std::size_t s = 0; s < run.samples.size(); ++s) {
+    const WindSample &sample = run.samples[s];
+    const int i = static_cast<int>(s / points.size());
+    const int j = static_cast<int>(s % points.size()) / in.nz;
+    const int k = static_cast<int>(s % points.size()) % in.nz;
+    ASSERT_NEAR(sample.t, i * dt, 1e-6) << "row " << s;
+    ASSERT_EQ(sample.y, points[s % points.size()].y) << "row " << s;
+    ASSERT_EQ(sample.z, points[s % points.size()].z) << "row " << s;
+    const std::size_t node = (static_cast<std::size_t>(i) * in.ny + j) * in.nz + k;
+    const double mean = in.hubSpeed * std::pow(sample.z / in.hubHeight, in.shearExponent);
+    for (int c = 0; c < 3; ++c) {
+      const double expected = box.components[c][node] + (c == 0 ? mean : 0.0);
+      const double difference = std::fabs(sample.velocity[c] - expected);
+      largest = std::max(largest, difference);
+      EXPECT_LE(difference, tolerance)
+          << "component " << c << " at node (" << i << ", " << j << ", " << k << ")";
+    }
+  }
+  RecordProperty("LargestDifference", std::to_string(largest));
+}
+
+} // namespace
