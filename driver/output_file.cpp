@@ -1,28 +1,18 @@
 #include "output_file.hpp"
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 #include "box_files.hpp"
 #include "run_errors.hpp"
+#include "sha256.hpp"
 
 namespace galevox {
 
-struct OutputFile::Digest {
-  EVP_MD_CTX *context = EVP_MD_CTX_new();
-  Digest() {
-    if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
-      throw std::bad_alloc();
-  }
-  ~Digest() { EVP_MD_CTX_free(context); }
-};
-
 OutputFile::OutputFile(const std::string &path, const std::string &shownName, const char *mode)
     : file_(std::fopen(path.c_str(), mode)), shownName_(shownName),
-      digest_(std::make_unique<Digest>()) {
+      digest_(std::make_unique<Sha256>()) {
   if (file_ == nullptr)
     fail(errno);
 }
@@ -35,7 +25,7 @@ OutputFile::~OutputFile() {
 void OutputFile::write(const void *data, std::size_t bytes) {
   if (std::fwrite(data, 1, bytes, file_) != bytes)
     fail(errno);
-  EVP_DigestUpdate(digest_->context, data, bytes);
+  digest_->update(data, bytes);
   bytes_ += bytes;
 }
 
@@ -51,16 +41,7 @@ WrittenFile OutputFile::close() {
   file_ = nullptr;
   if (std::fclose(file) != 0)
     fail(errno);
-  unsigned char hash[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(digest_->context, hash, &length);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[hash[i] >> 4];
-    hex += kHex[hash[i] & 15];
-  }
-  return {shownName_, bytes_, hex};
+  return {shownName_, bytes_, digest_->hex()};
 }
 
 void OutputFile::fail(int errnum) const {

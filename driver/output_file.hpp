@@ -11,6 +11,8 @@
 
 namespace galevox {
 
+class Sha256;
+
 // What a finished file holds, for the metadata file.
 struct WrittenFile {
   std::string name; // the final name
@@ -39,8 +41,7 @@ private:
   std::FILE *file_;
   std::string shownName_;
   std::uint64_t bytes_ = 0;
-  struct Digest;
-  std::unique_ptr<Digest> digest_;
+  std::unique_ptr<Sha256> digest_;
 };
 
 } // namespace galevox
