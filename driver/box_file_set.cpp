@@ -31,7 +31,7 @@ void pauseForTests() {
 }
 
 InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
-                                const float *buffer, const BoxDescription &d) {
+                                const BoxView &box, const BoxDescription &d) {
   InflowWindInput input;
   const fs::path folder = fs::path(datName).parent_path();
   for (int c = 0; c < 3; ++c)
@@ -51,8 +51,8 @@ InflowWindInput inflowWindInput(const std::string &datName, const RunParameters 
       "%.6g %.6g %.6g m/s",
       static_cast<int>(p.pointsLong), static_cast<int>(p.pointsWide),
       static_cast<int>(p.pointsHigh), double(p.alphaEpsilon), double(p.L), double(p.gamma),
-      static_cast<int>(p.seed), deliveredSigma(p, buffer, 0), deliveredSigma(p, buffer, 1),
-      deliveredSigma(p, buffer, 2));
+      static_cast<int>(p.seed), componentSigma(box, 0), componentSigma(box, 1),
+      componentSigma(box, 2));
   return input;
 }
 
@@ -77,7 +77,7 @@ std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &
 BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
     : planned_(plannedFiles(p, request)), files_(namesOf(planned_), request.metadata ? 2 : 1) {}
 
-void BoxFileSet::write(const RunParameters &p, const float *buffer,
+void BoxFileSet::write(const RunParameters &p, const BoxView &box,
                        const BoxDescription &description) {
   std::vector<BoxFile> written;
   for (std::size_t f = 0; f < planned_.size(); ++f) {
@@ -94,11 +94,10 @@ void BoxFileSet::write(const RunParameters &p, const float *buffer,
       written.push_back({file.role, writeInfoFile(path, file.name, p)});
     else if (file.role == "inflowwind")
       written.push_back(
-          {file.role, writeInflowWindFile(path, file.name,
-                                          inflowWindInput(file.name, p, buffer, description))});
+          {file.role,
+           writeInflowWindFile(path, file.name, inflowWindInput(file.name, p, box, description))});
     else
-      written.push_back(
-          {file.role, writeComponentFile(path, file.name, buffer, static_cast<int>(f), p)});
+      written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});
     pauseForTests();
   }
   files_.commit();

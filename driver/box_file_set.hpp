@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "box_description.hpp"
+#include "box_view.hpp"
 #include "output_set.hpp"
 #include "run_parameters.hpp"
 
@@ -31,9 +32,9 @@ public:
   // Locks every name (throws LockError when another run holds one).
   BoxFileSet(const RunParameters &p, const BoxRequest &request);
 
-  // Writes every file from the filled buffer under its temporary name and
-  // publishes them together; throws FileError naming the file.
-  void write(const RunParameters &p, const float *buffer, const BoxDescription &description);
+  // Writes every file of the box under its temporary name and publishes them
+  // together; throws FileError naming the file.
+  void write(const RunParameters &p, const BoxView &box, const BoxDescription &description);
 
 private:
   std::vector<PlannedFile> planned_;

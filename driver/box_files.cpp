@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "buffer_layout.hpp"
 #include "number_text.hpp"
 #include "output_file.hpp"
 #include "run_errors.hpp"
@@ -52,13 +51,11 @@ std::string floatField(float value) {
 }
 
 WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
-                               const float *buffer, int component, const RunParameters &p) {
-  const BufferLayout layout(p);
+                               const BoxView &box, int component) {
   OutputFile file(path, shownName, "wb");
-  for (std::ptrdiff_t i = 0; i < layout.nx(); ++i)
-    for (std::ptrdiff_t j = 0; j < layout.ny(); ++j)
-      file.write(layout.row(buffer, component, i, j),
-                 sizeof(float) * static_cast<std::size_t>(layout.nz()));
+  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+      file.write(box.row(component, i, j), sizeof(float) * static_cast<std::size_t>(box.nz()));
   return file.close();
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "box_view.hpp"
 #include "output_file.hpp"
 #include "run_parameters.hpp"
 
@@ -17,10 +18,10 @@ std::string infoFileName(const std::string &uFileName);
 // Sign, 10 significant digits (ties to even) as d.ddddddddd, "E+dd": 16 characters.
 std::string floatField(float value);
 
-// Writes component c (0 u, 1 v, 2 w) of the buffer, the quarter y < ny,
-// z < nz, to `path`; errors name `shownName`. Synced before it returns.
+// Writes component c (0 u, 1 v, 2 w) of the box to `path`, row by row;
+// errors name `shownName`. Synced before it returns.
 WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
-                               const float *buffer, int component, const RunParameters &p);
+                               const BoxView &box, int component);
 WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
                           const RunParameters &p);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "buffer_layout.hpp"
 #include "number_text.hpp"
 
 namespace galevox {
@@ -10,27 +9,26 @@ namespace {
 
 constexpr const char *kComponentNames[3] = {"u", "v", "w"};
 
-// Calls visit(row, nz) for every delivered row of component c, in file order.
-template <typename Float, typename Visit>
-void forEachRow(const RunParameters &p, Float *buffer, int c, Visit visit) {
-  const BufferLayout layout(p);
-  for (std::ptrdiff_t i = 0; i < layout.nx(); ++i)
-    for (std::ptrdiff_t j = 0; j < layout.ny(); ++j)
-      visit(buffer + (layout.row(buffer, c, i, j) - buffer), layout.nz());
+// Calls visit(row, nz) for every row of component c, in file order.
+template <typename Value, typename Visit>
+void forEachRow(const BasicBoxView<Value> &box, int c, Visit visit) {
+  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+      visit(box.row(c, i, j), box.nz());
 }
 
 } // namespace
 
-double deliveredSigma(const RunParameters &p, const float *buffer, int c) {
-  const double count = static_cast<double>(pointCount(p));
+double componentSigma(const BoxView &box, int c) {
+  const double count = static_cast<double>(box.nx() * box.ny() * box.nz());
   double sum = 0.0;
-  forEachRow(p, buffer, c, [&](const float *row, std::ptrdiff_t nz) {
+  forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
     for (std::ptrdiff_t k = 0; k < nz; ++k)
       sum += static_cast<double>(row[k]);
   });
   const double mean = sum / count;
   double squares = 0.0;
-  forEachRow(p, buffer, c, [&](const float *row, std::ptrdiff_t nz) {
+  forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
     for (std::ptrdiff_t k = 0; k < nz; ++k) {
       const double deviation = static_cast<double>(row[k]) - mean;
       squares += deviation * deviation;
@@ -39,12 +37,12 @@ double deliveredSigma(const RunParameters &p, const float *buffer, int c) {
   return std::sqrt(squares / count);
 }
 
-ScalingRecord scaleDeliveredBox(const RunParameters &p, float *buffer,
-                                const ScalingRequest &request) {
+ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request) {
+  const BoxView view = box.readOnly();
   ScalingRecord record;
   record.method = request.method == ScalingRequest::Method::Sigma1 ? "sigma1" : "per_component";
   for (int c = 0; c < 3; ++c)
-    record.sigmaBefore[c] = deliveredSigma(p, buffer, c);
+    record.sigmaBefore[c] = componentSigma(view, c);
   for (int c = 0; c < 3; ++c) {
     const bool sharedFactor = request.method == ScalingRequest::Method::Sigma1;
     const double sigma = sharedFactor ? record.sigmaBefore[0] : record.sigmaBefore[c];
@@ -59,11 +57,11 @@ ScalingRecord scaleDeliveredBox(const RunParameters &p, float *buffer,
   }
   for (int c = 0; c < 3; ++c) {
     const double factor = record.factors[c];
-    forEachRow(p, buffer, c, [&](float *row, std::ptrdiff_t nz) {
+    forEachRow(box, c, [&](float *row, std::ptrdiff_t nz) {
       for (std::ptrdiff_t k = 0; k < nz; ++k)
         row[k] = static_cast<float>(static_cast<double>(row[k]) * factor);
     });
-    record.sigmaAfter[c] = deliveredSigma(p, buffer, c);
+    record.sigmaAfter[c] = componentSigma(view, c);
   }
   return record;
 }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "run_parameters.hpp"
+#include "box_view.hpp"
 
 namespace galevox {
 
@@ -38,13 +38,12 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The population standard deviation of delivered component c of the buffer.
-double deliveredSigma(const RunParameters &p, const float *buffer, int c);
+// The population standard deviation of component c of the box.
+double componentSigma(const BoxView &box, int c);
 
-// Scales the delivered box in `buffer` in place. Throws ScalingError before
-// changing anything when a component to be scaled has sigma 0.
-ScalingRecord scaleDeliveredBox(const RunParameters &p, float *buffer,
-                                const ScalingRequest &request);
+// Scales the box in place. Throws ScalingError before changing anything when
+// a component to be scaled has sigma 0.
+ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request);
 
 } // namespace galevox
 

@@ -7,7 +7,7 @@
 #include "box_buffer.hpp"
 #include "box_file_set.hpp"
 #include "box_files.hpp"
-#include "buffer_layout.hpp"
+#include "box_view.hpp"
 #include "library_failure.hpp"
 
 namespace galevox {
@@ -36,8 +36,8 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
   BoxDescription description = request.description;
   runBox(p, buffer, [&](const RunParameters &run, float *filled) {
     if (request.scaling.method != ScalingRequest::Method::None)
-      description.scaling = scaleDeliveredBox(run, filled, request.scaling);
-    files.write(run, filled, description);
+      description.scaling = scaleBox(MutableBoxView::ofBuffer(run, filled), request.scaling);
+    files.write(run, BoxView::ofBuffer(run, filled), description);
   });
   return description;
 }
@@ -48,7 +48,7 @@ Box synthesiseBox(const RunParameters &p) {
   runBox(p, buffer.data.get(), [&box](const RunParameters &run, float *filled) {
     box.parameters = run;
     for (int c = 0; c < 3; ++c)
-      box.components[c] = deliveredComponent(run, filled, c);
+      box.components[c] = componentValues(BoxView::ofBuffer(run, filled), c);
   });
   return box;
 }

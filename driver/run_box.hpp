@@ -13,7 +13,7 @@
 
 namespace galevox {
 
-// Receives the filled buffer of one run (layout in buffer_layout.hpp).
+// Receives the filled buffer of one run (BoxView::ofBuffer reads it).
 using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
 
 // Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for

@@ -106,7 +106,8 @@ TEST(ComponentFileTest, HoldsTheDeliveredQuarterOfEachComponentInOrder) {
   const std::vector<float> buffer = numberedBuffer(p);
   const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
   for (int c = 0; c < 3; ++c) {
-    galevox::writeComponentFile(p.fileNames[c], p.fileNames[c], buffer.data(), c, p);
+    galevox::writeComponentFile(p.fileNames[c], p.fileNames[c],
+                                galevox::BoxView::ofBuffer(p, buffer.data()), c);
     std::vector<float> expected;
     for (int i = 0; i < nx; ++i)
       for (int j = 0; j < ny; ++j)
@@ -123,7 +124,8 @@ TEST(ComponentFileTest, ExistingFileIsEmptiedAndRewritten) {
   const RunParameters p = smallBox(folder);
   { std::ofstream(p.fileNames[0]) << std::string(10000, 'x'); }
   const std::vector<float> buffer = numberedBuffer(p);
-  galevox::writeComponentFile(p.fileNames[0], p.fileNames[0], buffer.data(), 0, p);
+  galevox::writeComponentFile(p.fileNames[0], p.fileNames[0],
+                              galevox::BoxView::ofBuffer(p, buffer.data()), 0);
   EXPECT_EQ(readFile(p.fileNames[0]).size(), 4u * p.pointsLong * p.pointsWide * p.pointsHigh);
 }
 
@@ -189,7 +191,7 @@ TEST_P(FileErrorTest, ComponentFileNamesTheCause) {
   const std::vector<float> buffer = numberedBuffer(p);
   const std::string name = GetParam().path(folder);
   try {
-    galevox::writeComponentFile(name, "u.bin", buffer.data(), 0, p);
+    galevox::writeComponentFile(name, "u.bin", galevox::BoxView::ofBuffer(p, buffer.data()), 0);
     FAIL() << "no error for " << name;
   } catch (const FileError &error) {
     EXPECT_STREQ(error.what(), GetParam().message);
@@ -228,7 +230,7 @@ void writeSet(const RunParameters &p, const std::vector<float> &buffer) {
   galevox::BoxRequest windowFiles;
   windowFiles.metadata = false;
   galevox::BoxFileSet files(p, windowFiles);
-  files.write(p, buffer.data(), windowFiles.description);
+  files.write(p, galevox::BoxView::ofBuffer(p, buffer.data()), windowFiles.description);
 }
 
 TEST(BoxFilesTest, WritesThreeComponentsThenTheInfoFileAndNothingElse) {
