@@ -5,8 +5,10 @@
 #define GALEVOX_BOX_HPP
 
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "metadata_file.hpp"
 #include "run_parameters.hpp"
 
 namespace galevox {
@@ -14,6 +16,7 @@ namespace galevox {
 struct Box {
   RunParameters parameters;
   std::array<std::vector<float>, 3> components; // u, v, w
+  std::optional<BoxMetadata> metadata;          // of a box read from disk, when it has one
 };
 
 } // namespace galevox

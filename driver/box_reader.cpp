@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "metadata_file.hpp"
+#include "sha256.hpp"
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -150,12 +153,44 @@ RunParameters readInfoFile(const std::string &infoPath) {
   return p;
 }
 
-Box readBox(const std::string &infoPath) {
+std::string metadataFileBeside(const std::string &infoPath) {
+  const bool txt = infoPath.size() > 4 && infoPath.compare(infoPath.size() - 4, 4, ".txt") == 0;
+  return (txt ? infoPath.substr(0, infoPath.size() - 4) : infoPath) + ".json";
+}
+
+Box readBox(const std::string &path) {
+  const bool fromMetadata = path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0;
+  std::optional<BoxMetadata> metadata;
+  if (fromMetadata) {
+    metadata = readMetadataFile(path);
+    if (metadata->files.count("info") == 0)
+      fail(path, "the metadata file names no info file");
+  }
+  const std::string infoPath = fromMetadata ? metadata->files.at("info").name : path;
+  if (!metadata && fs::exists(metadataFileBeside(infoPath)))
+    metadata = readMetadataFile(metadataFileBeside(infoPath));
+
   Box box;
   box.parameters = readInfoFile(infoPath);
   checkComponentSizes(box.parameters, infoPath);
-  for (int c = 0; c < 3; ++c)
-    box.components[c] = readComponent(box.parameters.fileNames[c], pointCount(box.parameters));
+  static const char *kRoles[3] = {"u", "v", "w"};
+  for (int c = 0; c < 3; ++c) {
+    const std::string &name = box.parameters.fileNames[c];
+    box.components[c] = readComponent(name, pointCount(box.parameters));
+    if (!metadata)
+      continue;
+    const auto recorded = metadata->files.find(kRoles[c]);
+    if (recorded == metadata->files.end())
+      fail(name, "the metadata file does not list it");
+    Sha256 digest;
+    digest.update(box.components[c].data(), box.components[c].size() * sizeof(float));
+    if (digest.hex() != recorded->second.sha256)
+      fail(name, "its SHA-256 differs from the one in the metadata file: the file changed since "
+                 "the box was written");
+  }
+  if (metadata)
+    box.parameters.highFrequencyCompensation = metadata->highFrequencyCompensation;
+  box.metadata = std::move(metadata);
   return box;
 }
 

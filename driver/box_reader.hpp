@@ -15,9 +15,12 @@ namespace galevox {
 // they will be opened: the files of the recorded names beside the info file.
 RunParameters readInfoFile(const std::string &infoPath);
 
-// The info file and the three component files, each checked to hold exactly
-// nx*ny*nz floats before anything is allocated.
-Box readBox(const std::string &infoPath);
+// A box given by its info file or its metadata file: the info file and the
+// three component files, each checked to hold exactly nx*ny*nz floats before
+// anything is allocated. When the metadata file is there (<stem>.json beside
+// the info file) each component's SHA-256 must match it, and it supplies the
+// compensation switch, which the info file does not record.
+Box readBox(const std::string &path);
 
 } // namespace galevox
 

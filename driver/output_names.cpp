@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,11 +69,22 @@ void checkOutputNames(const RunParameters &p) {
 void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
   const RunField componentFields[3] = {RunField::FileU, RunField::FileV, RunField::FileW};
   std::vector<OutputName> names;
-  for (const PlannedFile &file : plannedFiles(p, request)) {
+  const std::vector<PlannedFile> planned = plannedFiles(p, request);
+  // The InflowWind input file quotes the component names, and its reader
+  // cannot take a quote inside them.
+  const bool quoted = std::any_of(planned.begin(), planned.end(), [](const PlannedFile &file) {
+    return file.role == "inflowwind";
+  });
+  for (const PlannedFile &file : planned) {
     const bool component = file.role.size() == 1;
     const int c = component ? std::string("uvw").find(file.role) : 0;
     names.push_back({component ? file.role + " file" : file.role + " file (named after the u file)",
                      componentFields[c], file.name});
+    if (component && quoted && file.name.find('"') != std::string::npos)
+      throw InputError(componentFields[c],
+                       "The " + file.role +
+                           " file name holds a double quote, which the InflowWind "
+                           "input file cannot carry; choose a name without one");
   }
   std::vector<Identity> identities;
   for (const OutputName &output : names) {

@@ -22,7 +22,8 @@ ValidateOptions parseValidateOptions(int argc, const char *const *argv) {
   app.get_formatter()->column_width(34);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-  auto *files = app.add_option("info-files", o.infoFiles, "Info files of the boxes (NAME_u.txt)")
+  auto *files = app.add_option("info-files", o.infoFiles,
+                               "Info or metadata files of the boxes (NAME_u.txt or NAME_u.json)")
                     ->check(CLI::ExistingFile);
   auto *run = app.add_flag("--run", o.run, "Synthesise the boxes in memory with Brisolt");
   run->excludes(files);
@@ -33,8 +34,8 @@ ValidateOptions parseValidateOptions(int argc, const char *const *argv) {
   const std::string grid = "Grid and tensor of --run (galevox's options and defaults)";
   addGridOptions(app, f, grid);
   addTensorOptions(app, f, grid,
-                   "High-frequency compensation the boxes were made with (info files do not "
-                   "record it): on (default) or off");
+                   "High-frequency compensation of boxes without a metadata file (their info "
+                   "files do not record it): on (default) or off");
 
   parseOrExit(app, argc, argv);
   if (!o.run && o.infoFiles.empty())

@@ -54,9 +54,17 @@ ValidationResult validate(int count, const std::function<Box(int)> &box, bool co
         throw BoxSetError("box " + std::to_string(b + 1) + " (seed " +
                           std::to_string(current.parameters.seed) + ") is the same box as box " +
                           std::to_string(earlier + 1) + "; give each box once");
+    // A metadata file records the compensation switch; it overrides --hf.
+    const bool boxCompensation =
+        current.metadata ? current.parameters.highFrequencyCompensation : compensation;
     if (b == 0) {
       result.parameters = current.parameters;
+      result.highFrequencyCompensation = boxCompensation;
       requireSpectralLevel(result.parameters);
+    } else if (boxCompensation != result.highFrequencyCompensation) {
+      throw BoxSetError("box " + std::to_string(b + 1) + " (seed " +
+                        std::to_string(current.parameters.seed) +
+                        ") was made with the other compensation setting than the first");
     } else if (!sameGridAndTensor(current.parameters, result.parameters)) {
       throw BoxSetError("box " + std::to_string(b + 1) + " (seed " +
                         std::to_string(current.parameters.seed) +
@@ -68,7 +76,7 @@ ValidationResult validate(int count, const std::function<Box(int)> &box, bool co
                  std::to_string(current.parameters.seed) + ")");
   }
   say(log, "summing the tensor on the box grid");
-  result.discrete = discreteModel(result.parameters, compensation);
+  result.discrete = discreteModel(result.parameters, result.highFrequencyCompensation);
   say(log, "integrating the tensor over the lateral wave numbers");
   result.continuum = continuumModel(result.parameters);
   return result;

@@ -91,8 +91,7 @@ TEST(DesignStandardRun, ScalesToTargetSigmas) {
   const double targets[3] = {1.5, 1.0, 0.5};
   const char *names[3] = {"test_u.bin", "test_v.bin", "test_w.bin"};
   for (int c = 0; c < 3; ++c)
-    EXPECT_NEAR(populationSigma(floats(perComponent.file(names[c]))), targets[c],
-                1e-6 * targets[c])
+    EXPECT_NEAR(populationSigma(floats(perComponent.file(names[c]))), targets[c], 1e-6 * targets[c])
         << names[c];
 
   ASSERT_EQ(galevox(toSigma1, kGrid + " " + kStandard + " --scale-to-sigma").status, 0);
@@ -126,28 +125,35 @@ struct BadInputCase {
 };
 
 const BadInputCase kBadInputCases[] = {
-    {"UnknownClass", "--turbine-class IV --turbulence-category B --turbulence-model NTM "
-                     "--hub-speed 10 --hub-height 90",
+    {"UnknownClass",
+     "--turbine-class IV --turbulence-category B --turbulence-model NTM "
+     "--hub-speed 10 --hub-height 90",
      "^galevox: --turbine-class: unknown turbine class"},
-    {"UnknownModel", "--turbulence-category B --turbulence-model XTM --hub-speed 10 "
-                     "--hub-height 90",
+    {"UnknownModel",
+     "--turbulence-category B --turbulence-model XTM --hub-speed 10 "
+     "--hub-height 90",
      "^galevox: --turbulence-model: unknown turbulence model"},
-    {"EtmWithoutClass", "--turbulence-category B --turbulence-model ETM --hub-speed 10 "
-                        "--hub-height 90",
+    {"EtmWithoutClass",
+     "--turbulence-category B --turbulence-model ETM --hub-speed 10 "
+     "--hub-height 90",
      "^galevox: --turbine-class: the ETM model needs"},
     {"MissingSpeed", "--turbulence-category B --turbulence-model NTM --hub-height 90",
      "^galevox: --hub-speed: "},
-    {"NegativeHeight", "--turbulence-category B --turbulence-model NTM --hub-speed 10 "
-                       "--hub-height -90",
+    {"NegativeHeight",
+     "--turbulence-category B --turbulence-model NTM --hub-speed 10 "
+     "--hub-height -90",
      "^galevox: --hub-height: "},
-    {"TensorAndRoute", "--alpha-eps 0.2 --turbulence-category B --turbulence-model NTM "
-                       "--hub-speed 10 --hub-height 90",
+    {"TensorAndRoute",
+     "--alpha-eps 0.2 --turbulence-category B --turbulence-model NTM "
+     "--hub-speed 10 --hub-height 90",
      "^galevox: --alpha-eps: --alpha-eps and --turbulence-model: "},
     {"ScaleWithoutRoute", "--scale-to-sigma", "^galevox: --target-sigma: --scale-to-sigma "},
     {"TwoTargets", "--target-sigma 1,2", "^galevox: --target-sigma: give three target sigmas"},
     {"ZeroTarget", "--target-sigma 1,0,1", "^galevox: --target-sigma: each target sigma"},
     {"SpeedWithoutHeight", "--hub-speed 10", "^galevox: --hub-height: give --hub-speed and"},
     {"InfiniteExponent", "--shear-exponent inf", "^galevox: --shear-exponent: "},
+    {"QuoteInNameWithHub", "--hub-speed 10 --hub-height 90 --v 'a\"b.bin'",
+     "^galevox: --v: The v file name holds a double quote"},
 };
 
 class DesignStandardBadInput : public testing::TestWithParam<BadInputCase> {};

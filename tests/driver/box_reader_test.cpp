@@ -129,4 +129,39 @@ TEST(BoxReader, RefusesFilesThatAreNotABoxNamingTheFile) {
                   testing::HasSubstr(p.fileNames[0] + ": not an info file")));
 }
 
+// The box as galevox writes it, with its metadata file.
+void writeBoxWithMetadata(RunParameters p) {
+  auto buffer = std::make_unique<float[]>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
+  p.highFrequencyCompensation = false;
+  galevox::runBox(p, buffer.get(), galevox::BoxRequest{});
+}
+
+TEST(BoxReader, TakesTheCompensationFromTheMetadataFileAndReadsFromIt) {
+  TempFolder folder;
+  RunParameters p = smallBox(folder.path());
+  writeBoxWithMetadata(p);
+  const Box fromInfo = readBox(folder.file("box_u.txt"));
+  ASSERT_TRUE(fromInfo.metadata.has_value());
+  EXPECT_FALSE(fromInfo.parameters.highFrequencyCompensation);
+  p.highFrequencyCompensation = false;
+  const Box fromJson = readBox(folder.file("box_u.json"));
+  expectSameBox(fromJson, galevox::synthesiseBox(p));
+  EXPECT_FALSE(fromJson.parameters.highFrequencyCompensation);
+}
+
+// A component changed after the box was written (here one float flipped in
+// place, size unchanged) no longer matches its recorded checksum.
+TEST(BoxReader, RefusesAComponentWhoseChecksumChanged) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.path());
+  writeBoxWithMetadata(p);
+  std::string bytes = readFile(p.fileNames[2]);
+  bytes[100] = static_cast<char>(bytes[100] ^ 1);
+  std::ofstream(p.fileNames[2], std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_THAT([&] { readBox(folder.file("box_u.txt")); },
+              testing::ThrowsMessage<BoxReadError>(testing::HasSubstr(
+                  p.fileNames[2] + ": its SHA-256 differs from the one in the metadata file")));
+}
+
 } // namespace

@@ -91,6 +91,16 @@ TEST(ValidateTool, ReadsBoxesFromTheirInfoFilesAndRefusesMixedOnes) {
                        "tensor parameters\n");
 }
 
+// Boxes with metadata files say how they were made: --hf is then not needed.
+TEST(ValidateTool, TakesTheCompensationFromTheMetadataFiles) {
+  TempFolder folder;
+  ASSERT_EQ(runProgram(GALEVOX_PATH, folder, kSmallGrid + " --no-hf -q --seeds 1-2").status, 0);
+  const ProgramResult r = validateTool(folder, "-q --out-dir csv box_s0001_u.json box_s0002_u.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(readFile(folder.file("csv/parameters.csv")),
+              testing::HasSubstr("\ncompensation,off\nseeds,1 2\n"));
+}
+
 // Equal boxes would count one realisation twice: a box given twice, or seeds
 // 0 and 1, which start the generator alike.
 TEST(ValidateTool, RefusesTheSameBoxTwice) {
