@@ -13,9 +13,9 @@
 
 #include "box_buffer.hpp"
 #include "box_file_set.hpp"
-#include "box_files.hpp"
 #include "box_scaling.hpp"
 #include "design_standard.hpp"
+#include "file_errors.hpp"
 #include "output_folder.hpp"
 #include "output_names.hpp"
 #include "progress_display.hpp"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "box_files.hpp"
+#include "file_errors.hpp"
 #include "memory_need.hpp"
 #include "memory_report.hpp"
 #include "number_text.hpp"
@@ -33,19 +33,6 @@ std::string gridText(const RunParameters &p) {
 }
 
 } // namespace
-
-std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
-  std::int64_t floats = 12;
-  for (const std::int32_t count : {nx, ny, nz})
-    if (__builtin_mul_overflow(floats, static_cast<std::int64_t>(count), &floats))
-      return std::nullopt;
-  // A negative count gives no size at all; the bytes must fit in one object.
-  constexpr std::int64_t kMaxFloats =
-      static_cast<std::int64_t>(PTRDIFF_MAX / static_cast<std::ptrdiff_t>(sizeof(float)));
-  if (floats < 0 || floats > kMaxFloats)
-    return std::nullopt;
-  return floats;
-}
 
 BoxBuffer allocateBoxBuffer(const RunParameters &p) {
   const std::optional<std::int64_t> floats =

@@ -7,13 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "memory_need.hpp"
 #include "run_parameters.hpp"
 
 namespace galevox {
-
-// Floats of the box buffer, 12 nx ny nz, or nothing when that does not fit
-// in signed 64-bit arithmetic or in the address space.
-std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz);
 
 struct BoxBuffer {
   std::unique_ptr<float[]> data;

@@ -25,13 +25,6 @@ WrittenFile writeComponentFile(const std::string &path, const std::string &shown
 WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
                           const RunParameters &p);
 
-// The message of a FileError for a system error number: "File not found",
-// "Access denied", "Disk Full", ... or the system's own text.
-std::string fileErrorMessage(int errnum);
-
-// Writes text to standard output and flushes it; a failure throws FileError.
-void writeStandardOutput(const std::string &text);
-
 } // namespace galevox
 
 #endif

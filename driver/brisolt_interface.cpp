@@ -4,7 +4,7 @@
 #include "brisolt_interface.hpp"
 
 #include "box_buffer.hpp"
-#include "box_files.hpp"
+#include "file_errors.hpp"
 #include "output_names.hpp"
 #include "run_box.hpp"
 #include "run_checks.hpp"

@@ -11,6 +11,10 @@
 
 namespace galevox {
 
+// Floats of the box buffer, 12 nx ny nz, or nothing when that does not fit
+// in signed 64-bit arithmetic or in the address space.
+std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz);
+
 struct MemoryNeed {
   std::uint64_t bufferBytes = 0;  // 48 nx ny nz
   std::uint64_t workingBytes = 0; // the library's own allocations during the call

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "box_files.hpp"
+#include "file_errors.hpp"
 #include "run_errors.hpp"
 #include "sha256.hpp"
 

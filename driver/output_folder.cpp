@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "box_files.hpp"
+#include "file_errors.hpp"
 #include "run_errors.hpp"
 
 namespace galevox {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "box_files.hpp"
+#include "file_errors.hpp"
 #include "interrupt_cleanup.hpp"
 #include "run_errors.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "box_buffer.hpp"
 #include "box_file_set.hpp"
-#include "box_files.hpp"
 #include "box_view.hpp"
+#include "file_errors.hpp"
 #include "library_failure.hpp"
 
 namespace galevox {

@@ -1,4 +1,5 @@
 #include "box_files.hpp"
+#include "file_errors.hpp"
 
 #include <gtest/gtest.h>
 
