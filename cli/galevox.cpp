@@ -4,7 +4,7 @@
 
 #include "batch_run.hpp"
 #include "brisolt/brisolt.h"
-#include "command_line.hpp"
+#include "galevox_options.hpp"
 
 using namespace galevox::cli;
 

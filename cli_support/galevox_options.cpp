@@ -1,4 +1,4 @@
-#include "command_line.hpp"
+#include "galevox_options.hpp"
 
 #include <CLI/CLI.hpp>
 #include <brisolt/brisolt.h>

@@ -1,6 +1,6 @@
 // The options of galevox and what they ask for.
-#ifndef GALEVOX_CLI_COMMAND_LINE_HPP
-#define GALEVOX_CLI_COMMAND_LINE_HPP
+#ifndef GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
+#define GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 
 #include <optional>
 #include <string>
