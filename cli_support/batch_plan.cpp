@@ -50,7 +50,7 @@ std::string fileList(const RunParameters &box, const BoxRequest &request) {
   return list;
 }
 
-BatchPlan planBatch(const CommandLine &commandLine) {
+BatchPlan planBatch(const CommandLine &commandLine, std::FILE *warnings) {
   BatchPlan plan;
   plan.outDir = commandLine.outDir;
   try {
@@ -64,8 +64,8 @@ BatchPlan planBatch(const CommandLine &commandLine) {
       } catch (const std::invalid_argument &e) {
         throw Exit(kUsage, std::string("--seeds: ") + e.what());
       }
-      if (holdsSeedsZeroAndOne(seeds))
-        std::fputs("galevox: warning: seeds 0 and 1 give the same box\n", stderr);
+      if (holdsSeedsZeroAndOne(seeds) && warnings != nullptr)
+        std::fputs("galevox: warning: seeds 0 and 1 give the same box\n", warnings);
       for (std::int32_t seed : seeds) {
         RunParameters box = base;
         box.seed = seed;
@@ -84,8 +84,9 @@ BatchPlan planBatch(const CommandLine &commandLine) {
   } catch (const InputError &e) {
     refuseInput(e);
   }
-  if (const std::optional<std::string> warning = zeroBoxWarning(plan.boxes.front()))
-    std::fprintf(stderr, "galevox: warning: %s\n", warning->c_str());
+  const std::optional<std::string> warning = zeroBoxWarning(plan.boxes.front());
+  if (warning && warnings != nullptr)
+    std::fprintf(warnings, "galevox: warning: %s\n", warning->c_str());
   const RunParameters &first = plan.boxes.front();
   const auto floats = boxBufferFloats(first.pointsLong, first.pointsWide, first.pointsHigh);
   if (!floats)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct BatchPlan {
 };
 
 // Converts and checks every input; throws Exit(kUsage) naming the option.
-// Warnings (seeds 0 and 1, an all-zero box) go to standard error.
-BatchPlan planBatch(const CommandLine &commandLine);
+// Warnings (seeds 0 and 1, an all-zero box) go to `warnings` unless null.
+BatchPlan planBatch(const CommandLine &commandLine, std::FILE *warnings = stderr);
 
 // Grid, extents, memory need and files of the plan, as text.
 std::string describePlan(const BatchPlan &plan);

@@ -1,0 +1,188 @@
+// galevox-mpi: galevox's options and files on MPI ranks.
+//   A batch (--seeds) is a work queue: every rank runs whole boxes with its
+//   own threads and buffer and writes their files itself; rank 0 prints the
+//   summary. A failed box is reported with its seed and rank, the others still
+//   complete, and the exit status is the worst of all.
+//   exit 0 success, 1 I/O or memory failure, 2 usage or input error.
+#include <mpi.h>
+
+#include <brisolt/brisolt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_plan.hpp"
+#include "box_buffer.hpp"
+#include "file_errors.hpp"
+#include "galevox_options.hpp"
+#include "output_folder.hpp"
+#include "run_errors.hpp"
+#include "seed_queue.hpp"
+#include "tool_exit.hpp"
+
+using namespace galevox;
+using namespace galevox::cli;
+using galevox::mpi::SeedQueue;
+
+namespace {
+
+struct RankOutcome {
+  std::int64_t index;
+  bool succeeded;
+  std::string message;
+};
+
+// "index<TAB>0|1<TAB>message<LF>" records, for the gather on rank 0.
+std::string serialise(const std::vector<RankOutcome> &outcomes) {
+  std::string text;
+  for (const RankOutcome &o : outcomes)
+    text += std::to_string(o.index) + "\t" + (o.succeeded ? "1" : "0") + "\t" + o.message + "\n";
+  return text;
+}
+
+std::vector<RankOutcome> parse(const std::string &text) {
+  std::vector<RankOutcome> outcomes;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t a = line.find('\t'), b = line.find('\t', a + 1);
+    outcomes.push_back({std::stoll(line.substr(0, a)), line[a + 1] == '1', line.substr(b + 1)});
+  }
+  return outcomes;
+}
+
+// Every rank's text on rank 0, in rank order.
+std::vector<std::string> gatherTexts(const std::string &mine, int rank, int ranks) {
+  const int length = static_cast<int>(mine.size());
+  std::vector<int> lengths(ranks), offsets(ranks);
+  MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+  std::string all;
+  if (rank == 0) {
+    for (int r = 0, at = 0; r < ranks; at += lengths[r], ++r)
+      offsets[r] = at;
+    all.resize(offsets.back() + lengths.back());
+  }
+  MPI_Gatherv(mine.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR,
+              0, MPI_COMM_WORLD);
+  std::vector<std::string> texts;
+  if (rank == 0)
+    for (int r = 0; r < ranks; ++r)
+      texts.push_back(all.substr(offsets[r], lengths[r]));
+  return texts;
+}
+
+// Runs the boxes this rank takes from the queue.
+std::vector<RankOutcome> runQueue(const BatchPlan &plan, SeedQueue &queue, int rank) {
+  std::vector<RankOutcome> outcomes;
+  BoxBuffer buffer;
+  for (std::int64_t index = queue.next(); index < static_cast<std::int64_t>(plan.boxes.size());
+       index = queue.next()) {
+    const std::string where = "rank " + std::to_string(rank) + ": ";
+    if (!buffer.data) {
+      try {
+        buffer = allocateBoxBuffer(plan.boxes.front());
+      } catch (const MemoryError &e) {
+        outcomes.push_back(
+            {index, false,
+             where + "seed " + std::to_string(plan.boxes[index].seed) + ": " + e.what()});
+        continue;
+      }
+    }
+    BoxOutcome outcome;
+    try {
+      outcome = runPlannedBox(plan, static_cast<std::size_t>(index), buffer.data.get());
+    } catch (const std::exception &e) { // the other ranks still wait for this one's report
+      outcome = {false, "seed " + std::to_string(plan.boxes[index].seed) + ": " + e.what()};
+    }
+    outcomes.push_back(
+        {index, outcome.succeeded, outcome.succeeded ? outcome.message : where + outcome.message});
+  }
+  return outcomes;
+}
+
+int run(int argc, char **argv, int rank, int ranks) {
+  const CommandLine commandLine = parseCommandLine(argc, argv);
+  if (commandLine.showVersion) {
+    if (rank == 0) {
+      char version[255];
+      get_version(version);
+      std::printf("galevox-mpi %s\n", version);
+      echo_version();
+    }
+    return kSuccess;
+  }
+  brisolt_set_threads(commandLine.threads);
+  const BatchPlan plan = planBatch(commandLine, rank == 0 ? stderr : nullptr);
+  if (commandLine.dryRun) {
+    if (rank == 0)
+      std::fputs(describePlan(plan).c_str(), stdout);
+    return kSuccess;
+  }
+
+  // Rank 0 makes the folder before any rank writes into it.
+  std::optional<OutputFolder> folder;
+  int folderMade = 1;
+  if (rank == 0) {
+    try {
+      folder.emplace(plan.outDir);
+    } catch (const FileError &e) {
+      std::fprintf(stderr, "galevox-mpi: cannot create the folder %s\n", e.describe().c_str());
+      folderMade = 0;
+    }
+  }
+  MPI_Bcast(&folderMade, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (!folderMade)
+    return kFailure;
+
+  // Only rank 0 speaks on standard output; the library echoes every box.
+  if (rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
+    return kFailure;
+  SeedQueue queue(MPI_COMM_WORLD);
+  const std::vector<RankOutcome> mine = runQueue(plan, queue, rank);
+
+  const std::vector<std::string> texts = gatherTexts(serialise(mine), rank, ranks);
+  int status = kSuccess;
+  if (rank == 0) {
+    std::vector<RankOutcome> all;
+    for (const std::string &text : texts) {
+      const std::vector<RankOutcome> some = parse(text);
+      all.insert(all.end(), some.begin(), some.end());
+    }
+    std::sort(all.begin(), all.end(),
+              [](const RankOutcome &a, const RankOutcome &b) { return a.index < b.index; });
+    bool anySucceeded = false;
+    for (const RankOutcome &o : all) {
+      if (o.succeeded) {
+        anySucceeded = true;
+        writeStandardOutput(o.message + "\n");
+      } else {
+        std::fprintf(stderr, "galevox-mpi: %s\n", o.message.c_str());
+        status = kFailure;
+      }
+    }
+    if (anySucceeded)
+      folder->keep();
+  }
+  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  MPI_Init(&argc, &argv);
+  int rank = 0, ranks = 1;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+  // Usage errors are the same on every rank: rank 0 alone says so.
+  if (rank != 0 && std::freopen("/dev/null", "w", stderr) == nullptr)
+    MPI_Abort(MPI_COMM_WORLD, kFailure);
+  const int status = runTool("galevox-mpi", [&] { return run(argc, argv, rank, ranks); });
+  MPI_Finalize();
+  return status;
+}
