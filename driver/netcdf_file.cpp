@@ -2,6 +2,7 @@
 
 #include <brisolt/brisolt.h>
 #include <netcdf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -149,7 +150,8 @@ std::vector<double> coordinate(std::size_t n, double start, double step) {
   return values;
 }
 
-// SHA-256 and size of the finished file, read back because the library wrote it.
+// SHA-256 and size of the finished file, read back because the library wrote
+// it, and the file synced like every other output file.
 WrittenFile readBack(const std::string &path, const std::string &shownName) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
@@ -162,7 +164,9 @@ WrittenFile readBack(const std::string &path, const std::string &shownName) {
     digest.update(block.data(), got);
     written.bytes += got;
   }
-  const int error = std::ferror(file) ? errno : 0;
+  int error = std::ferror(file) ? errno : 0;
+  if (error == 0 && fsync(fileno(file)) != 0)
+    error = errno;
   std::fclose(file);
   if (error != 0)
     throw FileError(fileErrorMessage(error), shownName);
