@@ -1,0 +1,111 @@
+// The netCDF file read back through the netCDF library: the raw floats bit for
+// bit with y reversed, one chunk per x-plane, deflated on request, and the
+// size and SHA-256 of the file on disk.
+#include "netcdf_file.hpp"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "run_errors.hpp"
+#include "sha256.hpp"
+#include "temp_folder.hpp"
+#include "test_runs.hpp"
+
+namespace {
+
+struct TestBox {
+  TestBox() : p(testRun({"u.bin", "v.bin", "w.bin"}, 4, 3, 5, 2.0f)) {
+    for (int c = 0; c < 3; ++c) {
+      values[c].resize(galevox::pointCount(p));
+      for (std::size_t n = 0; n < values[c].size(); ++n)
+        values[c][n] = static_cast<float>(std::sin(0.37 * static_cast<double>(n) + c) / 3.0);
+    }
+  }
+  galevox::BoxView view() const {
+    return galevox::BoxView::ofComponents(p,
+                                          {values[0].data(), values[1].data(), values[2].data()});
+  }
+
+  galevox::RunParameters p;
+  std::array<std::vector<float>, 3> values;
+};
+
+void check(int status) {
+  ASSERT_EQ(status, NC_NOERR) << nc_strerror(status);
+}
+
+class NetcdfFile : public testing::TestWithParam<bool> {};
+
+TEST_P(NetcdfFile, HoldsTheRawFloatsWithYReversedInPlaneChunks) {
+  const bool compress = GetParam();
+  TempFolder folder;
+  const TestBox box;
+  galevox::NetcdfInput input;
+  input.compress = compress;
+  const std::string path = folder.file("box.nc");
+  const galevox::WrittenFile written =
+      galevox::writeNetcdfFile(path, "box.nc", box.p, box.view(), input);
+
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+  galevox::Sha256 digest;
+  digest.update(bytes.data(), bytes.size());
+  EXPECT_EQ(written.name, "box.nc");
+  EXPECT_EQ(written.bytes, bytes.size());
+  EXPECT_EQ(written.sha256, digest.hex());
+
+  int ncid = 0;
+  check(nc_open(path.c_str(), NC_NOWRITE, &ncid));
+  const char *names[3] = {"uvel", "vvel", "wvel"};
+  for (int c = 0; c < 3; ++c) {
+    int var = 0;
+    check(nc_inq_varid(ncid, names[c], &var));
+    int storage = 0;
+    std::array<std::size_t, 3> chunk{};
+    check(nc_inq_var_chunking(ncid, var, &storage, chunk.data()));
+    EXPECT_EQ(storage, NC_CHUNKED);
+    EXPECT_EQ(chunk, (std::array<std::size_t, 3>{1, 3, 5}));
+    int shuffle = 0, deflate = 0, level = 0;
+    check(nc_inq_var_deflate(ncid, var, &shuffle, &deflate, &level));
+    EXPECT_EQ(deflate != 0, compress);
+
+    std::vector<float> stored(box.values[c].size());
+    check(nc_get_var_float(ncid, var, stored.data()));
+    for (std::size_t i = 0; i < 4; ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t k = 0; k < 5; ++k) {
+          const float file = stored[(i * 3 + j) * 5 + k];
+          const float raw = box.values[c][(i * 3 + (2 - j)) * 5 + k];
+          EXPECT_EQ(std::memcmp(&file, &raw, sizeof file), 0)
+              << names[c] << " at " << i << " " << j << " " << k;
+        }
+  }
+  check(nc_close(ncid));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, NetcdfFile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                           return info.param ? "Deflated" : "Plain";
+                         });
+
+TEST(NetcdfFileErrors, AMissingFolderThrowsFileErrorNamingTheFile) {
+  TempFolder folder;
+  const TestBox box;
+  try {
+    galevox::writeNetcdfFile(folder.file("missing/box.nc"), "box.nc", box.p, box.view(), {});
+    FAIL() << "written";
+  } catch (const galevox::FileError &e) {
+    EXPECT_EQ(e.path(), "box.nc");
+    EXPECT_EQ(std::string(e.what()), "File not found");
+  }
+}
+
+} // namespace

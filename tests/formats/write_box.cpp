@@ -1,0 +1,79 @@
+// Writes one small synthesised box in every format for the Python readers:
+// box_u.bin, box_v.bin, box_w.bin (raw float32), box.bts, box.nc (hub, design
+// standard, deflated) and box_plain.nc (no hub, not deflated).
+//
+// write_box FOLDER NX NY NZ DX DY DZ HUB_SPEED HUB_HEIGHT SHEAR_EXPONENT
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "bts_file.hpp"
+#include "netcdf_file.hpp"
+#include "run_box.hpp"
+#include "run_checks.hpp"
+
+int main(int argc, char **argv) {
+  if (argc != 11) {
+    std::fprintf(stderr, "usage: write_box FOLDER NX NY NZ DX DY DZ HUB_SPEED HUB_HEIGHT "
+                         "SHEAR_EXPONENT\n");
+    return 2;
+  }
+  try {
+    const std::string folder = argv[1];
+    galevox::RunParameters p;
+    p.fileNames = {folder + "/box_u.bin", folder + "/box_v.bin", folder + "/box_w.bin"};
+    p.pointsLong = std::atoi(argv[2]);
+    p.pointsWide = std::atoi(argv[3]);
+    p.pointsHigh = std::atoi(argv[4]);
+    p.fieldLength = std::strtof(argv[5], nullptr) * static_cast<float>(p.pointsLong);
+    p.fieldWidth = std::strtof(argv[6], nullptr) * static_cast<float>(p.pointsWide);
+    p.fieldHeight = std::strtof(argv[7], nullptr) * static_cast<float>(p.pointsHigh);
+    p.alphaEpsilon = 1.0f;
+    p.L = 30.0f;
+    p.gamma = 3.0f;
+    p.seed = 4711;
+    galevox::checkRunParameters(p);
+    const galevox::Box box = galevox::synthesiseBox(p);
+    for (int c = 0; c < 3; ++c) {
+      std::ofstream raw(p.fileNames[c], std::ios::binary);
+      raw.write(reinterpret_cast<const char *>(box.components[c].data()),
+                static_cast<std::streamsize>(box.components[c].size() * sizeof(float)));
+      if (!raw)
+        throw std::runtime_error("cannot write " + p.fileNames[c]);
+    }
+    const galevox::BoxView view = galevox::BoxView::ofComponents(
+        p, {box.components[0].data(), box.components[1].data(), box.components[2].data()});
+
+    galevox::BtsInput bts;
+    bts.hubSpeed = std::strtod(argv[8], nullptr);
+    bts.hubHeight = std::strtod(argv[9], nullptr);
+    bts.shearExponent = std::strtod(argv[10], nullptr);
+    bts.description = "Galevox test box, seed 4711";
+    galevox::checkBtsInput(p, bts.hubSpeed, bts.hubHeight, bts.shearExponent);
+    galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts);
+
+    galevox::NetcdfInput nc;
+    nc.hubSpeed = bts.hubSpeed;
+    nc.hubHeight = bts.hubHeight;
+    nc.compress = true;
+    galevox::DesignStandard standard;
+    standard.turbineClass = "II";
+    standard.category = "B";
+    standard.iref = 0.14;
+    standard.model = "NTM";
+    standard.hubSpeed = bts.hubSpeed;
+    standard.hubHeight = bts.hubHeight;
+    standard.sigma1 = 1.834;
+    standard.sigmaIso = 1.0087;
+    nc.designStandard = standard;
+    galevox::writeNetcdfFile(folder + "/box.nc", "box.nc", p, view, nc);
+    galevox::writeNetcdfFile(folder + "/box_plain.nc", "box_plain.nc", p, view, {});
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "write_box: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
