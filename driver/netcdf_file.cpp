@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "box_files.hpp"
+#include "file_errors.hpp"
 #include "design_standard.hpp"
 #include "run_errors.hpp"
 #include "sha256.hpp"
