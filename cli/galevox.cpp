@@ -1,9 +1,11 @@
 // galevox: turbulence boxes from the command line.
 //   exit 0 success, 1 I/O or memory failure, 2 usage or input error.
 #include <cstdio>
+#include <string>
 
 #include "batch_run.hpp"
 #include "brisolt/brisolt.h"
+#include "convert_command.hpp"
 #include "galevox_options.hpp"
 
 using namespace galevox::cli;
@@ -18,6 +20,8 @@ void printVersion() {
 }
 
 int run(int argc, char **argv) {
+  if (argc > 1 && std::string(argv[1]) == "convert")
+    return runConvert(argc - 1, argv + 1);
   const CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.showVersion) {
     printVersion();

@@ -11,6 +11,7 @@
 
 #include "box_file_set.hpp"
 #include "box_scaling.hpp"
+#include "bts_file.hpp"
 #include "design_standard.hpp"
 #include "memory_need.hpp"
 #include "number_text.hpp"
@@ -80,6 +81,7 @@ BatchPlan planBatch(const CommandLine &commandLine, std::FILE *warnings) {
     for (const RunParameters &box : plan.boxes) {
       checkRunParameters(box);
       checkOutputNames(box, plan.request);
+      checkRequest(box, plan.request);
     }
   } catch (const InputError &e) {
     refuseInput(e);
@@ -135,6 +137,8 @@ BoxOutcome runPlannedBox(const BatchPlan &plan, std::size_t index, float *buffer
   try {
     runBox(box, buffer, plan.request);
   } catch (const ScalingError &e) {
+    return {false, which + e.what()};
+  } catch (const BtsRangeError &e) {
     return {false, which + e.what()};
   } catch (const FileError &e) {
     return {false, which + "cannot write " + e.describe()};

@@ -48,7 +48,13 @@ void addDesignStandardOptions(CLI::App &app, RunRequestTexts &r) {
   app.add_option("--hub-height", d.hubHeight,
                  "Hub height, m (also without a model: the InflowWind file)")
       ->group(group);
-  const std::string output = "Mean profile and scaling";
+  const std::string output = "Formats, mean profile and scaling";
+  app.add_option("--format", r.formats,
+                 "Formats to write, comma-separated: raw (the u, v, w and info files), bts "
+                 "(needs the hub), netcdf")
+      ->capture_default_str()
+      ->group(output);
+  app.add_flag("--compress", r.compress, "Deflate the netCDF variables")->group(output);
   app.add_option("--shear-exponent", r.shearExponent,
                  "Power-law exponent of the mean profile (default 0.2, 0.11 for EWM)")
       ->group(output);

@@ -77,6 +77,8 @@ std::string optionName(RunField field) {
     return "--shear-exponent";
   case RunField::TargetSigma:
     return "--target-sigma";
+  case RunField::Format:
+    return "--format";
   case RunField::None:
     break;
   }

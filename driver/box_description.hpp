@@ -20,10 +20,20 @@ struct BoxDescription {
   std::string command;                       // the command line or API call
 };
 
+// The formats a box is written in: the raw files of today (u, v, w, info and,
+// with a hub, the InflowWind input file), TurbSim's .bts, netCDF.
+struct OutputFormats {
+  bool raw = true;
+  bool bts = false;      // <stem>.bts, needs the hub
+  bool netcdf = false;   // <stem>.nc
+  bool compress = false; // deflate the netCDF variables
+};
+
 struct BoxRequest {
   BoxDescription description;
   ScalingRequest scaling;
-  bool metadata = true; // <stem>.json beside the info file
+  OutputFormats formats;
+  bool metadata = true; // <stem>.json, listing every file written
 };
 
 } // namespace galevox

@@ -1,13 +1,17 @@
 #include "box_file_set.hpp"
 
+#include <brisolt/brisolt.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "box_files.hpp"
+#include "bts_file.hpp"
 #include "inflowwind_file.hpp"
 #include "metadata_file.hpp"
+#include "netcdf_file.hpp"
 #include "number_text.hpp"
 
 namespace galevox {
@@ -28,6 +32,21 @@ void pauseForTests() {
   static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
   if (pause != nullptr)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
+}
+
+// One line on the box for the headers of other formats: the same for a run
+// and for a conversion of its files.
+std::string boxSummary(const RunParameters &p) {
+  char version[255] = {};
+  get_version(version);
+  return formatInCLocale(
+      "Galevox %s box %dx%dx%d, spacing %.9g %.9g %.9g m, alfaeps %.9g, L %.9g "
+      "m, Gamma %.9g, seed %d, compensation %s",
+      version, static_cast<int>(p.pointsLong), static_cast<int>(p.pointsWide),
+      static_cast<int>(p.pointsHigh), double(p.fieldLength / float(p.pointsLong)),
+      double(p.fieldWidth / float(p.pointsWide)), double(p.fieldHeight / float(p.pointsHigh)),
+      double(p.alphaEpsilon), double(p.L), double(p.gamma), static_cast<int>(p.seed),
+      p.highFrequencyCompensation ? "on" : "off");
 }
 
 InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
@@ -58,24 +77,34 @@ InflowWindInput inflowWindInput(const std::string &datName, const RunParameters 
 
 } // namespace
 
-std::string inflowWindFileName(const std::string &uFileName) {
+std::string stemOf(const std::string &uFileName) {
   const std::string info = infoFileName(uFileName);
-  return info.substr(0, info.size() - 4) + "_inflowwind.dat";
+  return info.substr(0, info.size() - 4);
 }
 
 std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request) {
-  std::vector<PlannedFile> planned = {
-      {"u", p.fileNames[0]}, {"v", p.fileNames[1]}, {"w", p.fileNames[2]}};
-  if (request.description.hubSpeed && request.description.hubHeight)
-    planned.push_back({"inflowwind", inflowWindFileName(p.fileNames[0])});
-  planned.push_back({"info", infoFileName(p.fileNames[0])});
+  const OutputFormats &formats = request.formats;
+  const std::string stem = stemOf(p.fileNames[0]);
+  std::vector<PlannedFile> planned;
+  if (formats.raw) {
+    planned = {{"u", p.fileNames[0]}, {"v", p.fileNames[1]}, {"w", p.fileNames[2]}};
+    if (request.description.hubSpeed && request.description.hubHeight)
+      planned.push_back({"inflowwind", stem + "_inflowwind.dat"});
+  }
+  if (formats.bts)
+    planned.push_back({"bts", stem + ".bts"});
+  if (formats.netcdf)
+    planned.push_back({"netcdf", stem + ".nc"});
+  if (formats.raw)
+    planned.push_back({"info", stem + ".txt"});
   if (request.metadata)
-    planned.push_back({"metadata", metadataFileName(p.fileNames[0])});
+    planned.push_back({"metadata", stem + ".json"});
   return planned;
 }
 
 BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
-    : planned_(plannedFiles(p, request)), files_(namesOf(planned_), request.metadata ? 2 : 1) {}
+    : planned_(plannedFiles(p, request)), formats_(request.formats),
+      files_(namesOf(planned_), (request.formats.raw ? 1 : 0) + (request.metadata ? 1 : 0)) {}
 
 void BoxFileSet::write(const RunParameters &p, const BoxView &box,
                        const BoxDescription &description) {
@@ -92,6 +121,15 @@ void BoxFileSet::write(const RunParameters &p, const BoxView &box,
     }
     if (file.role == "info")
       written.push_back({file.role, writeInfoFile(path, file.name, p)});
+    else if (file.role == "bts")
+      written.push_back({file.role, writeBtsFile(path, file.name, p, box,
+                                                 {*description.hubSpeed, *description.hubHeight,
+                                                  description.shearExponent, boxSummary(p)})});
+    else if (file.role == "netcdf")
+      written.push_back(
+          {file.role, writeNetcdfFile(path, file.name, p, box,
+                                      {description.designStandard, description.hubSpeed,
+                                       description.hubHeight, formats_.compress})});
     else if (file.role == "inflowwind")
       written.push_back(
           {file.role,

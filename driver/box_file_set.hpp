@@ -1,7 +1,7 @@
 // All the files of one box, claimed before the synthesis and published
-// together after it: the u, v, w files, the InflowWind input file when the
-// hub is known, the info file and the metadata file, in that order (the last
-// two describe the set and go in last).
+// together after it: the u, v, w files and the InflowWind input file (raw
+// format, the latter when the hub is known), <stem>.bts, <stem>.nc, then the
+// info and metadata files, which describe the set and go in last.
 #ifndef GALEVOX_BOX_FILE_SET_HPP
 #define GALEVOX_BOX_FILE_SET_HPP
 
@@ -24,8 +24,8 @@ struct PlannedFile {
 // The files a run writes, in publishing order.
 std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request);
 
-// <stem>_inflowwind.dat for a u file name.
-std::string inflowWindFileName(const std::string &uFileName);
+// The stem of a box's files: the info file's name without .txt.
+std::string stemOf(const std::string &uFileName);
 
 class BoxFileSet {
 public:
@@ -38,6 +38,7 @@ public:
 
 private:
   std::vector<PlannedFile> planned_;
+  OutputFormats formats_;
   OutputSet files_;
 };
 

@@ -149,6 +149,31 @@ BoxMetadata readMetadataFile(const std::string &path) {
       fail(path, "format version " + std::to_string(version) + " is newer than this tool reads (" +
                      std::to_string(kMetadataFormatVersion) + ")");
     metadata.highFrequencyCompensation = json.at("high_frequency_compensation").get<bool>();
+    BoxDescription &d = metadata.description;
+    d.command = json.value("command", "");
+    if (const auto hub = json.find("hub"); hub != json.end() && !hub->is_null()) {
+      d.hubSpeed = hub->at("speed").get<double>();
+      d.hubHeight = hub->at("height").get<double>();
+      d.shearExponent = hub->at("shear_exponent").get<double>();
+    }
+    if (const auto s = json.find("design_standard"); s != json.end() && !s->is_null()) {
+      DesignStandard standard;
+      const auto text = [&](const char *key) {
+        return s->at(key).is_null() ? std::string() : s->at(key).get<std::string>();
+      };
+      standard.turbineClass = text("turbine_class");
+      standard.category = text("category");
+      standard.iref = s->at("iref").is_null() ? 0.0 : s->at("iref").get<double>();
+      standard.model = text("model");
+      standard.hubSpeed = s->at("hub_speed").get<double>();
+      standard.hubHeight = s->at("hub_height").get<double>();
+      standard.sigma1 = s->at("sigma1").get<double>();
+      standard.sigmaIso = s->at("sigma_iso").get<double>();
+      standard.lengthScale = json.at("tensor").at("length_scale").get<double>();
+      standard.gamma = json.at("tensor").at("gamma").get<double>();
+      standard.alphaEpsilon = json.at("tensor").at("alpha_epsilon").get<double>();
+      d.designStandard = standard;
+    }
     const fs::path folder = fs::path(path).parent_path();
     for (const auto &[role, file] : json.at("files").items())
       metadata.files[role] = {(folder / file.at("name").get<std::string>()).string(),

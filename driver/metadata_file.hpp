@@ -37,6 +37,7 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
 // What a reader needs back: the compensation switch and the files by role.
 struct BoxMetadata {
   bool highFrequencyCompensation = true;
+  BoxDescription description;               // design standard, hub and profile, scaling, command
   std::map<std::string, WrittenFile> files; // names resolved beside the metadata file
 };
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "file_errors.hpp"
 #include "design_standard.hpp"
+#include "file_errors.hpp"
 #include "run_errors.hpp"
 #include "sha256.hpp"
 

@@ -33,6 +33,7 @@ enum class RunField {
   HubHeight,
   ShearExponent,
   TargetSigma,
+  Format,
 };
 
 // A value was refused before anything was written.

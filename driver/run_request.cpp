@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "bts_file.hpp"
+
 namespace galevox {
 namespace {
 
@@ -51,8 +53,39 @@ std::array<double, 3> targetSigmas(const std::string &text) {
 
 } // namespace
 
+OutputFormats parseFormats(const std::string &list) {
+  OutputFormats formats;
+  formats.raw = false;
+  std::string name;
+  for (std::size_t at = 0; at <= list.size(); ++at) {
+    if (at < list.size() && list[at] != ',') {
+      name += list[at];
+      continue;
+    }
+    if (name == "raw")
+      formats.raw = true;
+    else if (name == "bts")
+      formats.bts = true;
+    else if (name == "netcdf")
+      formats.netcdf = true;
+    else
+      throw InputError(RunField::Format,
+                       "unknown format \"" + name + "\"; give raw, bts or netcdf, comma-separated");
+    name.clear();
+  }
+  return formats;
+}
+
+void checkRequest(const RunParameters &p, const BoxRequest &request) {
+  if (request.formats.bts)
+    checkBtsInput(p, request.description.hubSpeed, request.description.hubHeight,
+                  request.description.shearExponent);
+}
+
 BoxRequest prepareRequest(RunFieldTexts &fields, const RunRequestTexts &texts) {
   BoxRequest request;
+  request.formats = parseFormats(texts.formats);
+  request.formats.compress = texts.compress;
   BoxDescription &d = request.description;
   d.command = texts.command;
   const DesignStandardTexts &ds = texts.designStandard;

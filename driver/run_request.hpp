@@ -21,6 +21,8 @@ struct RunRequestTexts {
   bool scaleToSigma = false;               // to sigma1 of the design-standard route
   std::string targetSigma;                 // "SU,SV,SW": one factor per component
   std::vector<RunField> typedTensorFields; // tensor fields the user typed
+  std::string formats = "raw";             // comma-separated: raw, bts, netcdf
+  bool compress = false;                   // deflate netCDF
   std::string command;
 };
 
@@ -28,6 +30,14 @@ struct RunRequestTexts {
 // into `fields` as the shortest texts of its doubles, converted later exactly
 // like typed values. Throws InputError naming the input.
 BoxRequest prepareRequest(RunFieldTexts &fields, const RunRequestTexts &texts);
+
+// "raw,bts,netcdf" (any of them, at least one); throws InputError naming
+// the unknown one.
+OutputFormats parseFormats(const std::string &list);
+
+// What can be refused once the grid is known, before any synthesis: a .bts
+// needs the hub, and its grid must stay above the ground. Throws InputError.
+void checkRequest(const RunParameters &p, const BoxRequest &request);
 
 } // namespace galevox
 

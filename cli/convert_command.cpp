@@ -1,0 +1,130 @@
+#include "convert_command.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "box_file_set.hpp"
+#include "box_reader.hpp"
+#include "box_view.hpp"
+#include "bts_file.hpp"
+#include "design_standard.hpp"
+#include "output_folder.hpp"
+#include "output_names.hpp"
+#include "run_errors.hpp"
+#include "run_options.hpp"
+#include "run_request.hpp"
+#include "tool_exit.hpp"
+
+namespace galevox::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ConvertOptions {
+  std::string box;
+  std::string format;
+  std::string outDir; // empty: the box's own folder
+  std::string hubSpeed, hubHeight, shearExponent;
+  bool compress = false;
+};
+
+ConvertOptions parseConvertOptions(int argc, const char *const *argv) {
+  ConvertOptions o;
+  CLI::App app{"Writes a box already on disk, given by its metadata file (NAME_u.json) or info "
+               "file (NAME_u.txt), in another format: the same file a run with --format writes. "
+               "Hub speed and height come from the metadata file unless given here.",
+               "galevox convert"};
+  app.get_formatter()->column_width(34);
+  app.add_option("box", o.box, "Metadata or info file of the box")->required();
+  app.add_option("--to", o.format, "Format to write: bts or netcdf")->required();
+  app.add_option("--out-dir", o.outDir, "Folder for the file (default: the box's folder)");
+  app.add_option("--hub-speed", o.hubSpeed, "Mean speed at the hub, m/s");
+  app.add_option("--hub-height", o.hubHeight, "Hub height, m");
+  app.add_option("--shear-exponent", o.shearExponent, "Power-law exponent of the mean profile");
+  app.add_flag("--compress", o.compress, "Deflate the netCDF variables");
+  parseOrExit(app, argc, argv);
+  return o;
+}
+
+// The description of the run, with the hub and profile given here in place of
+// the recorded ones.
+BoxDescription describe(const Box &box, const ConvertOptions &o) {
+  BoxDescription d = box.metadata ? box.metadata->description : BoxDescription{};
+  if (!o.hubSpeed.empty()) {
+    d.hubSpeed = positiveNumber(o.hubSpeed);
+    if (!d.hubSpeed)
+      throw InputError(RunField::HubSpeed, "the hub speed must be a finite number above 0 (got \"" +
+                                               o.hubSpeed + "\")");
+  }
+  if (!o.hubHeight.empty()) {
+    d.hubHeight = positiveNumber(o.hubHeight);
+    if (!d.hubHeight)
+      throw InputError(RunField::HubHeight,
+                       "the hub height must be a finite number above 0 (got \"" + o.hubHeight +
+                           "\")");
+  }
+  if (!o.shearExponent.empty()) {
+    const std::optional<double> exponent = positiveNumber(o.shearExponent);
+    if (!exponent && o.shearExponent != "0")
+      throw InputError(RunField::ShearExponent,
+                       "the power-law exponent must be a finite number of 0 or more (got \"" +
+                           o.shearExponent + "\")");
+    d.shearExponent = exponent.value_or(0.0);
+  }
+  return d;
+}
+
+} // namespace
+
+int runConvert(int argc, const char *const *argv) {
+  const ConvertOptions o = parseConvertOptions(argc, argv);
+  BoxRequest request;
+  request.metadata = false;
+  Box box;
+  try {
+    request.formats = parseFormats(o.format);
+    if (request.formats.raw || request.formats.bts == request.formats.netcdf)
+      throw InputError(RunField::Format, "convert writes one format: give --to bts or --to netcdf");
+    request.formats.compress = o.compress;
+    box = readBox(o.box);
+    request.description = describe(box, o);
+  } catch (const BoxReadError &e) {
+    throw Exit(kUsage, e.what());
+  } catch (const InputError &e) {
+    refuseInput(e);
+  }
+
+  // The new file takes the box's stem, in the output folder.
+  RunParameters p = box.parameters;
+  const fs::path folder =
+      o.outDir.empty() ? fs::path(p.fileNames[0]).parent_path() : fs::path(o.outDir);
+  for (std::string &name : p.fileNames)
+    name = (folder / fs::path(name).filename()).string();
+  try {
+    checkRequest(p, request);
+    checkOutputNames(p, request);
+  } catch (const InputError &e) {
+    refuseInput(e);
+  }
+
+  std::optional<OutputFolder> outputFolder;
+  try {
+    outputFolder.emplace(o.outDir);
+    BoxFileSet files(p, request);
+    const std::array<const float *, 3> components = {
+        box.components[0].data(), box.components[1].data(), box.components[2].data()};
+    files.write(p, BoxView::ofComponents(p, components), request.description);
+  } catch (const FileError &e) {
+    throw Exit(kFailure, "cannot write " + e.describe());
+  } catch (const BtsRangeError &e) {
+    throw Exit(kFailure, e.what());
+  }
+  outputFolder->keep();
+  return kSuccess;
+}
+
+} // namespace galevox::cli
