@@ -5,6 +5,7 @@ galevox_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libfftw3-dev nlohmann-json3-dev libssl-dev
   xvfb xauth python3-matplotlib python3-numpy locales
+  pybind11-dev python3-pybind11 python3-pytest python3-xarray
 )
 
 # The InflowWind driver beside the project (../shared/tools), used by the
