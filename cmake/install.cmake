@@ -28,3 +28,11 @@ install(TARGETS galevox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET galevox_gui_x64)
   install(TARGETS galevox_gui_x64 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+
+# The Python package, in the interpreter's site-packages folder under the prefix.
+if(TARGET galevox_python)
+  get_target_property(galevox_python_package galevox_python LIBRARY_OUTPUT_DIRECTORY)
+  install(TARGETS galevox_python LIBRARY DESTINATION ${GALEVOX_PYTHON_INSTALL_DIR}/galevox)
+  install(DIRECTORY ${galevox_python_package}/ DESTINATION ${GALEVOX_PYTHON_INSTALL_DIR}/galevox
+          FILES_MATCHING PATTERN "*.py")
+endif()

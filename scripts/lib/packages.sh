@@ -6,6 +6,8 @@ galevox_packages=(
   qt6-base-dev libcli11-dev libfftw3-dev nlohmann-json3-dev libssl-dev
   xvfb xauth python3-matplotlib python3-numpy locales
   libnetcdf-dev python3-netcdf4 python3-xarray
+  pybind11-dev python3-pybind11 python3-pytest
+  libopenmpi-dev openmpi-bin
 )
 
 # The InflowWind driver beside the project (../shared/tools), used by the

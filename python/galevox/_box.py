@@ -1,0 +1,339 @@
+"""Turbulence boxes: synthesis, files and views."""
+
+import json
+import os
+
+import numpy as np
+
+from . import _galevox
+from ._design_standard import DesignStandard
+from ._texts import float_text, int_text, triple
+
+_COMPONENTS = ("u", "v", "w")
+
+
+class Box:
+    """One turbulence box: the velocity fluctuations u, v, w on an nx x ny x nz grid.
+
+    ``u``, ``v`` and ``w`` are read-only float32 arrays of shape (nx, ny, nz),
+    indexed as the raw files are: i along the mean wind, j lateral with j = 0
+    at +Y, k vertical from the bottom. A generated box's arrays are views into
+    the one synthesis buffer and keep it alive on their own; a loaded box's
+    arrays are memory maps of its files.
+    """
+
+    def __init__(self, components, parameters, native=None):
+        self._components = tuple(components)
+        self._parameters = parameters
+        self._native = native
+
+    @property
+    def u(self):
+        """Longitudinal component, float32 (nx, ny, nz), m/s."""
+        return self._components[0]
+
+    @property
+    def v(self):
+        """Lateral component, float32 (nx, ny, nz), m/s."""
+        return self._components[1]
+
+    @property
+    def w(self):
+        """Vertical component, float32 (nx, ny, nz), m/s."""
+        return self._components[2]
+
+    @property
+    def shape(self):
+        """The grid (nx, ny, nz)."""
+        return tuple(self.parameters["grid"]["n"])
+
+    @property
+    def spacing(self):
+        """The spacings (dx, dy, dz) as the library used them (float32 values), m."""
+        return tuple(self.parameters["grid"]["spacing"])
+
+    @property
+    def parameters(self):
+        """The box's metadata as a dict, the same content as its metadata JSON file.
+
+        Before the box is saved its ``files`` entry is empty.
+        """
+        if self._parameters is None:
+            self._parameters = json.loads(self._native.metadata())
+        return self._parameters
+
+    def _generated(self, action):
+        if self._native is None:
+            raise TypeError(f"{action} needs a box made by galevox.generate, not a loaded one")
+        return self._native
+
+    def save(self, folder, stem="box", formats=("raw",)):
+        """Writes the box as the command line writes it.
+
+        Args:
+            folder: folder for the files, created when missing.
+            stem: file name stem: <stem>_u.bin, <stem>_v.bin, <stem>_w.bin
+                (raw little-endian float32, x slowest, z fastest), the info
+                file <stem>_u.txt, the metadata file <stem>_u.json and, when
+                the hub is known, <stem>_u_inflowwind.dat.
+            formats: the formats to write; only ("raw",) is available.
+
+        Returns:
+            The path of the metadata JSON file.
+
+        Raises:
+            ValueError: an unknown format or a refused file name.
+            OSError: a file could not be written (nothing is left behind).
+        """
+        native = self._generated("save")
+        if isinstance(formats, str):
+            formats = (formats,)
+        unknown = [f for f in formats if f != "raw"]
+        if unknown or "raw" not in formats:
+            raise ValueError(f"formats must be ('raw',), got {tuple(formats)!r}")
+        if not isinstance(stem, str) or not stem:
+            raise ValueError("stem must be a non-empty string")
+        folder = os.fspath(folder)
+        os.makedirs(folder, exist_ok=True)
+        native.save([os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS])
+        metadata_path = os.path.join(folder, f"{stem}_u.json")
+        with open(metadata_path, encoding="utf-8") as f:
+            self._parameters = json.load(f)
+        return metadata_path
+
+    def scale_to_sigma(self, targets=None):
+        """Scales the box in place, as the command line's scaling options do.
+
+        The arrays are read-only views of the buffer: the scaling is made on
+        the buffer itself, so every view of this box shows the scaled values.
+        The scaling is recorded in ``parameters["scaling"]``. A box is scaled
+        at most once.
+
+        Args:
+            targets: None scales all three components by one factor
+                sigma1 / sigma_u (``--scale-to-sigma``; needs a box generated
+                with ``design_standard``), keeping the anisotropy; three
+                standard deviations (su, sv, sw) in m/s scale each component to
+                its own (``--target-sigma``).
+
+        Raises:
+            ValueError: no design standard for sigma1, targets that are not
+                three finite numbers above 0, a component without variance, or
+                a box scaled already.
+        """
+        native = self._generated("scale_to_sigma")
+        text = "" if targets is None else ",".join(triple("targets", targets, float_text))
+        native.scale(text)
+        self._parameters = None
+
+    def to_xarray(self):
+        """The box as an ``xarray.Dataset`` with variables u, v, w (m/s) on dims x, y, z.
+
+        Coordinates, in m: x = i dx; y = -(ny-1) dy / 2 + j dy, ascending, so
+        the arrays are reversed along the lateral index relative to the raw
+        files (whose j = 0 is at +Y); z = hub height - (nz-1) dz / 2 + k dz when
+        the hub is known, else k dz. The data are views, not copies. The
+        metadata is in the attribute ``galevox_metadata`` as JSON text.
+
+        Raises:
+            ImportError: xarray is not installed.
+        """
+        try:
+            import xarray
+        except ImportError as error:
+            raise ImportError(
+                "Box.to_xarray needs the xarray package (Debian: python3-xarray)"
+            ) from error
+        nx, ny, nz = self.shape
+        dx, dy, dz = self.spacing
+        hub = self.parameters.get("hub")
+        z0 = hub["height"] - (nz - 1) * dz / 2 if hub else 0.0
+        coords = {
+            "x": ("x", np.arange(nx) * dx, {"units": "m", "long_name": "along the mean wind"}),
+            "y": ("y", -(ny - 1) * dy / 2 + np.arange(ny) * dy, {"units": "m", "long_name": "lateral"}),
+            "z": ("z", z0 + np.arange(nz) * dz, {"units": "m", "long_name": "height"}),
+        }
+        data = {
+            c: (("x", "y", "z"), a[:, ::-1, :], {"units": "m/s"})
+            for c, a in zip(_COMPONENTS, self._components)
+        }
+        return xarray.Dataset(data, coords=coords,
+                              attrs={"galevox_metadata": json.dumps(self.parameters)})
+
+    def __repr__(self):
+        nx, ny, nz = self.shape
+        return f"<galevox.Box {nx}x{ny}x{nz} seed {self.parameters['seed']}>"
+
+
+def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
+             length_scale=None, gamma=None, seed=202, high_frequency_compensation=True,
+             threads=None, progress=None, design_standard=None, hub_speed=None,
+             hub_height=None, shear_exponent=None):
+    """Synthesises one turbulence box, bit for bit the box the command line gives.
+
+    Each number is passed to the driver as its shortest decimal text
+    (``repr``), exactly as if typed on the command line.
+
+    Args:
+        shape: points (nx, ny, nz), each a power of two.
+        spacing: grid spacings (dx, dy, dz) in m, finite and above 0.
+        alpha_eps: spectral level alpha*epsilon^(2/3); default 1.0, or the
+            design standard's.
+        length_scale: length scale L of the tensor, m; default 40, or the
+            design standard's.
+        gamma: shear-distortion parameter Gamma; default 3.0, or the design
+            standard's.
+        seed: random seed, a 32-bit integer.
+        high_frequency_compensation: the library's high-frequency compensation
+            (``--hf`` / ``--no-hf``).
+        threads: threads for the synthesis, 1 to ``galevox.max_threads()``;
+            None or 0 for the default (BRISOLT_THREADS or every core). The box
+            does not depend on it.
+        progress: None, a callable ``progress(stage, done, total)`` with stage
+            "colouring" (x-slabs done of total) or "transform" (components done
+            of 3), or a tqdm-like bar (an object with ``update``; ``reset`` and
+            ``set_description`` are used when present). Called on the calling
+            thread with the GIL held; an exception it raises stops further
+            calls and is raised once the synthesis has finished.
+        design_standard: a :class:`DesignStandard` from
+            ``galevox.design_standard``: its tensor is used, recorded in the
+            metadata with its hub; tensor arguments, when given, must equal it.
+        hub_speed: mean speed at the hub, m/s, without a design standard;
+            give it with ``hub_height`` to make the hub known.
+        hub_height: hub height, m, without a design standard.
+        shear_exponent: power-law exponent of the mean profile recorded for
+            the InflowWind input file; default 0.2, 0.11 for EWM.
+
+    Returns:
+        A :class:`Box`.
+
+    Raises:
+        ValueError: a refused value, with the command line's message, before
+            anything is allocated.
+        TypeError: an argument of the wrong type.
+        MemoryError: the box buffer cannot be allocated.
+        KeyboardInterrupt: Ctrl-C was pressed during the synthesis. The
+            synthesis itself cannot be interrupted: the interrupt is raised
+            when it has finished, and the box is discarded.
+    """
+    texts = {}
+    texts["nx"], texts["ny"], texts["nz"] = triple("shape", shape, int_text)
+    texts["dx"], texts["dy"], texts["dz"] = triple("spacing", spacing, float_text)
+    texts["seed"] = int_text("seed", seed)
+    tensor = {"alpha_eps": alpha_eps, "length_scale": length_scale, "gamma": gamma}
+    tensor = {k: float_text(k, v) for k, v in tensor.items() if v is not None}
+    typed = list(tensor)
+    if design_standard is not None:
+        if not isinstance(design_standard, DesignStandard):
+            raise TypeError("design_standard must come from galevox.design_standard")
+        if hub_speed is not None or hub_height is not None:
+            raise ValueError("hub_speed and hub_height come from design_standard; give neither")
+        derived = design_standard.tensor
+        typed = [k for k in typed if tensor[k] != repr(float(derived[k]))]
+        texts.update(design_standard._texts)
+    else:
+        texts.update(tensor)
+        if hub_speed is not None:
+            texts["hub_speed"] = float_text("hub_speed", hub_speed)
+        if hub_height is not None:
+            texts["hub_height"] = float_text("hub_height", hub_height)
+    if shear_exponent is not None:
+        texts["shear_exponent"] = float_text("shear_exponent", shear_exponent)
+    if not isinstance(high_frequency_compensation, bool):
+        raise TypeError("high_frequency_compensation must be True or False")
+    thread_count = _thread_count(threads)
+    command = _command_text(texts, high_frequency_compensation, design_standard)
+    native = _galevox.generate(texts, high_frequency_compensation, typed, command,
+                               thread_count, _progress_callable(progress))
+    return Box([native.component(c) for c in range(3)], None, native)
+
+
+def load(path):
+    """A box from its metadata JSON file or its info file (<stem>_u.txt).
+
+    The components are read-only ``numpy.memmap`` arrays of the raw files, so
+    nothing is read until used. ``parameters`` is the metadata JSON's content;
+    for an info file it holds what the info file records (no files listed).
+
+    Raises:
+        ValueError: a file that is not a galevox box or does not match its grid.
+        OSError: a file cannot be opened.
+    """
+    path = os.fspath(path)
+    if path.endswith(".json"):
+        names = _galevox.metadata_files(path)
+        with open(path, encoding="utf-8") as f:
+            parameters = json.load(f)
+    else:
+        text, names = _galevox.info_file_box(path)
+        parameters = json.loads(text)
+    nx, ny, nz = parameters["grid"]["n"]
+    components = []
+    for name in names:
+        size = os.path.getsize(name)
+        if size != 4 * nx * ny * nz:
+            raise ValueError(f"{name}: {size} bytes, but a {nx}x{ny}x{nz} component has "
+                             f"{4 * nx * ny * nz}")
+        components.append(np.memmap(name, dtype="<f4", mode="r", shape=(nx, ny, nz)))
+    return Box(components, parameters)
+
+
+def max_threads():
+    """The most threads a synthesis uses: 4 per processor the process may run on."""
+    return _galevox.max_threads()
+
+
+def _thread_count(threads):
+    if threads is None:
+        return 0
+    most = _galevox.max_threads()
+    if isinstance(threads, bool) or not isinstance(threads, int) or not 0 <= threads <= most:
+        raise ValueError(f"threads must be a whole number from 0 to {most} "
+                         f"(4 per processor; 0 for the default), got {threads!r}")
+    return threads
+
+
+class _BarProgress:
+    """Feeds a tqdm-like bar from (stage, done, total) reports."""
+
+    def __init__(self, bar):
+        self._bar = bar
+        self._stage = None
+        self._done = 0
+
+    def __call__(self, stage, done, total):
+        if stage != self._stage:
+            self._stage, self._done = stage, 0
+            if hasattr(self._bar, "reset"):
+                self._bar.reset(total=total)
+            else:
+                self._bar.total = total
+            if hasattr(self._bar, "set_description"):
+                self._bar.set_description(stage)
+        self._bar.update(done - self._done)
+        self._done = done
+
+
+def _progress_callable(progress):
+    if progress is None or callable(progress):
+        return progress
+    if hasattr(progress, "update"):
+        return _BarProgress(progress)
+    raise TypeError("progress must be None, a callable (stage, done, total) or a bar with update()")
+
+
+def _command_text(texts, compensation, design_standard):
+    arguments = [f"shape=({texts['nx']}, {texts['ny']}, {texts['nz']})",
+                 f"spacing=({texts['dx']}, {texts['dy']}, {texts['dz']})"]
+    if design_standard is not None:
+        inputs = ", ".join(f"{k}={v!r}" if k in ("model", "turbine_class", "category")
+                           else f"{k}={v}" for k, v in design_standard._texts.items())
+        arguments.append(f"design_standard=galevox.design_standard({inputs})")
+    for name in ("alpha_eps", "length_scale", "gamma", "hub_speed", "hub_height"):
+        if name in texts and design_standard is None:
+            arguments.append(f"{name}={texts[name]}")
+    if "shear_exponent" in texts:
+        arguments.append(f"shear_exponent={texts['shear_exponent']}")
+    arguments.append(f"seed={texts['seed']}")
+    arguments.append(f"high_frequency_compensation={compensation}")
+    return "galevox.generate(" + ", ".join(arguments) + ")"

@@ -1,0 +1,103 @@
+// The extension module galevox._galevox: the driver's run path, checks and
+// writers for the Python package, which converts arguments to typed texts.
+#include <brisolt/brisolt.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "box_reader.hpp"
+#include "box_scaling.hpp"
+#include "metadata_file.hpp"
+#include "native_box.hpp"
+#include "run_errors.hpp"
+
+namespace py = pybind11;
+using galevox::python::NativeBox;
+
+namespace {
+
+// Component c as a read-only (nx, ny, nz) view into the buffer; the array
+// holds a reference to the box that owns the buffer.
+py::array componentView(const py::object &owner, int c) {
+  const NativeBox &box = owner.cast<const NativeBox &>();
+  const galevox::RunParameters &p = box.parameters();
+  const py::ssize_t nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
+  const py::ssize_t item = sizeof(float);
+  float *first = box.data() + static_cast<std::ptrdiff_t>(c) * nx * (2 * ny) * (2 * nz);
+  py::array_t<float> view({nx, ny, nz}, {item * 4 * ny * nz, item * 2 * nz, item}, first, owner);
+  view.attr("flags").attr("writeable") = false;
+  return std::move(view);
+}
+
+// The metadata JSON an info file alone gives, with the component files it names.
+py::tuple infoFileBox(const std::string &infoPath) {
+  const galevox::RunParameters p = galevox::readInfoFile(infoPath);
+  const std::string text =
+      galevox::metadataText(galevox::metadataFileName(p.fileNames[0]), p, {}, {});
+  return py::make_tuple(text, py::make_tuple(p.fileNames[0], p.fileNames[1], p.fileNames[2]));
+}
+
+// The component files a metadata file names, resolved beside it.
+py::tuple metadataFiles(const std::string &path) {
+  const galevox::BoxMetadata metadata = galevox::readMetadataFile(path);
+  for (const char *role : {"u", "v", "w"})
+    if (metadata.files.count(role) == 0)
+      throw galevox::BoxReadError(path + ": no " + role + " file listed");
+  return py::make_tuple(metadata.files.at("u").name, metadata.files.at("v").name,
+                        metadata.files.at("w").name);
+}
+
+std::string libraryVersion() {
+  char version[255] = {};
+  get_version(version);
+  return version;
+}
+
+void translateErrors(std::exception_ptr failure) {
+  try {
+    if (failure)
+      std::rethrow_exception(failure);
+  } catch (const galevox::InputError &e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const galevox::ScalingError &e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const galevox::BoxReadError &e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const galevox::MemoryError &e) {
+    PyErr_SetString(PyExc_MemoryError, e.what());
+  } catch (const galevox::FileError &e) {
+    PyErr_SetString(PyExc_OSError, e.describe().c_str());
+  }
+}
+
+} // namespace
+
+PYBIND11_MODULE(_galevox, m) {
+  m.doc() = "Native part of galevox: synthesis, checks and box files.";
+  py::register_exception_translator(translateErrors);
+
+  py::class_<NativeBox, std::shared_ptr<NativeBox>>(m, "NativeBox",
+                                                    "A synthesised box and its buffer.")
+      .def("component", &componentView, py::arg("c"),
+           "Component c (0 u, 1 v, 2 w) as a read-only view into the buffer.")
+      .def("metadata", &NativeBox::metadata, "The metadata JSON text, no files listed.")
+      .def("scale", &NativeBox::scale, py::arg("target_sigma"),
+           "Scales the buffer: to sigma1 for an empty text, else to \"SU,SV,SW\".")
+      .def("save", &NativeBox::save, py::arg("file_names"),
+           "Writes the u, v, w files and everything the command line writes beside them.");
+
+  m.def("generate", &galevox::python::generateBox, py::arg("texts"), py::arg("compensation"),
+        py::arg("tensor_typed"), py::arg("command"), py::arg("threads"), py::arg("progress"),
+        "Synthesises one box from typed texts; see galevox.generate.");
+  m.def("derive_design_standard", &galevox::python::deriveDesignStandard, py::arg("texts"),
+        "The design-standard values for typed inputs.");
+  m.def("info_file_box", &infoFileBox, py::arg("path"),
+        "Metadata JSON text and component file names recorded in an info file.");
+  m.def("metadata_files", &metadataFiles, py::arg("path"),
+        "The u, v, w file names a metadata file lists.");
+  m.def("library_version", &libraryVersion, "The version text of the Brisolt library.");
+  m.def("max_threads", &brisolt_max_threads, "The most threads a synthesis uses.");
+}

@@ -1,0 +1,136 @@
+"""save writes what the command line writes; load reads it back as memory maps."""
+
+import json
+
+import numpy as np
+import pytest
+
+import galevox
+from conftest import cli_arguments, sha256
+
+CASE = dict(shape=(32, 16, 8), spacing=(1.37, 0.1, 2.0), alpha_eps=0.05, length_scale=29.4,
+            gamma=3.9, seed=5)
+NAMES = ["--u", "box_u.bin", "--v", "box_v.bin", "--w", "box_w.bin"]
+STANDARD = dict(turbine_class="II", category="A", model="ETM", hub_speed=9.0, hub_height=80.0)
+STANDARD_ARGS = ["--turbine-class", "II", "--turbulence-category", "A", "--turbulence-model",
+                 "ETM", "--hub-speed", "9.0", "--hub-height", "80.0"]
+
+
+def without(metadata, *keys):
+    return {k: v for k, v in metadata.items() if k not in keys}
+
+
+@pytest.mark.parametrize("standard", [False, True], ids=["tensor", "design-standard"])
+def test_save_writes_the_cli_files(standard, cli, tmp_path, monkeypatch):
+    # The info file records the names as given: the same relative folder for both.
+    (tmp_path / "ours").mkdir()
+    (tmp_path / "theirs").mkdir()
+    ours, theirs = tmp_path / "ours" / "out", tmp_path / "theirs" / "out"
+    monkeypatch.chdir(tmp_path / "ours")
+    if standard:
+        grid = dict(shape=CASE["shape"], spacing=CASE["spacing"], seed=5)
+        box = galevox.generate(**grid, design_standard=galevox.design_standard(**STANDARD))
+        cli(theirs.parent, *cli_arguments(**grid), *STANDARD_ARGS, *NAMES, "--out-dir", "out")
+        extra = ["box_u_inflowwind.dat"]
+    else:
+        box = galevox.generate(**CASE)
+        cli(theirs.parent, *cli_arguments(**CASE), *NAMES, "--out-dir", "out")
+        extra = []
+    metadata_path = box.save("out", stem="box")
+    written = sorted(p.name for p in ours.iterdir())
+    assert written == sorted(p.name for p in theirs.iterdir())
+    for name in ["box_u.bin", "box_v.bin", "box_w.bin", "box_u.txt", *extra]:
+        assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
+
+    metadata = json.loads((ours / "box_u.json").read_text())
+    assert metadata_path == "out/box_u.json"
+    assert set(metadata["files"]) == {"u", "v", "w", "info"} | ({"inflowwind"} if extra else set())
+    for entry in metadata["files"].values():
+        assert entry["sha256"] == sha256(ours / entry["name"])
+        assert entry["bytes"] == (ours / entry["name"]).stat().st_size
+    cli_metadata = json.loads((theirs / "box_u.json").read_text())
+    assert without(metadata, "command") == without(cli_metadata, "command")
+    assert metadata["command"].startswith("galevox.generate(")
+    assert box.parameters == metadata
+
+
+def test_parameters_before_saving_match_the_saved_metadata(tmp_path):
+    box = galevox.generate(**CASE)
+    before = box.parameters
+    assert before["files"] == {}
+    box.save(tmp_path)
+    assert without(box.parameters, "files") == without(before, "files")
+
+
+@pytest.mark.parametrize("opened", ["box_u.json", "box_u.txt"])
+def test_load_of_a_cli_box_equals_generate(opened, cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    box = galevox.generate(**CASE)
+    loaded = galevox.load(tmp_path / opened)
+    for ours, theirs in zip((box.u, box.v, box.w), (loaded.u, loaded.v, loaded.w)):
+        assert isinstance(theirs, np.memmap)
+        assert not theirs.flags.writeable
+        assert theirs.shape == CASE["shape"]
+        assert np.array_equal(ours, theirs)
+    assert loaded.spacing == box.spacing
+    assert loaded.parameters["tensor"] == box.parameters["tensor"]
+    assert loaded.parameters["seed"] == 5
+
+
+def test_load_refuses_a_truncated_component(cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    with open(tmp_path / "box_v.bin", "r+b") as f:
+        f.truncate(100)
+    with pytest.raises(ValueError, match="box_v.bin"):
+        galevox.load(tmp_path / "box_u.json")
+
+
+@pytest.mark.parametrize("scaling,cli_scaling", [
+    (dict(targets=(1.2, 0.9, 0.6)), ["--target-sigma", "1.2,0.9,0.6"]),
+    (dict(), ["--scale-to-sigma"]),
+], ids=["per-component", "sigma1"])
+def test_scaling_matches_the_cli(scaling, cli_scaling, cli, tmp_path):
+    grid = dict(shape=(64, 16, 16), spacing=(2.0, 2.0, 2.0), seed=4)
+    box = galevox.generate(**grid, design_standard=galevox.design_standard(**STANDARD))
+    unscaled_u = box.u.copy()
+    view = box.u
+    box.scale_to_sigma(**scaling)
+    cli(tmp_path, *cli_arguments(**grid), *STANDARD_ARGS, *NAMES, *cli_scaling)
+    for name, array in zip("uvw", (box.u, box.v, box.w)):
+        assert np.ascontiguousarray(array).tobytes() == (tmp_path / f"box_{name}.bin").read_bytes()
+    assert not np.array_equal(view, unscaled_u)  # the earlier view shows the scaled buffer
+    cli_record = json.loads((tmp_path / "box_u.json").read_text())["scaling"]
+    assert box.parameters["scaling"] == cli_record
+    with pytest.raises(ValueError, match="scaled already"):
+        box.scale_to_sigma(**scaling)
+
+
+def test_sigma1_scaling_needs_a_design_standard():
+    box = galevox.generate(**CASE)
+    with pytest.raises(ValueError, match="--scale-to-sigma"):
+        box.scale_to_sigma()
+
+
+def test_to_xarray_coordinates():
+    grid = dict(shape=(16, 8, 4), spacing=(1.5, 2.0, 3.0), seed=2)
+    plain = galevox.generate(**grid).to_xarray()
+    hub = galevox.generate(**grid, hub_speed=10.0, hub_height=90.0)
+    ds = hub.to_xarray()
+    assert ds.u.dims == ("x", "y", "z")
+    np.testing.assert_array_equal(ds.x, 1.5 * np.arange(16))
+    np.testing.assert_array_equal(ds.y, -7.0 + 2.0 * np.arange(8))
+    np.testing.assert_array_equal(ds.z, [85.5, 88.5, 91.5, 94.5])
+    np.testing.assert_array_equal(plain.z, [0.0, 3.0, 6.0, 9.0])
+    # y ascends, so the raw files' lateral index is reversed.
+    np.testing.assert_array_equal(ds.v.values[:, 0, :], hub.v[:, 7, :])
+    np.testing.assert_array_equal(ds.w.sel(y=7.0).values, hub.w[:, 0, :])
+    assert json.loads(ds.attrs["galevox_metadata"]) == hub.parameters
+
+
+@pytest.mark.parametrize("seed", [1, 2, 31])
+def test_shear_orders_the_standard_deviations(seed):
+    # The lateral extent (64 m) is several L, so that u keeps its low wave numbers.
+    box = galevox.generate(shape=(512, 32, 32), spacing=(2.0, 2.0, 2.0), length_scale=10.0,
+                           gamma=3.9, seed=seed)
+    su, sv, sw = (float(np.std(a, dtype=np.float64)) for a in (box.u, box.v, box.w))
+    assert su > sv > sw > 0
