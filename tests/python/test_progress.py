@@ -75,13 +75,16 @@ def test_exception_in_progress_is_raised_after_the_synthesis():
 
 
 def test_ctrl_c_during_synthesis_is_raised_when_it_finishes():
+    # The signal comes a tenth of the way into the synthesis. Had it stopped
+    # the call there, the call would take a tenth of the time; it must run to
+    # the end (half the time allows for a machine busy with other work).
     script = textwrap.dedent("""
         import os, signal, threading, time, galevox
         grid = dict(shape=(2048, 32, 32), spacing=(2.0, 2.0, 2.0), threads=1)
         start = time.monotonic()
         galevox.generate(**grid)
         alone = time.monotonic() - start
-        threading.Timer(alone / 4, os.kill, (os.getpid(), signal.SIGINT)).start()
+        threading.Timer(alone / 10, os.kill, (os.getpid(), signal.SIGINT)).start()
         start = time.monotonic()
         try:
             galevox.generate(**grid)
@@ -94,4 +97,4 @@ def test_ctrl_c_during_synthesis_is_raised_when_it_finishes():
     words = result.stdout.split()
     assert "interrupted" in words
     alone, interrupted = map(float, words[words.index("interrupted") + 1:])
-    assert interrupted > 0.7 * alone
+    assert interrupted > 0.5 * alone
