@@ -67,7 +67,7 @@ class Box:
             raise TypeError(f"{action} needs a box made by galevox.generate, not a loaded one")
         return self._native
 
-    def save(self, folder, stem="box", formats=("raw",)):
+    def save(self, folder, stem="box", formats=("raw",), compress=False):
         """Writes the box as the command line writes it.
 
         Args:
@@ -76,7 +76,10 @@ class Box:
                 (raw little-endian float32, x slowest, z fastest), the info
                 file <stem>_u.txt, the metadata file <stem>_u.json and, when
                 the hub is known, <stem>_u_inflowwind.dat.
-            formats: the formats to write; only ("raw",) is available.
+            formats: any of "raw" (the files above), "bts" (<stem>_u.bts,
+                TurbSim's full-field format; needs the hub) and "netcdf"
+                (<stem>_u.nc), as the command line's --format.
+            compress: deflate the netCDF variables (--compress).
 
         Returns:
             The path of the metadata JSON file.
@@ -88,14 +91,15 @@ class Box:
         native = self._generated("save")
         if isinstance(formats, str):
             formats = (formats,)
-        unknown = [f for f in formats if f != "raw"]
-        if unknown or "raw" not in formats:
-            raise ValueError(f"formats must be ('raw',), got {tuple(formats)!r}")
+        formats = tuple(formats)
+        if not formats or not all(isinstance(f, str) for f in formats):
+            raise TypeError(f"formats must be names such as ('raw', 'bts'), got {formats!r}")
         if not isinstance(stem, str) or not stem:
             raise ValueError("stem must be a non-empty string")
         folder = os.fspath(folder)
         os.makedirs(folder, exist_ok=True)
-        native.save([os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS])
+        native.save([os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS],
+                    ",".join(formats), bool(compress))
         metadata_path = os.path.join(folder, f"{stem}_u.json")
         with open(metadata_path, encoding="utf-8") as f:
             self._parameters = json.load(f)

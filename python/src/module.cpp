@@ -86,8 +86,9 @@ PYBIND11_MODULE(_galevox, m) {
       .def("metadata", &NativeBox::metadata, "The metadata JSON text, no files listed.")
       .def("scale", &NativeBox::scale, py::arg("target_sigma"),
            "Scales the buffer: to sigma1 for an empty text, else to \"SU,SV,SW\".")
-      .def("save", &NativeBox::save, py::arg("file_names"),
-           "Writes the u, v, w files and everything the command line writes beside them.");
+      .def("save", &NativeBox::save, py::arg("file_names"), py::arg("formats"), py::arg("compress"),
+           "Writes the box in the formats (\"raw,bts,netcdf\"), with the files the command "
+           "line writes beside them.");
 
   m.def("generate", &galevox::python::generateBox, py::arg("texts"), py::arg("compensation"),
         py::arg("tensor_typed"), py::arg("command"), py::arg("threads"), py::arg("progress"),

@@ -15,6 +15,7 @@
 #include "run_box.hpp"
 #include "run_checks.hpp"
 #include "run_errors.hpp"
+#include "run_request.hpp"
 
 namespace py = pybind11;
 
@@ -106,14 +107,19 @@ void NativeBox::scale(const std::string &targetSigma) {
   request_.description.scaling = scaleBox(MutableBoxView::ofBuffer(p_, data()), scaling);
 }
 
-void NativeBox::save(const std::array<std::string, 3> &fileNames) {
+void NativeBox::save(const std::array<std::string, 3> &fileNames, const std::string &formats,
+                     bool compress) {
   RunParameters run = p_;
   run.fileNames = fileNames;
+  BoxRequest request = request_;
+  request.formats = parseFormats(formats);
+  request.formats.compress = compress;
   checkRunParameters(run);
-  checkOutputNames(run, request_);
-  BoxFileSet files(run, request_);
+  checkOutputNames(run, request);
+  checkRequest(run, request);
+  BoxFileSet files(run, request);
   const py::gil_scoped_release release;
-  files.write(run, BoxView::ofBuffer(run, data()), request_.description);
+  files.write(run, BoxView::ofBuffer(run, data()), request.description);
 }
 
 std::shared_ptr<NativeBox> generateBox(const TextMap &texts, bool compensation,

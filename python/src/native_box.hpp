@@ -43,7 +43,8 @@ public:
   void scale(const std::string &targetSigma);
 
   // Writes the files the command line writes for u, v, w file names.
-  void save(const std::array<std::string, 3> &fileNames);
+  // formats: "raw,bts,netcdf" as the command line takes them.
+  void save(const std::array<std::string, 3> &fileNames, const std::string &formats, bool compress);
 
 private:
   RunParameters p_;

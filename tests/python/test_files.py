@@ -54,6 +54,23 @@ def test_save_writes_the_cli_files(standard, cli, tmp_path, monkeypatch):
     assert box.parameters == metadata
 
 
+def test_save_in_other_formats_matches_the_cli(cli, tmp_path, monkeypatch):
+    (tmp_path / "ours").mkdir()
+    (tmp_path / "theirs").mkdir()
+    monkeypatch.chdir(tmp_path / "ours")
+    grid = dict(shape=CASE["shape"], spacing=CASE["spacing"], seed=5)
+    box = galevox.generate(**grid, design_standard=galevox.design_standard(**STANDARD))
+    box.save("out", stem="box", formats=("bts", "netcdf"), compress=True)
+    cli(tmp_path / "theirs", *cli_arguments(**grid), *STANDARD_ARGS, *NAMES, "--out-dir", "out",
+        "--format", "bts,netcdf", "--compress")
+    ours, theirs = tmp_path / "ours" / "out", tmp_path / "theirs" / "out"
+    assert sorted(p.name for p in ours.iterdir()) == ["box_u.bts", "box_u.json", "box_u.nc"]
+    for name in ["box_u.bts", "box_u.nc"]:
+        assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
+    with pytest.raises(ValueError, match="unknown format"):
+        box.save("out", formats=("grib",))
+
+
 def test_parameters_before_saving_match_the_saved_metadata(tmp_path):
     box = galevox.generate(**CASE)
     before = box.parameters
