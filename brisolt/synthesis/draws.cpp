@@ -114,8 +114,8 @@ long DeviateSource::drawAll(const WaveGrid &grid, const SpectrumSlots &slots,
       // Slots of plane l: rows[c] + 2 l - 1 below the Nyquist plane, nyquist[c] on it.
       float *rows[3], *nyquist[3];
       for (int c = 0; c < 3; c++) {
-        rows[c] = slots.Field[c][i][j];
-        nyquist[c] = &slots.S[c][i][2 * j - 1];
+        rows[c] = slots.mode(c, i, j, 1) - 1;
+        nyquist[c] = slots.mode(c, i, j, grid.M3);
       }
       const bool edgePlanesToo = grid.independentHalf(i, j);
       for (long l = i == 1 && j == 1 ? 2 : 1; l <= grid.M3; l++) {
