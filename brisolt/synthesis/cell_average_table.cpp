@@ -71,10 +71,15 @@ std::size_t CellAverageTable::workingBytes(long N1, long N2, long N3) {
 
 void CellAverageTable::fill() {
   const long total = (long)pending_.size();
-  for (long n = next_.fetch_add(1); n < total; n = next_.fetch_add(1)) {
-    const Mode &m = pending_[n];
-    matrices_[position(m.i, m.j, m.l)] = model_.cellAverage(waveVector(m.i, m.j, m.l));
-    done_.fetch_add(1, std::memory_order_release);
+  if (total == 0)
+    return;
+  {
+    CellAverageScratch scratch;
+    for (long n = next_.fetch_add(1); n < total; n = next_.fetch_add(1)) {
+      const Mode &m = pending_[n];
+      matrices_[position(m.i, m.j, m.l)] = model_.cellAverage(waveVector(m.i, m.j, m.l), scratch);
+      done_.fetch_add(1, std::memory_order_release);
+    }
   }
   while (done_.load(std::memory_order_acquire) < total)
     std::this_thread::yield();

@@ -4,6 +4,7 @@
 // one after the other.
 #include <algorithm>
 
+#include "model/cell_average_local.hpp"
 #include "synthesis/amplitude_fill.hpp"
 #include "synthesis/grid_counts.hpp"
 #include "synthesis/simulation.hpp"
@@ -28,7 +29,9 @@ std::int64_t brisolt::workingBytes(std::int64_t PointsLong, std::int64_t PointsW
   const Bytes team = (Bytes)std::max(threads, 1);
   // One block of three planes of N1 rows of 2 N2 floats.
   const Bytes nyquist = 3 * (Bytes)N1 * 2 * N2 * sizeof(float);
-  const Bytes fill = detail::HalfSpectrumFill::workingBytes(N1, N2, N3);
+  // Every thread holds room for the node values of a cell average.
+  const Bytes fill = detail::HalfSpectrumFill::workingBytes(N1, N2, N3) +
+                     team * detail::CellAverageScratch::bytes();
   const Bytes transform = detail::inverseRealFft3dWorkingBytes(N1, N2, N3, (int)team);
   const Bytes total =
       nyquist + std::max(fill, transform) + kRuntimeBytes + team * kRuntimeBytesPerThread;
