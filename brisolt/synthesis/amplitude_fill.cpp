@@ -149,7 +149,7 @@ struct HalfSpectrumFill::Plan {
         model({AlphaEpsilon, L, Gamma, Lmax, LimNormK, Terrain, ExtraHiFreqVariance, N1, N2, N3}),
         // Other options run on the calling thread through the exported routines.
         shared(model.shareable() && grid.exactMirrors()), threads(shared ? threadCount() : 1),
-        cellAverages(grid, model), schedule(grid, threads), deviates(SeedState),
+        cellAverages(grid, model, threads), schedule(grid, threads), deviates(SeedState),
         writer(grid, slots, deviates.form(), scaleFactor(Lmax)), progress(N1) {}
 
   const WaveGrid grid;
@@ -307,7 +307,7 @@ void HalfSpectrumFill::colour() {
 // their slabs are drawn.
 void HalfSpectrumFill::colourDrawnSlabs(bool caller) {
   Plan &p = *plan_;
-  p.cellAverages.fill();
+  p.cellAverages.fill(omp_get_thread_num());
   WorkItem item;
   while (p.schedule.take(&item)) {
     while (p.drawnSlabs.load(std::memory_order_acquire) < item.lastSlab())
