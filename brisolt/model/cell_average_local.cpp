@@ -50,7 +50,7 @@ public:
   }
 
 private:
-  static constexpr std::uint32_t kSlots = 16384;
+  static constexpr std::uint32_t kSlots = 8192;
   static constexpr int kMostKept = kSlots * 3 / 4;
   const CellAverageElement *tensor_ = nullptr; // its row and column are not used
   int kept_ = 0;
