@@ -191,11 +191,38 @@ BENCHMARK(WholeCall)
     ->Args({0, 1, 0})
     ->Args({0, 1, 1})
     ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
     ->Args({1, 1, 0})
     ->Args({2, 1, 0})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Narrow cells: 2048 x 1 x 1 with spacings 40, 0.25 and 0.25, L 0.4 and no
+// compensation, where every wave vector is cell-averaged. One thread.
+void EveryModeCellAveraged(benchmark::State &state) {
+  const Threads threads(1);
+  const std::int64_t nx = 2048;
+  const float length = 40.0f * nx, width = 0.25f, height = 0.25f, L = 0.4f;
+  std::vector<float> data(12 * nx);
+  const Measured &reference = referenceOnce(std::string("narrow cells"), [&] {
+    const Timing t = timing([&] {
+      brisolt::reference::simulateBox(nx, 1, 1, false, kSeed, data.data(), length, width, height,
+                                      kAlphaEpsilon, L, kGamma);
+    });
+    return Measured{t.seconds, fingerprint(data), t.cpuSeconds};
+  });
+  compare(state, reference, [&] {
+    const Timing t = timing([&] {
+      const QuietStdout quiet;
+      DoTheSimulationP(nx, 1, 1, false, kSeed, data.data(), length, width, height, kAlphaEpsilon, L,
+                       kGamma);
+    });
+    return Measured{t.seconds, fingerprint(data), t.cpuSeconds};
+  });
+  state.SetLabel("2048x1x1 plain");
+}
+BENCHMARK(EveryModeCellAveraged)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // The default box's synthesis grid and buffers, with the half-spectrum fill
 // set up as DoTheSimulationP sets it up.

@@ -67,6 +67,11 @@ for b in find("WholeCall/"):
                f"| {b['reference_s']:.2f} | {seconds(b):.2f} | {b['speedup']:.2f} "
                f"| {b.get('work_ratio', float('nan')):.2f} "
                f"| {'yes' if b.get('identical') == 1 else 'NO'} |")
+for b in find("EveryModeCellAveraged"):
+    out.append(f"| 2048x1x1, spacings 40, 0.25, 0.25, L 0.4 (every wave vector cell-averaged) "
+               f"| off | 1 | {b['reference_s']:.2f} | {seconds(b):.2f} | {b['speedup']:.2f} "
+               f"| {b.get('work_ratio', float('nan')):.2f} "
+               f"| {'yes' if b.get('identical') == 1 else 'NO'} |")
 out.append("")
 
 out.append("## Stages and steps at the default box (4096 x 32 x 32, compensation on)")
@@ -89,6 +94,13 @@ for b in find("AliasLevels"):
                f"| {b['reference_ns_per_level']:.1f} ns | {b['ns_per_level']:.1f} ns "
                f"| {b['speedup']:.2f} |")
 out.append("")
+
+# The figures before the round of work that bench/before.md describes.
+before = os.path.join(os.path.dirname(os.path.abspath(__file__)), "before.md")
+if os.path.exists(before):
+    with open(before) as f:
+        out.append(f.read().rstrip("\n"))
+    out.append("")
 
 tr = [b for b in transform["benchmarks"] if b.get("aggregate_name") == "min"]
 if tr:

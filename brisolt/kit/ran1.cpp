@@ -71,4 +71,8 @@ long ran1TableEntry(int index) {
   return iv[index];
 }
 
+Ran1Shuffle ran1Shuffle() {
+  return {&iy, iv};
+}
+
 } // namespace brisolt::detail

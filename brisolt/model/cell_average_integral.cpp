@@ -13,7 +13,7 @@ constexpr long kMaxEvaluations = 14000;
 
 } // namespace
 
-double windowedElement(const CellAverageElement &e, double kappa2, double kappa3) {
+WindowedTensor windowedTensor(const CellAverageElement &e, double kappa2, double kappa3) {
   const float a = (float)kappa2;
   const float b = (float)kappa3;
   vector3 k = e.k;
@@ -23,7 +23,11 @@ double windowedElement(const CellAverageElement &e, double kappa2, double kappa3
   const float w1 = sinc((e.k[1] - a) * e.Lmax[1] * 0.5f);
   const float w2 = sinc((e.k[2] - b) * e.Lmax[2] * 0.5f);
   const double w = (double)(w2 * w1);
-  return (double)Phi[e.row][e.column] * (w * w);
+  return {Phi, w * w};
+}
+
+double windowedElement(const CellAverageElement &e, double kappa2, double kappa3) {
+  return windowedTensor(e, kappa2, kappa3).element(e.row, e.column);
 }
 
 float elementIntegral(const CellAverageElement &e, double (*integrand)(double, double),

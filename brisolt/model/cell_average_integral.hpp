@@ -17,6 +17,16 @@ struct CellAverageElement {
   int row = 0, column = 0;
 };
 
+// What the windowed elements of one tensor share at (kappa2, kappa3): the
+// tensor Phi(k1, kappa2, kappa3) and the squared product of the two windows
+// centred on (k2, k3).
+struct WindowedTensor {
+  matrix3 Phi;
+  double squaredWindow;
+  double element(int row, int column) const { return (double)Phi[row][column] * squaredWindow; }
+};
+WindowedTensor windowedTensor(const CellAverageElement &e, double kappa2, double kappa3);
+
 // The windowed element at (kappa2, kappa3): Phi_rc(k1, kappa2, kappa3) times
 // the squared product of the two windows centred on (k2, k3).
 double windowedElement(const CellAverageElement &e, double kappa2, double kappa3);

@@ -138,14 +138,18 @@ float scaleFactor(vector3 Lmax) {
 } // namespace
 
 struct HalfSpectrumFill::Plan {
-  Plan(float ***Field[3], float **S[3], long N1, long N2, long N3, vector3 Lmax, float AlphaEpsilon,
-       float L, float Gamma, long *SeedState, vector3 LimNormK, bool Terrain,
+  Plan(float *const field[3], float *const nyquist[3], long N1, long N2, long N3, vector3 Lmax,
+       float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK, bool Terrain,
        bool ExtraHiFreqVariance)
-      : grid(N1, N2, N3, Lmax), slots{Field, S, grid.M3},
+      : grid(N1, N2, N3, Lmax), slots{{field[0], field[1], field[2]},
+                                      {nyquist[0], nyquist[1], nyquist[2]},
+                                      N2,
+                                      N3,
+                                      grid.M3},
         model({AlphaEpsilon, L, Gamma, Lmax, LimNormK, Terrain, ExtraHiFreqVariance, N1, N2, N3}),
         // Other options run on the calling thread through the exported routines.
         shared(model.shareable() && grid.exactMirrors()), threads(shared ? threadCount() : 1),
-        cellAverages(grid, model), schedule(grid, threads), deviates(SeedState),
+        cellAverages(grid, model, threads), schedule(grid, threads), deviates(SeedState),
         writer(grid, slots, deviates.form(), scaleFactor(Lmax)), progress(N1) {}
 
   const WaveGrid grid;
@@ -173,10 +177,10 @@ void HalfSpectrumFill::Plan::prefetchColumns(const long slabs[2], int slabCount,
   for (int a = 0; a < slabCount; a++)
     for (long j : columns)
       for (int c = 0; c < 3; c++) {
-        const float *row = &slots.Field[c][slabs[a]][j][1];
+        const float *row = slots.mode(c, slabs[a], j, 1);
         for (long k = 0; k < grid.N3; k += kLineFloats)
           __builtin_prefetch(row + k, 1);
-        __builtin_prefetch(&slots.S[c][slabs[a]][2 * j - 1], 1);
+        __builtin_prefetch(slots.mode(c, slabs[a], j, grid.M3), 1);
       }
 }
 
@@ -234,12 +238,33 @@ void HalfSpectrumFill::Plan::colourItem(const WorkItem &item) const {
   }
 }
 
+HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
+                                   long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
+                                   long *SeedState, vector3 LimNormK, bool Terrain,
+                                   bool ExtraHiFreqVariance)
+    : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
+                                   SeedState, LimNormK, Terrain, ExtraHiFreqVariance)) {}
+
+namespace {
+
+struct FlatViews {
+  FlatViews(float ***Field[3], float **S[3]) {
+    for (int c = 0; c < 3; c++) {
+      field[c] = &Field[c][1][1][1];
+      nyquist[c] = &S[c][1][1];
+    }
+  }
+  float *field[3], *nyquist[3];
+};
+
+} // namespace
+
 HalfSpectrumFill::HalfSpectrumFill(float ***Field[3], float **S[3], long N1, long N2, long N3,
                                    vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                    long *SeedState, vector3 LimNormK, bool Terrain,
                                    bool ExtraHiFreqVariance)
-    : plan_(std::make_unique<Plan>(Field, S, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState,
-                                   LimNormK, Terrain, ExtraHiFreqVariance)) {}
+    : HalfSpectrumFill(FlatViews(Field, S).field, FlatViews(Field, S).nyquist, N1, N2, N3, Lmax,
+                       AlphaEpsilon, L, Gamma, SeedState, LimNormK, Terrain, ExtraHiFreqVariance) {}
 
 HalfSpectrumFill::~HalfSpectrumFill() = default;
 
@@ -282,7 +307,7 @@ void HalfSpectrumFill::colour() {
 // their slabs are drawn.
 void HalfSpectrumFill::colourDrawnSlabs(bool caller) {
   Plan &p = *plan_;
-  p.cellAverages.fill();
+  p.cellAverages.fill(omp_get_thread_num());
   WorkItem item;
   while (p.schedule.take(&item)) {
     while (p.drawnSlabs.load(std::memory_order_acquire) < item.lastSlab())

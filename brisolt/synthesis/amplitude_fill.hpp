@@ -20,6 +20,12 @@ namespace brisolt::detail {
 // run() overlaps them: the calling thread draws while the others colour.
 class HalfSpectrumFill {
 public:
+  // Component c's half spectrum: field[c] holds its N1 x N2 x N3 floats,
+  // nyquist[c] its N1 rows of 2 N2 floats (the layout of fast_transform.hpp).
+  HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2, long N3,
+                   vector3 Lmax, float AlphaEpsilon, float L, float Gamma, long *SeedState,
+                   vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance);
+  // The same over unit-offset views (f3tensorK and matrix) of that layout.
   HalfSpectrumFill(float ***Field[3], float **S[3], long N1, long N2, long N3, vector3 Lmax,
                    float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK,
                    bool Terrain, bool ExtraHiFreqVariance);

@@ -16,7 +16,7 @@ constexpr long kMaxTabulated = 1L << 17;
 
 } // namespace
 
-CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &model)
+CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads)
     : grid_(grid), model_(model) {
   const SynthesisParameters &p = model.parameters();
   auto axis = [&](long n, auto waveNumber, float limit, std::vector<long> &index) {
@@ -57,6 +57,10 @@ CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &m
       }
     }
   }
+  // Allocated up front, so that the team's peak does not depend on its timing.
+  if (!pending_.empty())
+    for (int t = 0; t < threads; t++)
+      scratch_.push_back(std::make_unique<CellAverageScratch>());
 }
 
 // Along y and z the limits that DoTheSimulationP sets (SetLimNormK) admit
@@ -69,11 +73,14 @@ std::size_t CellAverageTable::workingBytes(long N1, long N2, long N3) {
          (std::size_t)entries * (sizeof(matrix3) + sizeof(Mode));
 }
 
-void CellAverageTable::fill() {
+void CellAverageTable::fill(int thread) {
   const long total = (long)pending_.size();
+  if (total == 0)
+    return;
   for (long n = next_.fetch_add(1); n < total; n = next_.fetch_add(1)) {
     const Mode &m = pending_[n];
-    matrices_[position(m.i, m.j, m.l)] = model_.cellAverage(waveVector(m.i, m.j, m.l));
+    matrices_[position(m.i, m.j, m.l)] =
+        model_.cellAverage(waveVector(m.i, m.j, m.l), *scratch_[thread]);
     done_.fetch_add(1, std::memory_order_release);
   }
   while (done_.load(std::memory_order_acquire) < total)

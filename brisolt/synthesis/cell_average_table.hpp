@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "synthesis/colouring.hpp"
@@ -14,11 +15,12 @@ namespace brisolt::detail {
 
 class CellAverageTable {
 public:
-  CellAverageTable(const WaveGrid &grid, const ColouringModel &model);
+  // threads: the team that fills the table, each with its own scratch.
+  CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads = 1);
 
   // Computes entries that no other thread has taken; returns once every
-  // entry is done. Any number of threads may call it together.
-  void fill();
+  // entry is done. Threads 0..threads-1 of the team may call it together.
+  void fill(int thread = 0);
 
   // The colouring matrix of a processed wave vector inside the region: from
   // the table, or computed now when the region was too large to tabulate.
@@ -45,6 +47,7 @@ private:
 
   std::vector<Mode> pending_;     // the processed wave vectors inside, in the serial order
   std::vector<matrix3> matrices_; // dense over the three axes' in-limit indices
+  std::vector<std::unique_ptr<CellAverageScratch>> scratch_; // one per thread
   std::atomic<long> next_{0}, done_{0};
   bool tabulated_ = false;
   bool any_ = false;

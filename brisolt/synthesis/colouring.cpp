@@ -72,9 +72,9 @@ bool ColouringModel::inCellAverage(vector3 k) const {
          std::fabs(k[2] * p_.L) < p_.LimNormK[2];
 }
 
-matrix3 ColouringModel::cellAverage(vector3 k) const {
-  return msqrt3(
-      cellAveragedTensor(p_.AlphaEpsilon, p_.L, p_.Gamma, k, p_.Lmax, p_.Terrain, 0.0025f));
+matrix3 ColouringModel::cellAverage(vector3 k, CellAverageScratch &scratch) const {
+  return msqrt3(cellAveragedTensor(p_.AlphaEpsilon, p_.L, p_.Gamma, k, p_.Lmax, p_.Terrain, 0.0025f,
+                                   scratch));
 }
 
 matrix3 ColouringModel::single(vector3 k) const {

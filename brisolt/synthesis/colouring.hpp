@@ -8,6 +8,7 @@
 #define BRISOLT_COLOURING_HPP
 
 #include "brisolt/physics.hpp"
+#include "model/cell_average_local.hpp"
 #include "synthesis/ek4_fast.hpp"
 
 namespace brisolt::detail {
@@ -48,8 +49,13 @@ public:
   // Whether k lies inside the limits of the cell-averaged region.
   bool inCellAverage(vector3 k) const;
 
-  // Square root of the cell-averaged tensor at k; may run on any thread.
-  matrix3 cellAverage(vector3 k) const;
+  // Square root of the cell-averaged tensor at k; may run on any thread,
+  // each with its own scratch.
+  matrix3 cellAverage(vector3 k, CellAverageScratch &scratch) const;
+  matrix3 cellAverage(vector3 k) const {
+    CellAverageScratch scratch;
+    return cellAverage(k, scratch);
+  }
 
   // The colouring matrix of one wave vector outside the cell-averaged region
   // through the exported tensor routines; for one thread at a time.

@@ -1,6 +1,6 @@
 // The library's simulation: echo the parameters, refuse arguments the
-// synthesis cannot work with, lay the three component views over the buffer
-// and run the synthesis.
+// synthesis cannot work with and run the synthesis on the buffer's three
+// components.
 #include "synthesis/simulation.hpp"
 
 #include <cinttypes>
@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "brisolt/physics.hpp"
-#include "kit/containers.hpp"
 #include "kit/nrerror.h"
 #include "synthesis/grid_counts.hpp"
+#include "synthesis/synthesis.hpp"
 
 namespace {
 
@@ -93,13 +93,7 @@ void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::in
 
   const long Nx = PointsLong, N2 = 2 * PointsWide, N3 = 2 * PointsHigh;
   const long S = Nx * N2 * N3;
-  float ***view[3];
-  for (int c = 0; c < 3; c++)
-    view[c] = f3tensorK(1, Nx, 1, N2, 1, N3, Data + c * S);
-
-  turb3dP(view, 3, Nx, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState, LimNormK, false,
-          ExtraHiFreqVariance);
-
-  for (int c = 0; c < 3; c++)
-    free_f3tensorK(view[c], 1, Nx, 1, N2, 1, N3);
+  float *const field[3] = {Data, Data + S, Data + 2 * S};
+  synthesize(field, Nx, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState, LimNormK, false,
+             ExtraHiFreqVariance);
 }

@@ -14,6 +14,13 @@ long fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3
                       float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK,
                       bool Terrain, bool ExtraHiFreqVariance);
 
+// The whole synthesis in place: field[c] holds component c's N1 x N2 x N3
+// floats, spectrum first and velocities after. Allocates the three Nyquist
+// planes and no views.
+void synthesize(float *const field[3], long N1, long N2, long N3, vector3 Lmax, float AlphaEpsilon,
+                float L, float Gamma, long SeedState, vector3 LimNormK, bool Terrain,
+                bool ExtraHiFreqVariance);
+
 } // namespace brisolt
 
 #endif

@@ -23,20 +23,29 @@ long brisolt::fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2
       .run();
 }
 
+void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vector3 Lmax,
+                         float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
+                         bool Terrain, bool ExtraHiFreqVariance) {
+  // The three Nyquist planes in one block, row after row: no row pointers.
+  const long planeFloats = N1 * 2 * N2;
+  float *planes = vector(0, 3 * planeFloats - 1);
+  float *const nyquist[3] = {planes, planes + planeFloats, planes + 2 * planeFloats};
+  detail::HalfSpectrumFill(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
+                           LimNormK, Terrain, ExtraHiFreqVariance)
+      .run();
+  const int threads = detail::threadCount();
+  for (int c = 0; c < 3; c++) {
+    detail::inverseRealFft3d(field[c], nyquist[c], N1, N2, N3, threads);
+    reportProgress(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
+  }
+  free_vector(planes, 0, 3 * planeFloats - 1);
+}
+
 void turb3dP(float ***Field[], int NComp, long N1, long N2, long N3, vector3 Lmax,
              float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
              bool Terrain, bool ExtraHiFreqVariance) {
   (void)NComp; // always 3: every mode is coloured from three pairs of draws
-  float **S[3];
-  for (int c = 0; c < 3; c++)
-    S[c] = matrix(1, N1, 1, 2 * N2);
-  brisolt::fillHalfSpectrum(Field, S, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
-                            LimNormK, Terrain, ExtraHiFreqVariance);
-  const int threads = brisolt::detail::threadCount();
-  for (int c = 0; c < 3; c++) {
-    brisolt::detail::inverseRealFft3d(&Field[c][1][1][1], &S[c][1][1], N1, N2, N3, threads);
-    brisolt::reportProgress(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
-  }
-  for (int c = 0; c < 3; c++)
-    free_matrix(S[c], 1, N1, 1, 2 * N2);
+  float *const field[3] = {&Field[0][1][1][1], &Field[1][1][1][1], &Field[2][1][1][1]};
+  brisolt::synthesize(field, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState, LimNormK, Terrain,
+                      ExtraHiFreqVariance);
 }

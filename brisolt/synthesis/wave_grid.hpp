@@ -69,16 +69,19 @@ struct WaveGrid {
   }
 };
 
-// The packed half spectra of the three components: planes l < M3 inside the
-// field views, the plane l = M3 in the Nyquist arrays.
+// The packed half spectra of the three components: planes l < M3 in the
+// component's N1 x N2 x N3 floats, the plane l = M3 in its N1 rows of 2 N2
+// Nyquist floats. Flat, so that no table of row pointers is needed.
 struct SpectrumSlots {
-  float ***const *Field;
-  float **const *S;
-  long M3;
+  float *field[3];
+  float *nyquist[3];
+  long N2, N3, M3;
 
   // Real and imaginary part of mode (i, j, l) of component c.
   float *mode(int c, long i, long j, long l) const {
-    return l == M3 ? &S[c][i][2 * j - 1] : &Field[c][i][j][2 * l - 1];
+    if (l == M3)
+      return nyquist[c] + ((i - 1) * N2 + (j - 1)) * 2;
+    return field[c] + ((i - 1) * N2 + (j - 1)) * N3 + 2 * (l - 1);
   }
 };
 

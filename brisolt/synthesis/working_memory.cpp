@@ -1,9 +1,10 @@
-// The heap a simulation needs besides the caller's buffer. The component
-// views and the Nyquist planes live through the whole run; the half-spectrum
+// The heap a simulation needs besides the caller's buffer. The Nyquist
+// planes live through the whole run; the half-spectrum
 // fill is released before the transforms start, and the three transforms run
 // one after the other.
 #include <algorithm>
 
+#include "model/cell_average_local.hpp"
 #include "synthesis/amplitude_fill.hpp"
 #include "synthesis/grid_counts.hpp"
 #include "synthesis/simulation.hpp"
@@ -26,13 +27,13 @@ std::int64_t brisolt::workingBytes(std::int64_t PointsLong, std::int64_t PointsW
     return -1;
   const long N1 = PointsLong, N2 = 2 * PointsWide, N3 = 2 * PointsHigh;
   const Bytes team = (Bytes)std::max(threads, 1);
-  // f3tensorK: a row of pointers to rows and one pointer per row.
-  const Bytes views = 3 * ((Bytes)N1 * sizeof(float **) + (Bytes)N1 * N2 * sizeof(float *));
-  // matrix(1, N1, 1, 2*N2) per component.
-  const Bytes nyquist = 3 * ((Bytes)N1 * sizeof(float *) + (Bytes)N1 * 2 * N2 * sizeof(float));
-  const Bytes fill = detail::HalfSpectrumFill::workingBytes(N1, N2, N3);
+  // One block of three planes of N1 rows of 2 N2 floats.
+  const Bytes nyquist = 3 * (Bytes)N1 * 2 * N2 * sizeof(float);
+  // Every thread holds room for the node values of a cell average.
+  const Bytes fill = detail::HalfSpectrumFill::workingBytes(N1, N2, N3) +
+                     team * detail::CellAverageScratch::bytes();
   const Bytes transform = detail::inverseRealFft3dWorkingBytes(N1, N2, N3, (int)team);
   const Bytes total =
-      views + nyquist + std::max(fill, transform) + kRuntimeBytes + team * kRuntimeBytesPerThread;
+      nyquist + std::max(fill, transform) + kRuntimeBytes + team * kRuntimeBytesPerThread;
   return total > (Bytes)INT64_MAX ? INT64_MAX : (std::int64_t)total;
 }
