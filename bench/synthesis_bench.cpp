@@ -349,7 +349,8 @@ void StageColouring(benchmark::State &state) {
 BENCHMARK(StageColouring)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // The square root of compensated tensors of the default box: Msqrt against
-// the library's batches of four.
+// the library's batches as the colouring hands them over, with the portable
+// kernel (0) and the best one for this processor (1).
 void SquareRoot(benchmark::State &state) {
   DefaultSynthesis synthesis(true);
   std::vector<matrix3> tensors;
@@ -362,7 +363,10 @@ void SquareRoot(benchmark::State &state) {
       tensors.push_back(phi(kAlphaEpsilon, kL, kGamma, k, false, kDefault.nx, 2 * kDefault.ny,
                             2 * kDefault.nz, lmax));
   });
-  tensors.resize(tensors.size() / 4 * 4);
+  const int batch = brisolt::detail::kMaxSquareRootBatch;
+  const auto kernel = state.range(0) == 0 ? brisolt::detail::KernelChoice::portable
+                                          : brisolt::detail::KernelChoice::best;
+  tensors.resize(tensors.size() / batch * batch);
   std::vector<matrix3> roots(tensors.size());
   const Measured &reference = referenceOnce(2, [&] {
     const double t = seconds([&] {
@@ -374,8 +378,8 @@ void SquareRoot(benchmark::State &state) {
   double total = 0.0;
   compare(state, reference, [&] {
     const double t = seconds([&] {
-      for (std::size_t m = 0; m < tensors.size(); m += 4)
-        brisolt::detail::msqrt3(&tensors[m], &roots[m], 4);
+      for (std::size_t m = 0; m < tensors.size(); m += batch)
+        brisolt::detail::msqrt3(&tensors[m], &roots[m], batch, kernel);
     });
     total += t;
     return Measured{t, fingerprint(roots)};
@@ -384,7 +388,12 @@ void SquareRoot(benchmark::State &state) {
   state.counters["reference_ns_per_matrix"] = 1e9 * reference.seconds / (double)tensors.size();
   state.counters.erase("threads");
 }
-BENCHMARK(SquareRoot)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SquareRoot)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The spectrum levels of the alias wave vectors of the default box: Ek4
 // through pow against the library's fast path (its floats are identical).

@@ -4,18 +4,22 @@
 #define BRISOLT_MSQRT3_HPP
 
 #include "brisolt/physics.hpp"
+#include "transform/line_batch.hpp"
 
 namespace brisolt::detail {
 
-constexpr int kMaxSquareRootBatch = 8;
+// As many matrices as the colouring hands over at once: full batches of
+// eight (SSE2) or sixteen (AVX2) lanes.
+constexpr int kMaxSquareRootBatch = 32;
 
-// R[n] is bit for bit what Msqrt(M[n]) returns, n < count <= 8: the cyclic
-// Jacobi iteration runs on fixed-size local arrays instead of heap
-// containers, and the matrices of one batch are iterated side by side so
-// that their long chains of divisions and square roots overlap. Safe to call
-// from several threads at once; a matrix that does not converge ends the
+// R[n] is bit for bit what Msqrt(M[n]) returns, n < count: the cyclic Jacobi
+// iteration runs on fixed-size local arrays instead of heap containers, one
+// matrix per SIMD lane, and two batches of lanes are iterated side by side so
+// that their long chains of divisions and square roots overlap. Every kernel
+// gives the same bits; best takes AVX2 where the processor has it. Safe to
+// call from several threads at once; a matrix that does not converge ends the
 // process through nrerror exactly once, whichever thread meets it.
-void msqrt3(const matrix3 M[], matrix3 R[], int count);
+void msqrt3(const matrix3 M[], matrix3 R[], int count, KernelChoice kernel = KernelChoice::best);
 
 inline matrix3 msqrt3(const matrix3 &M) {
   matrix3 R;
