@@ -71,8 +71,4 @@ long ran1TableEntry(int index) {
   return iv[index];
 }
 
-Ran1Shuffle ran1Shuffle() {
-  return {&iy, iv};
-}
-
 } // namespace brisolt::detail

@@ -1,6 +1,5 @@
-// A look at the shuffle state that ran1 keeps between calls, so that tests
-// can check the table a seed builds and the synthesis can run ran1's steps
-// inline (Ran1Stream). Not exported from the library.
+// Read-only look at the shuffle state that ran1 keeps between calls, so that
+// tests can check the table a seed builds. Not exported from the library.
 #ifndef BRISOLT_RANDOM_STATE_HPP
 #define BRISOLT_RANDOM_STATE_HPP
 
@@ -14,13 +13,6 @@ long ran1LastTableValue();
 
 // iv[index] for index in 0..kRan1TableLength-1.
 long ran1TableEntry(int index);
-
-// ran1's state: the last table value handed out and the table.
-struct Ran1Shuffle {
-  long *last;
-  long *table;
-};
-Ran1Shuffle ran1Shuffle();
 
 } // namespace brisolt::detail
 
