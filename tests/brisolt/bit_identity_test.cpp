@@ -39,6 +39,8 @@ const BoxCase kBoxes[] = {
     {"NoCellAverage", 16, 8, 8, 32.0f, 16.0f, 16.0f, 0.5f, 20.0f, 3.9f, 3},
     {"LongInX", 64, 2, 4, 512.0f, 4.0f, 8.0f, 1.0f, 40.0f, 3.0f, 0},
     {"Isotropic", 8, 4, 4, 64.0f, 8.0f, 8.0f, 1.0f, 30.0f, 0.0f, 5},
+    // A seed that is a multiple of the generator's modulus takes its restart rule.
+    {"SeedAtTheModulus", 8, 4, 4, 16.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f, 2147483647},
     // Narrow cells: every wave vector is cell-averaged, with thousands of
     // cubature nodes per tensor.
     {"EveryModeCellAveraged", 128, 1, 1, 5120.0f, 0.25f, 0.25f, 1.0f, 0.4f, 3.0f, 202},
