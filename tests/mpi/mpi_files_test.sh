@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# galevox-mpi against galevox: the same files, byte for byte (the metadata
+# file apart from its command line), for 1 to 4 ranks, with and without
+# compensation, for one box and for a batch; and a refused option writes
+# nothing on any rank.
+#   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC
+set -euo pipefail
+galevox=$1 galevox_mpi=$2 mpiexec=$3
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_rmaps_base_oversubscribe=1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+same_files() { # folder folder
+  for file in "$1"/*; do
+    name=$(basename "$file")
+    if [[ $name == *.json ]]; then
+      cmp -s <(grep -v '"command"' "$file") <(grep -v '"command"' "$2/$name") || { echo "differs: $name"; return 1; }
+    else
+      cmp -s "$file" "$2/$name" || { echo "differs: $name"; return 1; }
+    fi
+  done
+  [ "$(ls "$1")" == "$(ls "$2")" ] || { echo "other files"; return 1; }
+}
+
+check() { # label ranks arguments...
+  local label=$1 ranks=$2; shift 2
+  mkdir -p "$scratch/$label/serial" "$scratch/$label/mpi"
+  (cd "$scratch/$label/serial" && "$galevox" --quiet --out-dir o "$@" >/dev/null)
+  (cd "$scratch/$label/mpi" && "$mpiexec" -np "$ranks" "$galevox_mpi" --quiet --out-dir o "$@" >/dev/null)
+  if same_files "$scratch/$label/serial/o" "$scratch/$label/mpi/o"; then
+    echo "ok: $label"
+  else
+    echo "FAILED: $label"; failures=$((failures + 1))
+  fi
+}
+
+grid=(--nx 64 --ny 8 --nz 8 --threads 1)
+for ranks in 1 2 3 4; do
+  check "box-$ranks-ranks" "$ranks" "${grid[@]}" --seed 5
+  check "box-$ranks-ranks-no-hf" "$ranks" "${grid[@]}" --seed 5 --no-hf
+done
+check "batch-2-ranks" 2 "${grid[@]}" --seeds 1-5 --hub-speed 10 --hub-height 90
+check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,bts --hub-speed 8 --hub-height 60
+
+mkdir -p "$scratch/refused" && cd "$scratch/refused"
+status=0
+"$mpiexec" -np 2 "$galevox_mpi" --nx 63 --out-dir o >out.txt 2>err.txt || status=$?
+if [ "$status" -ne 2 ] || [ -e o ] || [ "$(grep -c 'galevox-mpi: --nx' err.txt)" -ne 1 ]; then
+  echo "FAILED: a refused option (status $status)"; failures=$((failures + 1))
+else
+  echo "ok: refused option"
+fi
+echo "$((10 + 1 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
