@@ -53,14 +53,8 @@ TEST(BtsInterop, ReadsTheSameVelocitiesAsFromTheRawFiles) {
     GTEST_SKIP() << "no InflowWind driver given in GALEVOX_INFLOWWIND_DRIVER, or none there";
 
   TempFolder folder;
-  const galevox::RunParameters p =
-      testRun({folder.file("box_u.bin"), folder.file("box_v.bin"), folder.file("box_w.bin")}, 64, 8,
-              8, 2.0f);
-  galevox::checkRunParameters(p);
-  auto buffer = std::make_unique<float[]>(
-      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
-  galevox::runBox(p, buffer.get());
-  const galevox::Box box = galevox::readBox(galevox::infoFileName(p.fileNames[0]));
+  const galevox::Box box = writeInteropBox(folder);
+  const galevox::RunParameters &p = box.parameters;
   const galevox::BoxView view = galevox::BoxView::ofComponents(
       p, {box.components[0].data(), box.components[1].data(), box.components[2].data()});
 

@@ -8,14 +8,35 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "box_files.hpp"
+#include "box_reader.hpp"
+#include "memory_need.hpp"
 #include "number_text.hpp"
+#include "run_box.hpp"
+#include "run_checks.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
+#include "test_runs.hpp"
+
+// A 64 x 8 x 8 box, spacing 2, written by the driver into `folder` as
+// box_u.bin, box_v.bin, box_w.bin and box_u.txt, and read back as its files
+// hold it.
+inline galevox::Box writeInteropBox(const TempFolder &folder) {
+  const galevox::RunParameters p =
+      testRun({folder.file("box_u.bin"), folder.file("box_v.bin"), folder.file("box_w.bin")}, 64, 8,
+              8, 2.0f);
+  galevox::checkRunParameters(p);
+  auto buffer = std::make_unique<float[]>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
+  galevox::runBox(p, buffer.get());
+  return galevox::readBox(galevox::infoFileName(p.fileNames[0]));
+}
 
 // The driver given to CMake as GALEVOX_INFLOWWIND_DRIVER, or "" when none is
 // configured or the file is absent.
