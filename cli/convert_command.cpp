@@ -11,7 +11,6 @@
 #include "box_reader.hpp"
 #include "box_view.hpp"
 #include "bts_file.hpp"
-#include "design_standard.hpp"
 #include "output_folder.hpp"
 #include "output_names.hpp"
 #include "run_errors.hpp"
@@ -54,27 +53,7 @@ ConvertOptions parseConvertOptions(int argc, const char *const *argv) {
 // the recorded ones.
 BoxDescription describe(const Box &box, const ConvertOptions &o) {
   BoxDescription d = box.metadata ? box.metadata->description : BoxDescription{};
-  if (!o.hubSpeed.empty()) {
-    d.hubSpeed = positiveNumber(o.hubSpeed);
-    if (!d.hubSpeed)
-      throw InputError(RunField::HubSpeed, "the hub speed must be a finite number above 0 (got \"" +
-                                               o.hubSpeed + "\")");
-  }
-  if (!o.hubHeight.empty()) {
-    d.hubHeight = positiveNumber(o.hubHeight);
-    if (!d.hubHeight)
-      throw InputError(RunField::HubHeight,
-                       "the hub height must be a finite number above 0 (got \"" + o.hubHeight +
-                           "\")");
-  }
-  if (!o.shearExponent.empty()) {
-    const std::optional<double> exponent = positiveNumber(o.shearExponent);
-    if (!exponent && o.shearExponent != "0")
-      throw InputError(RunField::ShearExponent,
-                       "the power-law exponent must be a finite number of 0 or more (got \"" +
-                           o.shearExponent + "\")");
-    d.shearExponent = exponent.value_or(0.0);
-  }
+  applyHubTexts(d, o.hubSpeed, o.hubHeight, o.shearExponent);
   return d;
 }
 

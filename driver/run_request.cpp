@@ -53,6 +53,22 @@ std::array<double, 3> targetSigmas(const std::string &text) {
 
 } // namespace
 
+void applyHubTexts(BoxDescription &d, const std::string &hubSpeed, const std::string &hubHeight,
+                   const std::string &shearExponent) {
+  if (!hubSpeed.empty())
+    d.hubSpeed = positiveOrRefuse(hubSpeed, RunField::HubSpeed, "the hub speed (m/s)");
+  if (!hubHeight.empty())
+    d.hubHeight = positiveOrRefuse(hubHeight, RunField::HubHeight, "the hub height (m)");
+  if (!shearExponent.empty()) {
+    const std::optional<double> exponent = positiveNumber(shearExponent);
+    if (!exponent && shearExponent != "0")
+      throw InputError(RunField::ShearExponent,
+                       "the power-law exponent must be a finite number of 0 or more (got \"" +
+                           shearExponent + "\")");
+    d.shearExponent = exponent.value_or(0.0);
+  }
+}
+
 OutputFormats parseFormats(const std::string &list) {
   OutputFormats formats;
   formats.raw = false;
@@ -105,22 +121,12 @@ BoxRequest prepareRequest(RunFieldTexts &fields, const RunRequestTexts &texts) {
     d.hubSpeed = standard.hubSpeed;
     d.hubHeight = standard.hubHeight;
     d.shearExponent = standard.model == "EWM" ? 0.11 : 0.2;
+    applyHubTexts(d, "", "", texts.shearExponent);
   } else {
-    if (!ds.hubSpeed.empty())
-      d.hubSpeed = positiveOrRefuse(ds.hubSpeed, RunField::HubSpeed, "the hub speed (m/s)");
-    if (!ds.hubHeight.empty())
-      d.hubHeight = positiveOrRefuse(ds.hubHeight, RunField::HubHeight, "the hub height (m)");
+    applyHubTexts(d, ds.hubSpeed, ds.hubHeight, texts.shearExponent);
     if (d.hubSpeed.has_value() != d.hubHeight.has_value())
       throw InputError(d.hubSpeed ? RunField::HubHeight : RunField::HubSpeed,
                        "give --hub-speed and --hub-height together");
-  }
-  if (!texts.shearExponent.empty()) {
-    const std::optional<double> exponent = positiveNumber(texts.shearExponent);
-    if (!exponent && texts.shearExponent != "0")
-      throw InputError(RunField::ShearExponent,
-                       "the power-law exponent must be a finite number of 0 or more (got \"" +
-                           texts.shearExponent + "\")");
-    d.shearExponent = exponent.value_or(0.0);
   }
 
   if (texts.scaleToSigma && !texts.targetSigma.empty())

@@ -31,6 +31,11 @@ struct RunRequestTexts {
 // like typed values. Throws InputError naming the input.
 BoxRequest prepareRequest(RunFieldTexts &fields, const RunRequestTexts &texts);
 
+// Typed hub speed, hub height and power-law exponent into `d`; an empty text
+// keeps what `d` holds. Throws InputError naming the input.
+void applyHubTexts(BoxDescription &d, const std::string &hubSpeed, const std::string &hubHeight,
+                   const std::string &shearExponent);
+
 // "raw,bts,netcdf" (any of them, at least one); throws InputError naming
 // the unknown one.
 OutputFormats parseFormats(const std::string &list);

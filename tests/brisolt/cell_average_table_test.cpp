@@ -1,6 +1,7 @@
 // The cell-average table against the exported phiInt: every processed wave
 // vector inside the limits, and only those, gets Msqrt(phiInt(k)) bit for bit.
 #include "brisolt/physics.hpp"
+#include "matrix3_bits.hpp"
 #include "synthesis/cell_average_table.hpp"
 #include "synthesis/colouring.hpp"
 #include "synthesis/wave_grid.hpp"
@@ -13,10 +14,6 @@
 namespace {
 
 using namespace brisolt::detail;
-
-bool sameBits(const matrix3 &A, const matrix3 &B) {
-  return std::memcmp(A.m, B.m, sizeof A.m) == 0;
-}
 
 struct Box {
   const char *name;

@@ -2,6 +2,7 @@
 // bit for bit: sqrtphi without and Msqrt(phi(..., N1, N2, N3, Lmax)) with the
 // high-frequency compensation, Msqrt(phiInt) inside the cell-averaged region.
 #include "brisolt/physics.hpp"
+#include "matrix3_bits.hpp"
 #include "synthesis/colouring.hpp"
 #include "synthesis/wave_grid.hpp"
 
@@ -16,10 +17,6 @@ using brisolt::detail::ColouringModel;
 using brisolt::detail::MirrorGroup;
 using brisolt::detail::SynthesisParameters;
 using brisolt::detail::WaveGrid;
-
-bool sameBits(const matrix3 &A, const matrix3 &B) {
-  return std::memcmp(A.m, B.m, sizeof A.m) == 0;
-}
 
 constexpr long kN1 = 16, kN2 = 8, kN3 = 8;
 

@@ -1,6 +1,7 @@
 // Every square-root kernel against Msqrt, bit for bit, over batches of every
 // length and of matrices that converge after very different numbers of sweeps.
 #include "brisolt/physics.hpp"
+#include "matrix3_bits.hpp"
 #include "synthesis/msqrt3.hpp"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@
 namespace {
 
 using brisolt::detail::KernelChoice;
-
-matrix3 symmetric(float a, float b, float c, float d, float e, float f) {
-  matrix3 M;
-  const float rows[3][3] = {{a, d, e}, {d, b, f}, {e, f, c}};
-  std::memcpy(M.m, rows, sizeof rows);
-  return M;
-}
-
-bool sameBits(const matrix3 &A, const matrix3 &B) {
-  return std::memcmp(A.m, B.m, sizeof A.m) == 0;
-}
 
 // Dense matrices (several sweeps) between zero, diagonal and degenerate ones
 // (none or one), so that lanes of one batch finish at different sweeps.

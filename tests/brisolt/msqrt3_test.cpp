@@ -1,5 +1,6 @@
 // The batched square root against the exported Msqrt, bit for bit.
 #include "brisolt/physics.hpp"
+#include "matrix3_bits.hpp"
 #include "synthesis/msqrt3.hpp"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,6 @@
 #include <string>
 
 namespace {
-
-matrix3 symmetric(float a, float b, float c, float d, float e, float f) {
-  matrix3 M;
-  const float rows[3][3] = {{a, d, e}, {d, b, f}, {e, f, c}};
-  std::memcpy(M.m, rows, sizeof rows);
-  return M;
-}
-
-bool sameBits(const matrix3 &A, const matrix3 &B) {
-  return std::memcmp(A.m, B.m, sizeof A.m) == 0;
-}
 
 struct Case {
   const char *name;

@@ -15,6 +15,7 @@
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "kit/splint.h"
+#include "matrix3_bits.hpp"
 
 namespace {
 
@@ -28,10 +29,6 @@ vector3 vec(float x, float y, float z) {
 
 std::vector<float> elements(const matrix3 &M) {
   return {M[0][0], M[0][1], M[0][2], M[1][0], M[1][1], M[1][2], M[2][0], M[2][1], M[2][2]};
-}
-
-bool sameBits(const matrix3 &A, const matrix3 &B) {
-  return std::memcmp(&A, &B, sizeof A) == 0;
 }
 
 // Zero of either sign: a zero level times a negative component gives -0.
