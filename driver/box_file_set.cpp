@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "box_files.hpp"
@@ -18,6 +19,8 @@ namespace galevox {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char *kComponentRoles[3] = {"u", "v", "w"};
 
 std::vector<std::string> namesOf(const std::vector<PlannedFile> &planned) {
   std::vector<std::string> names;
@@ -108,6 +111,27 @@ BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
 
 void BoxFileSet::write(const RunParameters &p, const BoxView &box,
                        const BoxDescription &description) {
+  writeAll(p, box, description, false);
+}
+
+std::array<std::string, 3> BoxFileSet::componentTemporaries() {
+  std::array<std::string, 3> names;
+  for (std::size_t f = 0; f < planned_.size(); ++f)
+    for (int c = 0; c < 3; ++c)
+      if (planned_[f].role == kComponentRoles[c])
+        names[c] = files_.temporaryName(f);
+  if (names[0].empty())
+    throw std::logic_error("the u, v, w files are not planned");
+  return names;
+}
+
+void BoxFileSet::writeAroundComponents(const RunParameters &p, const BoxView &box,
+                                       const BoxDescription &description) {
+  writeAll(p, box, description, true);
+}
+
+void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
+                          const BoxDescription &description, bool componentsWritten) {
   std::vector<BoxFile> written;
   for (std::size_t f = 0; f < planned_.size(); ++f) {
     const PlannedFile &file = planned_[f];
@@ -134,6 +158,8 @@ void BoxFileSet::write(const RunParameters &p, const BoxView &box,
       written.push_back(
           {file.role,
            writeInflowWindFile(path, file.name, inflowWindInput(file.name, p, box, description))});
+    else if (componentsWritten)
+      written.push_back({file.role, describeComponentFile(file.name, box, static_cast<int>(f))});
     else
       written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});
     pauseForTests();

@@ -5,6 +5,7 @@
 #ifndef GALEVOX_BOX_FILE_SET_HPP
 #define GALEVOX_BOX_FILE_SET_HPP
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,18 @@ public:
   // together; throws FileError naming the file.
   void write(const RunParameters &p, const BoxView &box, const BoxDescription &description);
 
+  // For boxes whose u, v, w files are written elsewhere (by the ranks of a
+  // box spread over processes): their temporary names (the raw format must
+  // be planned), and write() with those files complete and holding `box`,
+  // which are then hashed rather than written.
+  std::array<std::string, 3> componentTemporaries();
+  void writeAroundComponents(const RunParameters &p, const BoxView &box,
+                             const BoxDescription &description);
+
 private:
+  void writeAll(const RunParameters &p, const BoxView &box, const BoxDescription &description,
+                bool componentsWritten);
+
   std::vector<PlannedFile> planned_;
   OutputFormats formats_;
   OutputSet files_;

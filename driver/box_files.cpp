@@ -10,6 +10,7 @@
 #include "number_text.hpp"
 #include "output_file.hpp"
 #include "run_errors.hpp"
+#include "sha256.hpp"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "component files are little-endian and written straight from memory");
@@ -57,6 +58,16 @@ WrittenFile writeComponentFile(const std::string &path, const std::string &shown
     for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
       file.write(box.row(component, i, j), sizeof(float) * static_cast<std::size_t>(box.nz()));
   return file.close();
+}
+
+WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box,
+                                  int component) {
+  Sha256 digest;
+  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(box.nz());
+  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+      digest.update(box.row(component, i, j), rowBytes);
+  return {shownName, static_cast<std::uint64_t>(rowBytes * box.nx() * box.ny()), digest.hex()};
 }
 
 WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,

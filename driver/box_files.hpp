@@ -22,6 +22,9 @@ std::string floatField(float value);
 // errors name `shownName`. Synced before it returns.
 WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
                                const BoxView &box, int component);
+// What writeComponentFile would report for a component file that already
+// holds the component: its size and SHA-256.
+WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box, int component);
 WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
                           const RunParameters &p);
 

@@ -71,4 +71,18 @@ long ran1TableEntry(int index) {
   return iv[index];
 }
 
+Ran1State saveRan1State(long word) {
+  Ran1State state{word, iy, {}};
+  for (int j = 0; j < kTableLength; ++j)
+    state.table[j] = iv[j];
+  return state;
+}
+
+long restoreRan1State(const Ran1State &state) {
+  iy = state.lastValue;
+  for (int j = 0; j < kTableLength; ++j)
+    iv[j] = state.table[j];
+  return state.word;
+}
+
 } // namespace brisolt::detail

@@ -1,5 +1,6 @@
-// Read-only look at the shuffle state that ran1 keeps between calls, so that
-// tests can check the table a seed builds. Not exported from the library.
+// The shuffle state that ran1 keeps between calls: read by tests that check
+// the table a seed builds, saved and restored by syntheses that start in the
+// middle of the draws. Not exported from the library.
 #ifndef BRISOLT_RANDOM_STATE_HPP
 #define BRISOLT_RANDOM_STATE_HPP
 
@@ -13,6 +14,19 @@ long ran1LastTableValue();
 
 // iv[index] for index in 0..kRan1TableLength-1.
 long ran1TableEntry(int index);
+
+// Everything the next ran1 draws depend on: the caller's state word and the
+// shuffle table (lastValue 0: no table yet, the next draw builds one).
+struct Ran1State {
+  long word;
+  long lastValue;
+  long table[kRan1TableLength];
+};
+
+// The table as it is now, with the caller's state word.
+Ran1State saveRan1State(long word);
+// Makes the table that of `state`; returns its state word for the next draws.
+long restoreRan1State(const Ran1State &state);
 
 } // namespace brisolt::detail
 

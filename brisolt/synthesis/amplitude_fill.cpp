@@ -36,14 +36,19 @@ struct WorkItem {
 // pair is cut into enough column blocks to keep every thread busy.
 class Schedule {
 public:
-  Schedule(const WaveGrid &grid, int threads) : pairs_(grid.h2 + 1), n1_(grid.N1) {
+  Schedule(const WaveGrid &grid, int threads, const BoxPart &part)
+      : pairs_(grid.h2 + 1), n1_(grid.N1) {
     slabs_.reserve(slabCount(grid.N1));
-    slabs_.push_back(1);
+    auto add = [&](long slab) {
+      if (part.holds((std::size_t)slab - 1))
+        slabs_.push_back(slab);
+    };
+    add(1);
     if (grid.h1 + 1 != 1)
-      slabs_.push_back(grid.h1 + 1);
+      add(grid.h1 + 1);
     for (long i = grid.h1; i >= 2; i--)
-      slabs_.push_back(i);
-    const long units = (long)slabs_.size();
+      add(i);
+    const long units = std::max((long)slabs_.size(), 1L);
     const long blocks = std::clamp((16L * threads + units - 1) / units, 1L, pairs_);
     pairsPerBlock_ = (pairs_ + blocks - 1) / blocks;
     blocks_ = (pairs_ + pairsPerBlock_ - 1) / pairsPerBlock_;
@@ -140,19 +145,22 @@ float scaleFactor(vector3 Lmax) {
 struct HalfSpectrumFill::Plan {
   Plan(float *const field[3], float *const nyquist[3], long N1, long N2, long N3, vector3 Lmax,
        float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK, bool Terrain,
-       bool ExtraHiFreqVariance)
-      : grid(N1, N2, N3, Lmax), slots{{field[0], field[1], field[2]},
-                                      {nyquist[0], nyquist[1], nyquist[2]},
-                                      N2,
-                                      N3,
-                                      grid.M3},
+       bool ExtraHiFreqVariance, const BoxPart &part, const DeviateSource::PartStart *start)
+      : grid(N1, N2, N3, Lmax), part(part), slots{{field[0], field[1], field[2]},
+                                                  {nyquist[0], nyquist[1], nyquist[2]},
+                                                  N2,
+                                                  N3,
+                                                  grid.M3,
+                                                  part},
         model({AlphaEpsilon, L, Gamma, Lmax, LimNormK, Terrain, ExtraHiFreqVariance, N1, N2, N3}),
         // Other options run on the calling thread through the exported routines.
         shared(model.shareable() && grid.exactMirrors()), threads(shared ? threadCount() : 1),
-        cellAverages(grid, model, threads), schedule(grid, threads), deviates(SeedState),
+        cellAverages(grid, model, threads, part), schedule(grid, threads, part),
+        deviates(start ? DeviateSource(part, *start) : DeviateSource(SeedState, N1)),
         writer(grid, slots, deviates.form(), scaleFactor(Lmax)), progress(N1) {}
 
   const WaveGrid grid;
+  const BoxPart part;
   const SpectrumSlots slots;
   const ColouringModel model;
   const bool shared;
@@ -243,7 +251,15 @@ HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3
                                    long *SeedState, vector3 LimNormK, bool Terrain,
                                    bool ExtraHiFreqVariance)
     : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
-                                   SeedState, LimNormK, Terrain, ExtraHiFreqVariance)) {}
+                                   SeedState, LimNormK, Terrain, ExtraHiFreqVariance,
+                                   BoxPart::whole((std::size_t)N1), nullptr)) {}
+
+HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
+                                   long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
+                                   vector3 LimNormK, bool ExtraHiFreqVariance, const BoxPart &part,
+                                   const DeviateSource::PartStart &start)
+    : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
+                                   nullptr, LimNormK, false, ExtraHiFreqVariance, part, &start)) {}
 
 namespace {
 
@@ -322,7 +338,7 @@ void HalfSpectrumFill::colourDrawnSlabs(bool caller) {
 void HalfSpectrumFill::finish() {
   Plan &p = *plan_;
   p.progress.report(p.grid.N1);
-  for (int c = 0; c < 3; c++) {
+  for (int c = 0; c < 3 && p.part.holds(0); c++) {
     float *zero = p.slots.mode(c, 1, 1, 1); // the mean, never drawn
     zero[0] = 0.0f;
     zero[1] = 0.0f;

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "brisolt/physics.hpp"
+#include "kit/box_part.hpp"
+#include "synthesis/draws.hpp"
 
 namespace brisolt::detail {
 
@@ -29,6 +31,14 @@ public:
   HalfSpectrumFill(float ***Field[3], float **S[3], long N1, long N2, long N3, vector3 Lmax,
                    float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK,
                    bool Terrain, bool ExtraHiFreqVariance);
+  // The planes of one part of the box (field[c]: the part's planes of N2 x N3
+  // floats, nyquist[c]: its rows of 2 N2 floats, both in the part's order),
+  // drawn from the generator states in `start`. Zeroes the mean only when the
+  // part holds plane 0.
+  HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2, long N3,
+                   vector3 Lmax, float AlphaEpsilon, float L, float Gamma, vector3 LimNormK,
+                   bool ExtraHiFreqVariance, const BoxPart &part,
+                   const DeviateSource::PartStart &start);
   ~HalfSpectrumFill();
 
   // Both stages; zeroes the mean. Returns the number of wave vectors

@@ -16,7 +16,8 @@ constexpr long kMaxTabulated = 1L << 17;
 
 } // namespace
 
-CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads)
+CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads,
+                                   const BoxPart &part)
     : grid_(grid), model_(model) {
   const SynthesisParameters &p = model.parameters();
   auto axis = [&](long n, auto waveNumber, float limit, std::vector<long> &index) {
@@ -28,7 +29,12 @@ CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &m
     return inside;
   };
   const long nx = axis(
-      grid.N1, [&](long i) { return grid.k1(i); }, p.LimNormK[0], xIndex_);
+      grid.N1,
+      [&](long i) {
+        // Planes of other parts count as outside the limits.
+        return part.holds((std::size_t)i - 1) ? grid.k1(i) : INFINITY;
+      },
+      p.LimNormK[0], xIndex_);
   ny_ = axis(
       grid.N2, [&](long j) { return grid.k2(j); }, p.LimNormK[1], yIndex_);
   nz_ = axis(

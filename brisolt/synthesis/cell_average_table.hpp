@@ -15,8 +15,10 @@ namespace brisolt::detail {
 
 class CellAverageTable {
 public:
-  // threads: the team that fills the table, each with its own scratch.
-  CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads = 1);
+  // threads: the team that fills the table, each with its own scratch; only
+  // the wave vectors of the part's x-planes are tabulated.
+  CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads,
+                   const BoxPart &part);
 
   // Computes entries that no other thread has taken; returns once every
   // entry is done. Threads 0..threads-1 of the team may call it together.

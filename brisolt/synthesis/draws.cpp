@@ -31,7 +31,8 @@ void acceptedPoint(long *state, float *slot) {
 // cached now (gasdev then serves it without touching the probe's state) and
 // leaves the cache empty either way; ran1's table, which the probe may
 // advance, is rebuilt by the run's first draw from a state that is not positive.
-DeviateSource::DeviateSource(long *state) : state_(state), form_(DeviateForm::Deviates) {
+DeviateSource::DeviateSource(long *state, std::size_t n1)
+    : state_(state), part_(BoxPart::whole(n1)), form_(DeviateForm::Deviates) {
   if (*state > 0)
     return; // ran1 continues its table: draw through gasdev as is
   long probe = 1;
@@ -47,38 +48,62 @@ DeviateSource::DeviateSource(long *state) : state_(state), form_(DeviateForm::De
     form_ = DeviateForm::AcceptedPoints;
 }
 
+DeviateSource::DeviateSource(const BoxPart &part, const PartStart &start)
+    : state_(nullptr), part_(part), highStart_(start.high), form_(DeviateForm::AcceptedPoints) {
+  word_ = restoreRan1State(start.low);
+}
+
+long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots) {
+  long processed = 0;
+  float dropped[2];
+  for (long j = 1; j <= grid.N2; j++) {
+    // Slots of plane l: rows[c] + 2 l - 1 below the Nyquist plane, nyquist[c] on it.
+    float *rows[3] = {}, *nyquist[3] = {};
+    if (slots)
+      for (int c = 0; c < 3; c++) {
+        rows[c] = slots->mode(c, i, j, 1) - 1;
+        nyquist[c] = slots->mode(c, i, j, grid.M3);
+      }
+    const bool edgePlanesToo = grid.independentHalf(i, j);
+    for (long l = i == 1 && j == 1 ? 2 : 1; l <= grid.M3; l++) {
+      if (grid.edgePlane(l) && !edgePlanesToo)
+        continue;
+      processed++;
+      for (int c = 0; c < 3; c++) {
+        float *slot = !slots ? dropped : l == grid.M3 ? nyquist[c] : rows[c] + 2 * l - 1;
+        if (form_ == DeviateForm::AcceptedPoints) {
+          acceptedPoint(word(), slot);
+          continue;
+        }
+        slot[0] = first_ && cached_ ? cachedValue_ : gasdev(word());
+        slot[1] = gasdev(word());
+        first_ = false;
+      }
+    }
+  }
+  return processed;
+}
+
 long DeviateSource::drawAll(const WaveGrid &grid, const SpectrumSlots &slots,
                             std::atomic<long> &drawnSlabs) {
   long processed = 0;
-  bool first = true;
-  for (long i = 1; i <= grid.N1; i++) {
-    for (long j = 1; j <= grid.N2; j++) {
-      // Slots of plane l: rows[c] + 2 l - 1 below the Nyquist plane, nyquist[c] on it.
-      float *rows[3], *nyquist[3];
-      for (int c = 0; c < 3; c++) {
-        rows[c] = slots.mode(c, i, j, 1) - 1;
-        nyquist[c] = slots.mode(c, i, j, grid.M3);
-      }
-      const bool edgePlanesToo = grid.independentHalf(i, j);
-      for (long l = i == 1 && j == 1 ? 2 : 1; l <= grid.M3; l++) {
-        if (grid.edgePlane(l) && !edgePlanesToo)
-          continue;
-        processed++;
-        for (int c = 0; c < 3; c++) {
-          float *slot = l == grid.M3 ? nyquist[c] : rows[c] + 2 * l - 1;
-          if (form_ == DeviateForm::AcceptedPoints) {
-            acceptedPoint(state_, slot);
-            continue;
-          }
-          slot[0] = first && cached_ ? cachedValue_ : gasdev(state_);
-          slot[1] = gasdev(state_);
-          first = false;
-        }
-      }
+  for (long i = (long)part_.lowFirst + 1; i <= (long)part_.end(); i++) {
+    if (highStart_ != nullptr && i <= (long)part_.highFirst && i > (long)part_.lowEnd) {
+      word_ = restoreRan1State(*highStart_);
+      i = (long)part_.highFirst + 1;
     }
+    const bool held = part_.holds((std::size_t)i - 1);
+    const long drawn = drawSlab(grid, i, held ? &slots : nullptr);
+    if (held)
+      processed += drawn;
     drawnSlabs.store(i, std::memory_order_release);
   }
   return processed;
+}
+
+void DeviateSource::skip(const WaveGrid &grid, long firstSlab, long endSlab) {
+  for (long i = firstSlab; i < endSlab; i++)
+    drawSlab(grid, i, nullptr);
 }
 
 } // namespace brisolt::detail

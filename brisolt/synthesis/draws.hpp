@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "kit/box_part.hpp"
+#include "kit/random_state.hpp"
 #include "synthesis/wave_grid.hpp"
 
 namespace brisolt::detail {
@@ -23,19 +25,44 @@ enum class DeviateForm {
 // draw goes through gasdev itself.
 class DeviateSource {
 public:
-  explicit DeviateSource(long *state);
+  // The draws of a whole box of n1 x-planes from *state, the caller's state word.
+  DeviateSource(long *state, std::size_t n1);
+  // The draws of a part, from the generator as it stands at the start of
+  // x-plane `start.plane`; `high`, when given, is the generator at the start
+  // of the part's first high plane (otherwise the draws run on to it). The
+  // draws are those of a box whose run starts with no deviate cached.
+  struct PartStart {
+    Ran1State low;
+    const Ran1State *high;
+  };
+  DeviateSource(const BoxPart &part, const PartStart &start);
   DeviateForm form() const { return form_; }
 
-  // Draws the six deviates of every processed wave vector, slab after slab in
-  // the serial order: component c's real and imaginary draw go to the two
-  // floats of its own slot. drawnSlabs holds the last finished slab (release
-  // order). Returns the number of processed wave vectors.
+  // Draws the six deviates of every processed wave vector of the part's
+  // planes, slab after slab in the serial order: component c's real and
+  // imaginary draw go to the two floats of its own slot. Slabs between the
+  // part's planes are drawn and dropped. drawnSlabs holds the last finished
+  // slab (1-based, release order). Returns the number of processed wave vectors.
   long drawAll(const WaveGrid &grid, const SpectrumSlots &slots, std::atomic<long> &drawnSlabs);
 
+  // Runs the generator over slabs [firstSlab, endSlab) (1-based) without
+  // keeping the draws.
+  void skip(const WaveGrid &grid, long firstSlab, long endSlab);
+
+  // The generator as it stands now.
+  Ran1State state() const { return saveRan1State(state_ ? *state_ : word_); }
+
 private:
-  long *state_;
+  long *word() { return state_ ? state_ : &word_; }
+  long drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots);
+
+  long word_ = 0; // the state word of a part's draws
+  long *state_;   // the caller's state word of a whole box's draws
+  BoxPart part_;
+  const Ran1State *highStart_ = nullptr;
   DeviateForm form_;
   bool cached_ = false; // a deviate gasdev held from before the run comes first
+  bool first_ = true;
   float cachedValue_ = 0.0f;
 };
 

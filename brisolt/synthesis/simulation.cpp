@@ -45,11 +45,11 @@ void checkPositive(const char *name, float x, const char *what) {
   checkReal(name, x, std::isfinite(x) && x > 0.0f, allowed);
 }
 
-// The arguments the synthesis cannot work with safely end the process through
-// the library's fatal-error exit, before the buffer is touched.
-void checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, const float *data,
-                    float length, float width, float height, float alphaEpsilon, float L,
-                    float gamma) {
+} // namespace
+
+void brisolt::checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, const float *data,
+                             float length, float width, float height, float alphaEpsilon, float L,
+                             float gamma) {
   checkCount("PointsLong", nx, brisolt::kMaxPointsLong);
   checkCount("PointsWide", ny, brisolt::kMaxPointsLateral);
   checkCount("PointsHigh", nz, brisolt::kMaxPointsLateral);
@@ -67,7 +67,19 @@ void checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, const flo
             "12*PointsLong*PointsWide*PointsHigh floats");
 }
 
-} // namespace
+brisolt::BoxGeometry brisolt::boxGeometry(float FieldLength, float FieldWidth, float FieldHeight,
+                                          float L) {
+  BoxGeometry g;
+  g.Lmax[0] = FieldLength;
+  g.Lmax[1] = 2.0f * FieldWidth;
+  g.Lmax[2] = 2.0f * FieldHeight;
+  SetLimNormK(3, g.Lmax.v, L, g.LimNormK.v);
+  return g;
+}
+
+long brisolt::seedState(std::int64_t Seed) {
+  return Seed < 0 ? Seed : -Seed;
+}
 
 void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::int64_t PointsHigh,
                        bool ExtraHiFreqVariance, std::int64_t Seed, float *Data, float FieldLength,
@@ -83,17 +95,12 @@ void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::in
   checkArguments(PointsLong, PointsWide, PointsHigh, Data, FieldLength, FieldWidth, FieldHeight,
                  AlphaEpsilon, L, Gamma);
 
-  const long SeedState = Seed < 0 ? Seed : -Seed;
-  vector3 Lmax;
-  Lmax[0] = FieldLength;
-  Lmax[1] = 2.0f * FieldWidth;
-  Lmax[2] = 2.0f * FieldHeight;
-  vector3 LimNormK;
-  SetLimNormK(3, Lmax.v, L, LimNormK.v);
+  const long SeedState = seedState(Seed);
+  const BoxGeometry g = boxGeometry(FieldLength, FieldWidth, FieldHeight, L);
 
   const long Nx = PointsLong, N2 = 2 * PointsWide, N3 = 2 * PointsHigh;
   const long S = Nx * N2 * N3;
   float *const field[3] = {Data, Data + S, Data + 2 * S};
-  synthesize(field, Nx, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState, LimNormK, false,
+  synthesize(field, Nx, N2, N3, g.Lmax, AlphaEpsilon, L, Gamma, SeedState, g.LimNormK, false,
              ExtraHiFreqVariance);
 }

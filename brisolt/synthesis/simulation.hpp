@@ -4,7 +4,25 @@
 
 #include <cstdint>
 
+#include "brisolt/physics.hpp"
+
 namespace brisolt {
+
+// Refuses, through the library's fatal-error exit, the arguments the
+// synthesis cannot work with safely; messages name DoTheSimulationP's arguments.
+void checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, const float *data,
+                    float length, float width, float height, float alphaEpsilon, float L,
+                    float gamma);
+
+// The spectral domain of a box (x extent, doubled lateral extents) and the
+// limits of its cell-averaged region.
+struct BoxGeometry {
+  vector3 Lmax, LimNormK;
+};
+BoxGeometry boxGeometry(float FieldLength, float FieldWidth, float FieldHeight, float L);
+
+// The generator's state word at the start of a box's draws.
+long seedState(std::int64_t Seed);
 
 // Echoes the parameters, refuses arguments the synthesis cannot work with
 // (through nrerror, before the buffer is touched), lays the three component

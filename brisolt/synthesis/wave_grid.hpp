@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "brisolt/physics.hpp"
+#include "kit/box_part.hpp"
 #include "kit/constants.hpp"
 
 namespace brisolt::detail {
@@ -69,19 +70,22 @@ struct WaveGrid {
   }
 };
 
-// The packed half spectra of the three components: planes l < M3 in the
-// component's N1 x N2 x N3 floats, the plane l = M3 in its N1 rows of 2 N2
-// Nyquist floats. Flat, so that no table of row pointers is needed.
+// The packed half spectra of the three components over the x-planes of a
+// part: planes l < M3 in the component's N2 x N3 floats per x-plane, the plane
+// l = M3 in its rows of 2 N2 Nyquist floats, one per x-plane. Flat, so that no
+// table of row pointers is needed.
 struct SpectrumSlots {
   float *field[3];
   float *nyquist[3];
   long N2, N3, M3;
+  BoxPart part;
 
-  // Real and imaginary part of mode (i, j, l) of component c.
+  // Real and imaginary part of mode (i, j, l) of component c (i held by the part).
   float *mode(int c, long i, long j, long l) const {
+    const long x = (long)part.slot((std::size_t)i - 1);
     if (l == M3)
-      return nyquist[c] + ((i - 1) * N2 + (j - 1)) * 2;
-    return field[c] + ((i - 1) * N2 + (j - 1)) * N3 + 2 * (l - 1);
+      return nyquist[c] + (x * N2 + (j - 1)) * 2;
+    return field[c] + (x * N2 + (j - 1)) * N3 + 2 * (l - 1);
   }
 };
 

@@ -48,8 +48,11 @@ std::vector<std::uint32_t> mirrorTable(std::size_t n) {
 // The sizes of one transform: axis lengths of the complex view, batch lanes
 // and whether plane pairs are worked on whole in split layout.
 struct Shape {
-  explicit Shape(std::size_t n1, std::size_t n2, std::size_t n3)
-      : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3), columns(n2 * half3),
+  // firstAxisColumns: the columns of the first-axis transforms when they are
+  // not the n2 * n3/2 columns of the planes.
+  explicit Shape(std::size_t n1, std::size_t n2, std::size_t n3, std::size_t firstAxisColumns = 0)
+      : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3),
+        columns(firstAxisColumns ? firstAxisColumns : n2 * half3),
         lanes1(lanesFor(columns, kColumnLanes)), lanes2(lanesFor(half3, kPlaneLanes)),
         lanes3(lanesFor(n2, kPlaneLanes)),
         split(n2 >= kLaneMultiple && half3 >= kLaneMultiple && planeFloats <= kSplitPlaneFloats) {}
@@ -88,17 +91,19 @@ struct Axis {
 
 class Transform {
 public:
-  Transform(const HalfSpectrum &s, KernelChoice choice)
-      : s_(s), shape_(s.n1, s.n2, s.n3), half3_(shape_.half3), planeFloats_(shape_.planeFloats),
-        columns_(shape_.columns), axis1_(s.n1, shape_.lanes1), axis2_(s.n2, shape_.lanes2),
-        axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
+  Transform(const HalfSpectrum &s, KernelChoice choice, std::size_t firstAxisColumns = 0)
+      : s_(s), shape_(s.n1, s.n2, s.n3, firstAxisColumns), half3_(shape_.half3),
+        planeFloats_(shape_.planeFloats), columns_(shape_.columns), axis1_(s.n1, shape_.lanes1),
+        axis2_(s.n2, shape_.lanes2), axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
         stageTwiddles_(std::max({s.n1, s.n2, half3_}), kInverse), kernels_(batchKernels(choice)),
         split_(shape_.split), mirrorOfLane_(mirrorTable(s.n2)), rowOfMirrorLane_(s.n2) {
     for (std::size_t l = 0; l < s.n2; l++)
       rowOfMirrorLane_[l] = axis2_.reversed[mirrorOfLane_[l]];
   }
 
-  std::size_t pairs() const { return s_.n1 / 2 + 1; }
+  // The part's pairs: the first planes of its pairs are its low planes.
+  std::size_t firstPair() const { return s_.part.lowFirst; }
+  std::size_t endPair() const { return s_.part.lowEnd; }
   std::size_t columnBatches() const { return (columns_ + axis1_.lanes - 1) / axis1_.lanes; }
   std::size_t scratchFloats() const { return shape_.scratchFloats(); }
 
@@ -116,15 +121,16 @@ public:
       planeInPlace(mirror, scratch);
   }
 
-  // First axis of the columns of batch b.
+  // First axis of the columns of batch b: element x of column c at
+  // field[2 * (x * columns + c)].
   void columnBatch(std::size_t b, float *scratch) const {
     const std::size_t first = b * axis1_.lanes;
-    lines(axis1_, {s_.field + 2 * first, planeFloats_, 2, std::min(axis1_.lanes, columns_ - first)},
+    lines(axis1_, {s_.field + 2 * first, 2 * columns_, 2, std::min(axis1_.lanes, columns_ - first)},
           scratch);
   }
 
 private:
-  float *plane(std::size_t i) const { return s_.field + i * planeFloats_; }
+  float *plane(std::size_t i) const { return s_.plane(i); }
 
   void lines(const Axis &axis, const LineSet &set, float *scratch) const {
     if (axis.n < 2)
@@ -158,7 +164,7 @@ private:
     kernels_.gather({plane(mirror), 2, s_.n3, n2, mirrorOfLane_.data()}, rowOf, other);
 
     // Zero frequency with the Nyquist plane (row 0 stays row 0 when reversed).
-    float *nyqOfMirror = s_.nyq + mirror * 2 * n2, *nyqOfOwn = s_.nyq + i * 2 * n2;
+    float *nyqOfMirror = s_.nyquistRow(mirror), *nyqOfOwn = s_.nyquistRow(i);
     for (std::size_t l = 0; l < n2; l++) {
       float *s = nyqOfMirror + 2 * mirrorOfLane_[l];
       mixWithNyquist(own.rows[l], own.rows[n2 + l], s[0], s[1]);
@@ -211,35 +217,72 @@ std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::si
   return shape.tableBytes() + team * (shape.scratchBytes() + sizeof(Scratch));
 }
 
-void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
-                      int threads, KernelChoice kernels) {
-  const Transform transform({field, nyq, n1, n2, n3}, kernels);
-  const long pairs = static_cast<long>(transform.pairs());
-  const long columnBatches = static_cast<long>(transform.columnBatches());
-  // Every scratch is allocated here, so that a failure is thrown on the
-  // calling thread and not inside the parallel region.
+namespace {
+
+// Runs work(thread's scratch) on a team of threads, with every scratch
+// allocated up front on the calling thread (so that a failure is thrown there
+// and not inside the parallel region) and every thread computing under the
+// caller's floating-point control (rounding, flushing of subnormal numbers),
+// as the caller's own thread would.
+template <typename Work> void onTeam(int threads, std::size_t scratchFloats, Work work) {
   const int team = std::max(threads, 1);
   std::vector<Scratch> scratches;
   scratches.reserve(team);
   for (int t = 0; t < team; t++)
-    scratches.push_back(alignedArray<float>(transform.scratchFloats(), kBatchAlignment));
-  // Every thread computes under the caller's floating-point control (rounding,
-  // flushing of subnormal numbers), as the caller's own thread would.
+    scratches.push_back(alignedArray<float>(scratchFloats, kBatchAlignment));
   const unsigned int callersControl = _mm_getcsr();
 #pragma omp parallel num_threads(team)
   {
     const unsigned int ownControl = _mm_getcsr();
     _mm_setcsr(callersControl);
-    const Scratch &scratch = scratches[omp_get_thread_num()];
-#pragma omp for schedule(dynamic)
-    for (long p = 0; p < pairs; p++)
-      transform.pair(static_cast<std::size_t>(p), scratch.get());
-#pragma omp for schedule(dynamic)
-    for (long b = 0; b < columnBatches; b++)
-      transform.columnBatch(static_cast<std::size_t>(b), scratch.get());
+    work(scratches[omp_get_thread_num()].get());
     if (omp_get_thread_num() != 0) // the pool threads get their own control back
       _mm_setcsr(ownControl);
   }
+}
+
+// The pairs of the part of a transform, shared out among the team (inside
+// its parallel region).
+void pairsOnTeam(const Transform &transform, float *scratch) {
+  const long first = static_cast<long>(transform.firstPair());
+  const long end = static_cast<long>(transform.endPair());
+#pragma omp for schedule(dynamic)
+  for (long p = first; p < end; p++)
+    transform.pair(static_cast<std::size_t>(p), scratch);
+}
+
+} // namespace
+
+void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
+                      int threads, KernelChoice kernels) {
+  const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, kernels);
+  const long columnBatches = static_cast<long>(transform.columnBatches());
+  onTeam(threads, transform.scratchFloats(), [&](float *scratch) {
+    pairsOnTeam(transform, scratch);
+#pragma omp for schedule(dynamic)
+    for (long b = 0; b < columnBatches; b++)
+      transform.columnBatch(static_cast<std::size_t>(b), scratch);
+  });
+}
+
+void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_t n2,
+                            std::size_t n3, const BoxPart &part, int threads,
+                            KernelChoice kernels) {
+  const Transform transform({field, nyq, n1, n2, n3, part}, kernels);
+  onTeam(threads, transform.scratchFloats(),
+         [&](float *scratch) { pairsOnTeam(transform, scratch); });
+}
+
+void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int threads,
+                      KernelChoice kernels) {
+  // Planes of a single line with `count` columns: only their first axis is used.
+  const Transform transform({columns, nullptr, n1, 1, 2, BoxPart::whole(n1)}, kernels, count);
+  const long batches = static_cast<long>(transform.columnBatches());
+  onTeam(threads, transform.scratchFloats(), [&](float *scratch) {
+#pragma omp for schedule(dynamic)
+    for (long b = 0; b < batches; b++)
+      transform.columnBatch(static_cast<std::size_t>(b), scratch);
+  });
 }
 
 } // namespace brisolt::detail

@@ -27,12 +27,29 @@
 
 #include <cstddef>
 
+#include "kit/box_part.hpp"
 #include "transform/line_batch.hpp"
 
 namespace brisolt::detail {
 
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
                       int threads, KernelChoice kernels = KernelChoice::best);
+
+// The same transform in two steps, for a box whose first-axis planes are
+// spread over several processes:
+//  1. inverseRealFft3dPlanes: the mixing step and the transforms along the
+//     third and second axes of the planes of a part (field and nyq hold the
+//     part's planes, HalfSpectrum's layout);
+//  2. inverseFirstAxis: the transforms along the first axis of `count`
+//     complex columns of n1 elements each, gathered from every part: element
+//     x of column c at columns[2 * (x * count + c)] (real) and + 1.
+// Step 2 on the n2 * n3/2 columns of the planes after step 1 on every part
+// gives inverseRealFft3d's bits; any split of the columns does too.
+void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_t n2,
+                            std::size_t n3, const BoxPart &part, int threads,
+                            KernelChoice kernels = KernelChoice::best);
+void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int threads,
+                      KernelChoice kernels = KernelChoice::best);
 
 // The heap bytes one inverseRealFft3d call allocates: its tables and the
 // scratch of every thread. A failed allocation throws brisolt::OutOfMemory.

@@ -46,7 +46,7 @@ void mixZeroFrequency(const HalfSpectrum &h, const Rows &rows) {
 
 Rows rowsOf(const HalfSpectrum &h, std::size_t i) {
   const std::size_t mirror = mirrorIndex(i, h.n1);
-  return {h.field + i * h.n2 * h.n3, h.field + mirror * h.n2 * h.n3, h.nyq + mirror * 2 * h.n2};
+  return {h.plane(i), h.plane(mirror), h.nyquistRow(mirror)};
 }
 
 } // namespace

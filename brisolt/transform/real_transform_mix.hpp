@@ -8,16 +8,22 @@
 
 #include <cstddef>
 
+#include "kit/box_part.hpp"
 #include "transform/transform_twiddles.hpp"
 
 namespace brisolt::detail {
 
-// The half spectrum in place: field is the n1 x n2 x n3 float block (last
-// index fastest), nyq the n1 x 2*n2 Nyquist plane, row after row.
+// The half spectrum in place, over the first-axis planes of a part: field
+// holds the part's planes of n2 x n3 floats (last index fastest), nyq its
+// rows of 2*n2 floats of the Nyquist plane, both in the part's order.
 struct HalfSpectrum {
   float *field;
   float *nyq;
   std::size_t n1, n2, n3;
+  BoxPart part;
+
+  float *plane(std::size_t i) const { return field + part.slot(i) * n2 * n3; }
+  float *nyquistRow(std::size_t i) const { return nyq + part.slot(i) * 2 * n2; }
 };
 
 // Index of the frequency -k on an axis of n points (0-based, wrapping).

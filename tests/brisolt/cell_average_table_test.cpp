@@ -44,7 +44,7 @@ TEST_P(CellAverageTableCases, HoldsMsqrtOfPhiIntInsideTheLimits) {
   p.N1 = b.N1, p.N2 = b.N2, p.N3 = b.N3;
   const WaveGrid grid(b.N1, b.N2, b.N3, p.Lmax);
   const ColouringModel model(p);
-  CellAverageTable table(grid, model);
+  CellAverageTable table(grid, model, 1, brisolt::detail::BoxPart::whole((std::size_t)grid.N1));
   table.fill();
 
   long inside = 0;

@@ -86,6 +86,75 @@ BRISOLT_API int64_t brisolt_working_bytes(int64_t PointsLong, int64_t PointsWide
 BRISOLT_API void brisolt_set_fatal_handler(void (*handler)(const char *message, void *user),
                                            void *user);
 
+/* ---- One box in parts ----
+ * For engines that spread one box over processes, each with its own memory
+ * (galevox-mpi, or a scheduler of the caller's own). The box assembled from
+ * its parts is DoTheSimulationP's bit for bit.
+ *
+ * The x-planes pair up: pair p (p = 0 .. PointsLong/2) is plane p with its
+ * mirror PointsLong - p. A part is a range of pairs [first_pair, end_pair);
+ * it holds their planes in increasing x order (brisolt_part_planes lists
+ * them). A part's buffers hold, one component block after the other (u, v,
+ * w): `planes`, its planes of 2*PointsWide x 2*PointsHigh floats each, laid
+ * out as an x-slab of DoTheSimulationP's buffer; `nyquist`, a row of
+ * 4*PointsWide floats per plane.
+ *
+ * The steps, each for every part:
+ *  1. brisolt_part_colour fills the part's half spectrum. The draws are
+ *     sequential: pass the generator at the start of the part's first plane
+ *     and, optionally, at the start of its first plane above PointsLong/2
+ *     (brisolt_draw_state_at and brisolt_draw_state_skip record them; one
+ *     pass can record the states of every part);
+ *  2. brisolt_part_transform_planes runs the transforms within the planes;
+ *  3. every complex column along x (element (y, m) of every plane: the two
+ *     floats at y*2*PointsHigh + 2*m, m < PointsHigh) is gathered from all
+ *     parts into a columns buffer, transformed by brisolt_transform_columns
+ *     and put back. Columns may be split among processes in any way.
+ * The planes then hold the part's x-slabs of the box, laid out as in
+ * DoTheSimulationP's buffer. Threads: as for DoTheSimulationP. */
+typedef struct brisolt_box {
+  int64_t points_long, points_wide, points_high;
+  bool extra_hi_freq_variance;
+  int64_t seed;
+  float field_length, field_width, field_height;
+  float alpha_epsilon, L, gamma;
+} brisolt_box;
+
+/* The random generator between two draws. */
+typedef struct brisolt_draw_state {
+  int64_t words[34];
+} brisolt_draw_state;
+
+/* The planes of a part (x indices, increasing) into `planes` when not NULL;
+ * returns their count. */
+BRISOLT_API int64_t brisolt_part_planes(int64_t PointsLong, int64_t first_pair, int64_t end_pair,
+                                        int64_t *planes);
+
+/* The generator at the start of x-plane `plane` (0 .. PointsLong) of the box's
+ * draws, by running the draws of the planes before it. */
+BRISOLT_API void brisolt_draw_state_at(const brisolt_box *box, int64_t plane,
+                                       brisolt_draw_state *state);
+
+/* Advances `state` from the start of plane `plane` to the start of plane
+ * `end_plane` (plane <= end_plane <= PointsLong). */
+BRISOLT_API void brisolt_draw_state_skip(const brisolt_box *box, int64_t plane, int64_t end_plane,
+                                         brisolt_draw_state *state);
+
+/* Step 1 for the part [first_pair, end_pair). `low` is the generator at the
+ * start of the part's first plane; `high`, or NULL to run the draws on to it,
+ * the generator at the start of its first plane above PointsLong/2. */
+BRISOLT_API void brisolt_part_colour(const brisolt_box *box, int64_t first_pair, int64_t end_pair,
+                                     const brisolt_draw_state *low, const brisolt_draw_state *high,
+                                     float *planes, float *nyquist);
+
+/* Step 2 for the part [first_pair, end_pair), all three components. */
+BRISOLT_API void brisolt_part_transform_planes(const brisolt_box *box, int64_t first_pair,
+                                               int64_t end_pair, float *planes, float *nyquist);
+
+/* Step 3: the x transforms of `count` columns of PointsLong complex elements:
+ * element x of column c at columns[2*(x*count + c)] (real part) and + 1. */
+BRISOLT_API void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns);
+
 #ifdef __cplusplus
 }
 #endif
