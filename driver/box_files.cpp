@@ -60,8 +60,7 @@ WrittenFile writeComponentFile(const std::string &path, const std::string &shown
   return file.close();
 }
 
-WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box,
-                                  int component) {
+WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box, int component) {
   Sha256 digest;
   const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(box.nz());
   for (std::ptrdiff_t i = 0; i < box.nx(); ++i)

@@ -1,4 +1,6 @@
 // galevox-mpi: galevox's options and files on MPI ranks.
+//   One box is spread over all ranks (distributed_box.hpp): no rank holds
+//   the whole buffer.
 //   A batch (--seeds) is a work queue: every rank runs whole boxes with its
 //   own threads and buffer and writes their files itself; rank 0 prints the
 //   summary. A failed box is reported with its seed and rank, the others still
@@ -19,15 +21,18 @@
 
 #include "batch_plan.hpp"
 #include "box_buffer.hpp"
+#include "distributed_box.hpp"
 #include "file_errors.hpp"
 #include "galevox_options.hpp"
 #include "output_folder.hpp"
+#include "rank_texts.hpp"
 #include "run_errors.hpp"
 #include "seed_queue.hpp"
 #include "tool_exit.hpp"
 
 using namespace galevox;
 using namespace galevox::cli;
+using galevox::mpi::gatherTexts;
 using galevox::mpi::SeedQueue;
 
 namespace {
@@ -54,26 +59,6 @@ std::vector<RankOutcome> parse(const std::string &text) {
     outcomes.push_back({std::stoll(line.substr(0, a)), line[a + 1] == '1', line.substr(b + 1)});
   }
   return outcomes;
-}
-
-// Every rank's text on rank 0, in rank order.
-std::vector<std::string> gatherTexts(const std::string &mine, int rank, int ranks) {
-  const int length = static_cast<int>(mine.size());
-  std::vector<int> lengths(ranks), offsets(ranks);
-  MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
-  std::string all;
-  if (rank == 0) {
-    for (int r = 0, at = 0; r < ranks; at += lengths[r], ++r)
-      offsets[r] = at;
-    all.resize(offsets.back() + lengths.back());
-  }
-  MPI_Gatherv(mine.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR,
-              0, MPI_COMM_WORLD);
-  std::vector<std::string> texts;
-  if (rank == 0)
-    for (int r = 0; r < ranks; ++r)
-      texts.push_back(all.substr(offsets[r], lengths[r]));
-  return texts;
 }
 
 // Runs the boxes this rank takes from the queue.
@@ -105,6 +90,25 @@ std::vector<RankOutcome> runQueue(const BatchPlan &plan, SeedQueue &queue, int r
   return outcomes;
 }
 
+// The plan's one box over all ranks; rank 0 reports.
+int runOneBox(const BatchPlan &plan, std::optional<OutputFolder> &folder, int rank) {
+  const BoxOutcome outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD);
+  int status = outcome.succeeded ? kSuccess : kFailure;
+  if (rank == 0) {
+    if (outcome.succeeded) {
+      writeStandardOutput(outcome.message + "\n");
+      folder->keep();
+    } else {
+      std::string message = outcome.message;
+      while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+      std::fprintf(stderr, "galevox-mpi: %s\n", message.c_str());
+    }
+  }
+  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  return status;
+}
+
 int run(int argc, char **argv, int rank, int ranks) {
   const CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.showVersion) {
@@ -118,6 +122,10 @@ int run(int argc, char **argv, int rank, int ranks) {
   }
   brisolt_set_threads(commandLine.threads);
   const BatchPlan plan = planBatch(commandLine, rank == 0 ? stderr : nullptr);
+  const bool oneBox = plan.boxes.size() == 1;
+  if (oneBox && ranks > 1 && !plan.request.formats.raw)
+    throw Exit(kUsage, "one box on several ranks is assembled in its u, v, w files: --format "
+                       "must include raw (add bts or netcdf beside it)");
   if (commandLine.dryRun) {
     if (rank == 0)
       std::fputs(describePlan(plan).c_str(), stdout);
@@ -142,10 +150,12 @@ int run(int argc, char **argv, int rank, int ranks) {
   // Only rank 0 speaks on standard output; the library echoes every box.
   if (rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
     return kFailure;
+  if (oneBox && plan.request.formats.raw)
+    return runOneBox(plan, folder, rank);
   SeedQueue queue(MPI_COMM_WORLD);
   const std::vector<RankOutcome> mine = runQueue(plan, queue, rank);
 
-  const std::vector<std::string> texts = gatherTexts(serialise(mine), rank, ranks);
+  const std::vector<std::string> texts = gatherTexts(serialise(mine), MPI_COMM_WORLD);
   int status = kSuccess;
   if (rank == 0) {
     std::vector<RankOutcome> all;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # galevox-mpi against galevox: the same files, byte for byte (the metadata
 # file apart from its command line), for 1 to 4 ranks, with and without
-# compensation, for one box and for a batch; and a refused option writes
-# nothing on any rank.
+# compensation, for one box spread over the ranks and for a batch; and a
+# refused option writes nothing on any rank.
 #   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC
 set -euo pipefail
 galevox=$1 galevox_mpi=$2 mpiexec=$3
@@ -40,6 +40,13 @@ for ranks in 1 2 3 4; do
   check "box-$ranks-ranks" "$ranks" "${grid[@]}" --seed 5
   check "box-$ranks-ranks-no-hf" "$ranks" "${grid[@]}" --seed 5 --no-hf
 done
+# Uneven splits, a rank with no planes, every file format with scaling, and
+# column exchanges in many small chunks.
+check "box-3-ranks-uneven" 3 --nx 256 --ny 4 --nz 4 --seed 11
+check "box-4-ranks-one-idle" 4 --nx 4 --ny 8 --nz 8 --seed 12
+GALEVOX_TEST_EXCHANGE_BYTES=4096 check "box-3-ranks-small-chunks" 3 "${grid[@]}" --seed 13
+check "box-2-ranks-all-formats" 2 "${grid[@]}" --seed 14 --format raw,bts,netcdf \
+  --hub-speed 10 --hub-height 90 --target-sigma 1.2,1,0.8
 check "batch-2-ranks" 2 "${grid[@]}" --seeds 1-5 --hub-speed 10 --hub-height 90
 check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,bts --hub-speed 8 --hub-height 60
 
@@ -51,5 +58,13 @@ if [ "$status" -ne 2 ] || [ -e o ] || [ "$(grep -c 'galevox-mpi: --nx' err.txt)"
 else
   echo "ok: refused option"
 fi
-echo "$((10 + 1 - failures)) passed, $failures failed"
+status=0
+"$mpiexec" -np 2 "$galevox_mpi" "${grid[@]}" --format bts --hub-speed 10 --hub-height 90 \
+  --out-dir o >out.txt 2>err.txt || status=$?
+if [ "$status" -ne 2 ] || [ -e o ] || ! grep -q 'must include raw' err.txt; then
+  echo "FAILED: one box on two ranks without raw files (status $status)"; failures=$((failures + 1))
+else
+  echo "ok: one box on two ranks without raw files"
+fi
+echo "$((14 + 2 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,171 @@
+#include "distributed_box.hpp"
+
+#include <brisolt/brisolt.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "box_file_set.hpp"
+#include "box_scaling.hpp"
+#include "bts_file.hpp"
+#include "column_exchange.hpp"
+#include "mapped_box.hpp"
+#include "number_text.hpp"
+#include "plane_files.hpp"
+#include "rank_parts.hpp"
+#include "rank_texts.hpp"
+#include "run_errors.hpp"
+
+namespace galevox::mpi {
+
+namespace {
+
+// Bytes of the buffers of one column exchange: small beside a rank's planes,
+// large enough for messages of useful size. Tests set a small budget through
+// GALEVOX_TEST_EXCHANGE_BYTES to exchange many chunks on small boxes.
+std::size_t exchangeBudget() {
+  const char *test = std::getenv("GALEVOX_TEST_EXCHANGE_BYTES");
+  return test != nullptr ? static_cast<std::size_t>(std::atoll(test)) : std::size_t{24} << 20;
+}
+
+brisolt_box boxOf(const RunParameters &p) {
+  brisolt_box box{};
+  box.points_long = p.pointsLong;
+  box.points_wide = p.pointsWide;
+  box.points_high = p.pointsHigh;
+  box.extra_hi_freq_variance = p.highFrequencyCompensation;
+  box.seed = p.seed;
+  box.field_length = p.fieldLength;
+  box.field_width = p.fieldWidth;
+  box.field_height = p.fieldHeight;
+  box.alpha_epsilon = p.alphaEpsilon;
+  box.L = p.L;
+  box.gamma = p.gamma;
+  return box;
+}
+
+// A rank's planes of the three components, and their Nyquist rows.
+struct PartBuffers {
+  std::unique_ptr<float[]> slabs, nyquist;
+};
+
+std::string allocate(PartBuffers &b, const RunParameters &p, std::size_t planes) {
+  const std::size_t slabFloats = 4 * static_cast<std::size_t>(p.pointsWide * p.pointsHigh);
+  const std::size_t rowFloats = 4 * static_cast<std::size_t>(p.pointsWide);
+  b.slabs.reset(new (std::nothrow) float[3 * planes * slabFloats + 1]);
+  b.nyquist.reset(new (std::nothrow) float[3 * planes * rowFloats + 1]);
+  if (b.slabs && b.nyquist)
+    return {};
+  const double mib = double(3 * planes * (slabFloats + rowFloats) * sizeof(float)) / 1048576.0;
+  return formatInCLocale("cannot allocate %.0f MiB for its %zu x-planes of the box", mib, planes);
+}
+
+// Rank 0's side of the file set: claimed before the synthesis, published after.
+struct ClaimedFiles {
+  std::optional<BoxFileSet> set;
+  std::array<std::string, 3> temporaries, shown;
+};
+
+// Broadcasts the three temporary names from rank 0.
+void shareNames(std::array<std::string, 3> &names, MPI_Comm comm) {
+  for (std::string &name : names) {
+    int length = static_cast<int>(name.size());
+    MPI_Bcast(&length, 1, MPI_INT, 0, comm);
+    name.resize(length);
+    MPI_Bcast(name.data(), length, MPI_CHAR, 0, comm);
+  }
+}
+
+std::string describeFailure(const std::exception &e) {
+  if (const auto *file = dynamic_cast<const FileError *>(&e))
+    return "cannot write " + file->describe();
+  return e.what();
+}
+
+} // namespace
+
+cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm) {
+  const auto start = std::chrono::steady_clock::now();
+  const RunParameters &p = plan.boxes.front();
+  int rank = 0, ranks = 1;
+  MPI_Comm_rank(comm, &rank);
+  MPI_Comm_size(comm, &ranks);
+  std::string report;
+  auto failed = [&] { return cli::BoxOutcome{false, report}; };
+
+  ClaimedFiles files;
+  std::string failure;
+  if (rank == 0) {
+    try {
+      files.set.emplace(p, plan.request);
+      files.temporaries = files.set->componentTemporaries();
+      files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
+      failure = createPlaneFiles(p, files.temporaries, files.shown);
+    } catch (const FileError &e) {
+      failure = "cannot write " + e.describe();
+    }
+  }
+  if (!allSucceeded(failure, comm, &report))
+    return failed();
+  shareNames(files.temporaries, comm);
+  files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
+
+  const std::vector<RankPart> parts = rankParts(p.pointsLong, ranks);
+  const RankPart &mine = parts[rank];
+  PartBuffers buffers;
+  if (!allSucceeded(allocate(buffers, p, mine.planes.size()), comm, &report))
+    return failed();
+
+  // The draws of the part's first plane follow from the seed; the draws run
+  // on to its high planes.
+  const brisolt_box box = boxOf(p);
+  if (!mine.planes.empty()) {
+    brisolt_draw_state low;
+    brisolt_draw_state_at(&box, mine.planes.front(), &low);
+    brisolt_part_colour(&box, mine.firstPair, mine.endPair, &low, nullptr, buffers.slabs.get(),
+                        buffers.nyquist.get());
+    brisolt_part_transform_planes(&box, mine.firstPair, mine.endPair, buffers.slabs.get(),
+                                  buffers.nyquist.get());
+  }
+  buffers.nyquist.reset();
+  const std::int64_t slabFloats = 4 * p.pointsWide * p.pointsHigh;
+  ColumnExchange exchange(comm, p.pointsLong, slabFloats, parts, exchangeBudget());
+  const std::int64_t componentFloats = static_cast<std::int64_t>(mine.planes.size()) * slabFloats;
+  for (int c = 0; c < 3; ++c)
+    exchange.transform(buffers.slabs.get() + c * componentFloats);
+
+  failure = writePlanes(p, files.temporaries, files.shown, mine.planes, buffers.slabs.get());
+  buffers.slabs.reset();
+  if (!allSucceeded(failure.empty() ? failure : "cannot write " + failure, comm, &report))
+    return failed();
+  if (rank != 0)
+    return {true, std::string()};
+
+  // Every plane is on disk: rank 0 scales the box if asked, writes the files
+  // that describe or convert it, and publishes the set.
+  try {
+    const MappedBox mapped(p, files.temporaries, files.shown);
+    BoxDescription description = plan.request.description;
+    if (plan.request.scaling.method != ScalingRequest::Method::None) {
+      description.scaling = scaleBox(mapped.view(), plan.request.scaling);
+      mapped.sync();
+    }
+    files.set->writeAroundComponents(p, mapped.view().readOnly(), description);
+  } catch (const ScalingError &e) {
+    return {false, e.what()};
+  } catch (const BtsRangeError &e) {
+    return {false, e.what()};
+  } catch (const FileError &e) {
+    return {false, describeFailure(e)};
+  }
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  return {true, formatInCLocale("box 1/1 seed %d on %d ranks: %s (%.2f s)",
+                                static_cast<int>(p.seed), ranks,
+                                cli::fileList(p, plan.request).substr(1).c_str(), seconds.count())};
+}
+
+} // namespace galevox::mpi
