@@ -66,5 +66,21 @@ if [ "$status" -ne 2 ] || [ -e o ] || ! grep -q 'must include raw' err.txt; then
 else
   echo "ok: one box on two ranks without raw files"
 fi
-echo "$((14 + 2 - failures)) passed, $failures failed"
+# A rank that cannot allocate its planes: the job ends with status 1, a
+# message naming the rank, and no files.
+cat >limited.sh <<'LIMIT'
+#!/usr/bin/env bash
+[ "${OMPI_COMM_WORLD_RANK:-0}" = 1 ] && ulimit -v 300000
+exec "$@"
+LIMIT
+chmod +x limited.sh
+status=0
+"$mpiexec" -np 2 ./limited.sh "$galevox_mpi" --nx 4096 --ny 64 --nz 64 --out-dir big >out.txt \
+  2>err.txt || status=$?
+if [ "$status" -ne 1 ] || [ -e big ] || ! grep -q 'rank 1: cannot allocate' err.txt; then
+  echo "FAILED: a rank short of memory (status $status)"; failures=$((failures + 1))
+else
+  echo "ok: a rank short of memory"
+fi
+echo "$((14 + 3 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
