@@ -26,16 +26,18 @@ ColumnExchange::ColumnExchange(MPI_Comm comm, std::int64_t nx, std::int64_t plan
   const std::int64_t perColumn = 3 * nx * 2 * static_cast<std::int64_t>(sizeof(float));
   share_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(budgetBytes) / perColumn);
   share_ = std::min(share_, (columns_ + ranks_ - 1) / ranks_);
+  if (ranks_ == 1)
+    return;
   send_.resize(static_cast<std::size_t>(parts[rank_].planes.size() * ranks_ * share_ * 2));
   receive_.resize(static_cast<std::size_t>(nx * share_ * 2));
   chunk_.resize(receive_.size());
 }
 
-std::size_t ColumnExchange::bufferBytes() const {
-  return (send_.size() + receive_.size() + chunk_.size()) * sizeof(float);
-}
-
 void ColumnExchange::transform(float *planes) {
+  if (ranks_ == 1) { // every plane is here, in order: the planes are the columns' layout
+    brisolt_transform_columns(nx_, columns_, planes);
+    return;
+  }
   for (std::int64_t first = 0; first < columns_; first += ranks_ * share_) {
     moveChunk(planes, first, true);
     const std::int64_t mine =

@@ -3,7 +3,8 @@
 // a chunk at a time: each rank sends every other rank the elements of its
 // planes in that rank's share of the chunk (all-to-all), transforms the
 // columns it gathered, and sends them back. The buffers are bounded by a
-// fixed budget, whatever the size of the box.
+// fixed budget, whatever the size of the box. A single rank transforms its
+// planes in place.
 #ifndef GALEVOX_MPI_COLUMN_EXCHANGE_HPP
 #define GALEVOX_MPI_COLUMN_EXCHANGE_HPP
 
@@ -27,9 +28,6 @@ public:
   // The x transforms of every column of one component; `planes` holds this
   // rank's planes in the order of its part. Collective.
   void transform(float *planes);
-
-  // The bytes of the buffers this exchange allocates.
-  std::size_t bufferBytes() const;
 
 private:
   void moveChunk(float *planes, std::int64_t first, bool outward);
