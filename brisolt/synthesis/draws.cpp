@@ -4,22 +4,84 @@
 // depend on nothing else and run later, in parallel with the colouring.
 #include "synthesis/draws.hpp"
 
+#include <algorithm>
+#include <optional>
+
+#include "kit/ran1_step.hpp"
 #include "kit/random.h"
 
 namespace brisolt::detail {
 
 namespace {
 
-// The point of the unit disc that gasdev accepts next, from the same ran1 draws.
-void acceptedPoint(long *state, float *slot) {
-  float w1, w2, r2;
-  do {
-    w1 = (float)(2.0 * (double)ran1(state) - 1.0);
-    w2 = (float)(2.0 * (double)ran1(state) - 1.0);
-    r2 = w1 * w1 + w2 * w2;
-  } while (r2 >= 1.0f || r2 == 0.0f);
-  slot[0] = w1;
-  slot[1] = w2;
+// Accepted points of the polar method, in the order gasdev accepts them.
+// Every try takes two consecutive draws whatever its fate, so the draws of
+// several tries can be made before any is judged: the generator's chain then
+// runs on without waiting for the acceptance tests. No more tries are drawn
+// at once than points are still wanted, so no draw is made that the serial
+// loop would not make.
+class PointStream {
+public:
+  PointStream(Ran1State &generator, long points)
+      : g_(generator), word_(generator.word), lastValue_(generator.lastValue), wanted_(points) {}
+  ~PointStream() {
+    g_.word = word_;
+    g_.lastValue = lastValue_;
+  }
+  PointStream(const PointStream &) = delete;
+  PointStream &operator=(const PointStream &) = delete;
+
+  // The next point (w1, w2).
+  const float *next() {
+    if (at_ == count_)
+      refill();
+    return points_ + 2 * at_++;
+  }
+  // Makes the draws of every point still wanted without keeping them.
+  void dropAll() {
+    while (wanted_ > 0)
+      refill();
+  }
+
+private:
+  static constexpr long kChunk = 512;
+
+  void refill() {
+    const long target = std::min(kChunk, wanted_);
+    count_ = 0;
+    at_ = 0;
+    while (count_ < target) {
+      const long tries = target - count_;
+      for (long d = 0; d < 2 * tries; d++)
+        tries_[d] = (float)(2.0 * (double)ran1Draw(word_, lastValue_, g_.table) - 1.0);
+      for (long t = 0; t < tries; t++) {
+        const float w1 = tries_[2 * t], w2 = tries_[2 * t + 1];
+        const float r2 = w1 * w1 + w2 * w2;
+        points_[2 * count_] = w1;
+        points_[2 * count_ + 1] = w2;
+        count_ += (r2 < 1.0f && r2 != 0.0f) ? 1 : 0;
+      }
+    }
+    wanted_ -= count_;
+  }
+
+  Ran1State &g_;
+  long word_, lastValue_; // the generator's, kept in registers
+  long wanted_;
+  long count_ = 0, at_ = 0;
+  // One try more than a chunk: an accepted point is stored before it is counted.
+  float points_[2 * kChunk + 2];
+  float tries_[2 * kChunk];
+};
+
+// Wave vectors of slab i that get draws of their own.
+long processedIn(const WaveGrid &grid, long i) {
+  long count = 0;
+  for (long j = 1; j <= grid.N2; j++) {
+    const long planes = grid.independentHalf(i, j) ? grid.M3 : std::max(grid.M3 - 2, 0L);
+    count += i == 1 && j == 1 ? planes - 1 : planes;
+  }
+  return count;
 }
 
 } // namespace
@@ -53,7 +115,16 @@ DeviateSource::DeviateSource(const BoxPart &part, const PartStart &start)
   word_ = restoreRan1State(start.low);
 }
 
-long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots) {
+long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots,
+                             Ran1State &generator) {
+  if (form_ == DeviateForm::AcceptedPoints && slots == nullptr) {
+    const long processed = processedIn(grid, i);
+    PointStream(generator, 3 * processed).dropAll();
+    return processed;
+  }
+  std::optional<PointStream> points;
+  if (form_ == DeviateForm::AcceptedPoints)
+    points.emplace(generator, 3 * processedIn(grid, i));
   long processed = 0;
   float dropped[2];
   for (long j = 1; j <= grid.N2; j++) {
@@ -71,8 +142,10 @@ long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *
       processed++;
       for (int c = 0; c < 3; c++) {
         float *slot = !slots ? dropped : l == grid.M3 ? nyquist[c] : rows[c] + 2 * l - 1;
-        if (form_ == DeviateForm::AcceptedPoints) {
-          acceptedPoint(word(), slot);
+        if (points) {
+          const float *point = points->next();
+          slot[0] = point[0];
+          slot[1] = point[1];
           continue;
         }
         slot[0] = first_ && cached_ ? cachedValue_ : gasdev(word());
@@ -84,26 +157,34 @@ long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *
   return processed;
 }
 
+// Accepted points come from a copy of ran1's generator held here, which is
+// handed back when the draws are done; gasdev draws from ran1's own.
 long DeviateSource::drawAll(const WaveGrid &grid, const SpectrumSlots &slots,
                             std::atomic<long> &drawnSlabs) {
+  Ran1State generator = saveRan1State(*word());
   long processed = 0;
   for (long i = (long)part_.lowFirst + 1; i <= (long)part_.end(); i++) {
     if (highStart_ != nullptr && i <= (long)part_.highFirst && i > (long)part_.lowEnd) {
-      word_ = restoreRan1State(*highStart_);
+      generator = *highStart_;
       i = (long)part_.highFirst + 1;
     }
     const bool held = part_.holds((std::size_t)i - 1);
-    const long drawn = drawSlab(grid, i, held ? &slots : nullptr);
+    const long drawn = drawSlab(grid, i, held ? &slots : nullptr, generator);
     if (held)
       processed += drawn;
     drawnSlabs.store(i, std::memory_order_release);
   }
+  if (form_ == DeviateForm::AcceptedPoints)
+    *word() = restoreRan1State(generator);
   return processed;
 }
 
 void DeviateSource::skip(const WaveGrid &grid, long firstSlab, long endSlab) {
+  Ran1State generator = saveRan1State(*word());
   for (long i = firstSlab; i < endSlab; i++)
-    drawSlab(grid, i, nullptr);
+    drawSlab(grid, i, nullptr, generator);
+  if (form_ == DeviateForm::AcceptedPoints)
+    *word() = restoreRan1State(generator);
 }
 
 } // namespace brisolt::detail

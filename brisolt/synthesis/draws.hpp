@@ -54,7 +54,7 @@ public:
 
 private:
   long *word() { return state_ ? state_ : &word_; }
-  long drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots);
+  long drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots, Ran1State &generator);
 
   long word_ = 0; // the state word of a part's draws
   long *state_;   // the caller's state word of a whole box's draws

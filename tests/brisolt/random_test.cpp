@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/ran1_step.hpp"
 #include "kit/random.h"
 #include "kit/random_state.hpp"
 
@@ -166,6 +167,29 @@ TEST(Gasdev, RejectsPairContainingZero) {
   long uniform_state = -1;
   uniform_bits(&uniform_state, 3);
   EXPECT_EQ(state, uniform_state);
+}
+
+} // namespace
+
+namespace {
+
+// The generator's step by Schrage's decomposition, which keeps every
+// intermediate within 32 bits: the fast step must give the same word.
+long schrageStep(long x) {
+  const long k = x / 127773;
+  x = 16807 * (x - k * 127773) - 2836 * k;
+  return x < 0 ? x + 2147483647 : x;
+}
+
+TEST(Ran1Step, AgreesWithSchragesDecompositionOnEveryKindOfWord) {
+  std::vector<long> words = {0, 1, 2, 127772, 127773, 127774, 2147483646, 2147483647};
+  for (long x = 1; x < 2147483647 - 104729; x += 104729 * 7) // primes step through the range
+    words.push_back(x);
+  long x = 1;
+  for (int n = 0; n < 100000; n++) // a stretch of the generator's own sequence
+    words.push_back(x = schrageStep(x));
+  for (long w : words)
+    ASSERT_EQ(brisolt::detail::ran1NextWord(w), schrageStep(w)) << "word " << w;
 }
 
 } // namespace
