@@ -23,9 +23,17 @@ namespace brisolt::detail {
 
 namespace {
 
-// Columns per first-axis batch: a batch of 4096 elements then takes 1 MiB of
-// scratch, and each element of it a run of 256 bytes in the field.
+// Columns per first-axis batch: 32, so that each element of a batch is a run
+// of 256 bytes in the field, while the batch takes at most 1 MiB of scratch;
+// longer columns take fewer lanes (8 at least), so that a thread's scratch
+// stays small beside the field.
 constexpr std::size_t kColumnLanes = 32;
+constexpr std::size_t kColumnBatchFloats = std::size_t{1} << 18;
+
+std::size_t columnLanesFor(std::size_t n1) {
+  const std::size_t fitting = kColumnBatchFloats / (2 * n1) / kLaneMultiple * kLaneMultiple;
+  return std::clamp(fitting, kLaneMultiple, kColumnLanes);
+}
 // Lines per batch within a plane.
 constexpr std::size_t kPlaneLanes = 64;
 // Largest plane (in floats) worked on whole in split layout.
@@ -53,13 +61,17 @@ struct Shape {
   explicit Shape(std::size_t n1, std::size_t n2, std::size_t n3, std::size_t firstAxisColumns = 0)
       : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3),
         columns(firstAxisColumns ? firstAxisColumns : n2 * half3),
-        lanes1(lanesFor(columns, kColumnLanes)), lanes2(lanesFor(half3, kPlaneLanes)),
+        lanes1(lanesFor(columns, columnLanesFor(n1))), lanes2(lanesFor(half3, kPlaneLanes)),
         lanes3(lanesFor(n2, kPlaneLanes)),
         split(n2 >= kLaneMultiple && half3 >= kLaneMultiple && planeFloats <= kSplitPlaneFloats) {}
 
+  // A thread's scratch for the plane pairs, for the first-axis columns, for both.
+  std::size_t planeScratchFloats() const {
+    return std::max({n2 * 2 * lanes2, half3 * 2 * lanes3, split ? 3 * planeFloats : 0});
+  }
+  std::size_t columnScratchFloats() const { return n1 * 2 * lanes1; }
   std::size_t scratchFloats() const {
-    return std::max(
-        {n1 * 2 * lanes1, n2 * 2 * lanes2, half3 * 2 * lanes3, split ? 3 * planeFloats : 0});
+    return std::max(planeScratchFloats(), columnScratchFloats());
   }
   // The scratch block of one thread as alignedArray allocates it.
   std::size_t scratchBytes() const {
@@ -105,7 +117,7 @@ public:
   std::size_t firstPair() const { return s_.part.lowFirst; }
   std::size_t endPair() const { return s_.part.lowEnd; }
   std::size_t columnBatches() const { return (columns_ + axis1_.lanes - 1) / axis1_.lanes; }
-  std::size_t scratchFloats() const { return shape_.scratchFloats(); }
+  const Shape &shape() const { return shape_; }
 
   // Mixing step and the transforms along the third and second axes of
   // first-axis plane i and its mirror.
@@ -257,7 +269,7 @@ void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, 
                       int threads, KernelChoice kernels) {
   const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, kernels);
   const long columnBatches = static_cast<long>(transform.columnBatches());
-  onTeam(threads, transform.scratchFloats(), [&](float *scratch) {
+  onTeam(threads, transform.shape().scratchFloats(), [&](float *scratch) {
     pairsOnTeam(transform, scratch);
 #pragma omp for schedule(dynamic)
     for (long b = 0; b < columnBatches; b++)
@@ -269,7 +281,7 @@ void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_
                             std::size_t n3, const BoxPart &part, int threads,
                             KernelChoice kernels) {
   const Transform transform({field, nyq, n1, n2, n3, part}, kernels);
-  onTeam(threads, transform.scratchFloats(),
+  onTeam(threads, transform.shape().planeScratchFloats(),
          [&](float *scratch) { pairsOnTeam(transform, scratch); });
 }
 
@@ -278,7 +290,7 @@ void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int thr
   // Planes of a single line with `count` columns: only their first axis is used.
   const Transform transform({columns, nullptr, n1, 1, 2, BoxPart::whole(n1)}, kernels, count);
   const long batches = static_cast<long>(transform.columnBatches());
-  onTeam(threads, transform.scratchFloats(), [&](float *scratch) {
+  onTeam(threads, transform.shape().columnScratchFloats(), [&](float *scratch) {
 #pragma omp for schedule(dynamic)
     for (long b = 0; b < batches; b++)
       transform.columnBatch(static_cast<std::size_t>(b), scratch);
