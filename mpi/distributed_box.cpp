@@ -88,7 +88,8 @@ std::string describeFailure(const std::exception &e) {
 
 } // namespace
 
-cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm) {
+cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
+                                  cli::ProgressDisplay *progress) {
   const auto start = std::chrono::steady_clock::now();
   const RunParameters &p = plan.boxes.front();
   int rank = 0, ranks = 1;
@@ -135,8 +136,11 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm) {
   const std::int64_t slabFloats = 4 * p.pointsWide * p.pointsHigh;
   ColumnExchange exchange(comm, p.pointsLong, slabFloats, parts, exchangeBudget());
   const std::int64_t componentFloats = static_cast<std::int64_t>(mine.planes.size()) * slabFloats;
-  for (int c = 0; c < 3; ++c)
+  for (int c = 0; c < 3; ++c) {
     exchange.transform(buffers.slabs.get() + c * componentFloats);
+    if (progress != nullptr)
+      progress->update(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
+  }
 
   failure = writePlanes(p, files.temporaries, files.shown, mine.planes, buffers.slabs.get());
   buffers.slabs.reset();

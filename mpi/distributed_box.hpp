@@ -11,12 +11,15 @@
 #include <mpi.h>
 
 #include "batch_plan.hpp"
+#include "progress_display.hpp"
 
 namespace galevox::mpi {
 
 // Runs the plan's single box; collective. The outcome (summary line, or
-// every rank's failure naming the rank) is meaningful on rank 0.
-cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm);
+// every rank's failure naming the rank) is meaningful on rank 0, which shows
+// the progress of its own part on `progress` unless it is null.
+cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
+                                  cli::ProgressDisplay *progress);
 
 } // namespace galevox::mpi
 

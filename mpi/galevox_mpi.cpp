@@ -7,6 +7,7 @@
 //   complete, and the exit status is the worst of all.
 //   exit 0 success, 1 I/O or memory failure, 2 usage or input error.
 #include <mpi.h>
+#include <unistd.h>
 
 #include <brisolt/brisolt.h>
 
@@ -25,6 +26,7 @@
 #include "file_errors.hpp"
 #include "galevox_options.hpp"
 #include "output_folder.hpp"
+#include "progress_display.hpp"
 #include "rank_texts.hpp"
 #include "run_errors.hpp"
 #include "seed_queue.hpp"
@@ -90,9 +92,14 @@ std::vector<RankOutcome> runQueue(const BatchPlan &plan, SeedQueue &queue, int r
   return outcomes;
 }
 
-// The plan's one box over all ranks; rank 0 reports.
-int runOneBox(const BatchPlan &plan, std::optional<OutputFolder> &folder, int rank) {
-  const BoxOutcome outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD);
+// The plan's one box over all ranks; rank 0 shows its progress and reports.
+int runOneBox(const BatchPlan &plan, std::optional<OutputFolder> &folder, int rank,
+              bool showProgress) {
+  std::unique_ptr<ProgressDisplay> progress;
+  if (rank == 0 && showProgress)
+    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+  const BoxOutcome outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD, progress.get());
+  progress.reset();
   int status = outcome.succeeded ? kSuccess : kFailure;
   if (rank == 0) {
     if (outcome.succeeded) {
@@ -151,7 +158,7 @@ int run(int argc, char **argv, int rank, int ranks) {
   if (rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
     return kFailure;
   if (oneBox && plan.request.formats.raw)
-    return runOneBox(plan, folder, rank);
+    return runOneBox(plan, folder, rank, !commandLine.quiet);
   SeedQueue queue(MPI_COMM_WORLD);
   const std::vector<RankOutcome> mine = runQueue(plan, queue, rank);
 
