@@ -82,5 +82,21 @@ if [ "$status" -ne 1 ] || [ -e big ] || ! grep -q 'rank 1: cannot allocate' err.
 else
   echo "ok: a rank short of memory"
 fi
-echo "$((14 + 3 - failures)) passed, $failures failed"
+# A rank killed during the synthesis: the job ends naming the rank, and no
+# file of the box is left behind (rank 0 removes its temporary files).
+cat >dies.sh <<'DIES'
+#!/usr/bin/env bash
+[ "${OMPI_COMM_WORLD_RANK:-0}" = 1 ] && exec timeout -s KILL 1 "$@"
+exec "$@"
+DIES
+chmod +x dies.sh
+status=0
+"$mpiexec" -np 2 ./dies.sh "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir killed \
+  >out.txt 2>err.txt || status=$?
+if [ "$status" -eq 0 ] || [ -n "$(ls -A killed 2>/dev/null)" ] || ! grep -q 'rank 1' err.txt; then
+  echo "FAILED: a rank that dies (status $status)"; failures=$((failures + 1))
+else
+  echo "ok: a rank that dies"
+fi
+echo "$((14 + 4 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
