@@ -196,10 +196,18 @@ int main(int argc, char **argv) {
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
-  // Usage errors are the same on every rank: rank 0 alone says so.
-  if (rank != 0 && std::freopen("/dev/null", "w", stderr) == nullptr)
-    MPI_Abort(MPI_COMM_WORLD, kFailure);
-  const int status = runTool("galevox-mpi", [&] { return run(argc, argv, rank, ranks); });
+  // Usage errors and --help are the same on every rank: rank 0 alone says
+  // so. Anything else a rank meets it reports itself, under its own name.
+  const std::string name = rank == 0 ? "galevox-mpi" : "galevox-mpi rank " + std::to_string(rank);
+  const int status = runTool(name.c_str(), [&] {
+    try {
+      return run(argc, argv, rank, ranks);
+    } catch (const Exit &e) {
+      if (rank == 0)
+        throw;
+      return e.status();
+    }
+  });
   MPI_Finalize();
   return status;
 }
