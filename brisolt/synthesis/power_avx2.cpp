@@ -1,0 +1,10 @@
+// The table power for processors with AVX2: four double lanes per register.
+// The target is AVX2 alone, without FMA, so that no multiply-add can form.
+#include <immintrin.h>
+
+#pragma GCC target("avx2")
+#include "synthesis/power_kernel.hpp"
+
+void brisolt::detail::powersAvx2(const double x[], double y[], int count, double exponent) {
+  PowerKernel<4>::run(x, y, count, exponent);
+}
