@@ -18,8 +18,7 @@ TEST(NetcdfLibrary, IsLoadedByTheFirstNetcdfFileOnly) {
   TempFolder folder;
   const galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 4, 2, 2, 2.0f);
   const std::vector<float> values(galevox::pointCount(p), 0.5f);
-  const auto box =
-      galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
+  const auto box = galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
   EXPECT_FALSE(galevox::netcdfLibraryLoaded());
   const galevox::WrittenFile written =
       galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box, {});
