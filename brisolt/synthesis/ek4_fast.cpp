@@ -43,34 +43,21 @@ Ek4FastPath::Ek4FastPath(float AlphaEpsilon, float L)
 
 void Ek4FastPath::operator()(const float kSquared[], float out[], int count) const {
   constexpr int kMaxBatch = 32;
+  const Ek4Constants constants{kExponent,   inverseL2_,     (double)AlphaEpsilon_,
+                               kOneOver4Pi, 1.0 - kBracket, 1.0 + kBracket,
+                               usable_};
   for (int first = 0; first < count; first += kMaxBatch) {
     const int size = count - first < kMaxBatch ? count - first : kMaxBatch;
-    float q[kMaxBatch]; // a copy, so that out may be kSquared itself
+    const int padded = (size + 3) / 4 * 4;
+    float q[kMaxBatch], result[kMaxBatch]; // copies, so that out may be kSquared itself
     for (int n = 0; n < size; n++)
       q[n] = kSquared[first + n];
-    float *result = out + first;
-    double x[kMaxBatch], y[kMaxBatch];
-    bool inRange[kMaxBatch];
-    for (int n = 0; n < size; n++) {
-      x[n] = (double)q[n] + inverseL2_;
-      inRange[n] = usable_ && x[n] >= kLowestPowerArgument && x[n] <= kHighestPowerArgument;
-      if (!inRange[n])
-        x[n] = 1.0; // computed but not used
-    }
-    const int padded = (size + 3) / 4 * 4;
     for (int n = size; n < padded; n++)
-      x[n] = 1.0;
-    tablePowers(x, y, padded, kExponent);
+      q[n] = 1.0f;
     bool decided[kMaxBatch];
-    for (int n = 0; n < size; n++) {
-      const float low = (float)(y[n] * (1.0 - kBracket) * (double)AlphaEpsilon_ * kOneOver4Pi);
-      const float high = (float)(y[n] * (1.0 + kBracket) * (double)AlphaEpsilon_ * kOneOver4Pi);
-      result[n] = low;
-      decided[n] = inRange[n] && low == high;
-    }
+    tableEk4(q, result, decided, padded, constants);
     for (int n = 0; n < size; n++)
-      if (!decided[n])
-        result[n] = Ek4(AlphaEpsilon_, L_, q[n]);
+      out[first + n] = decided[n] ? result[n] : Ek4(AlphaEpsilon_, L_, q[n]);
   }
 }
 

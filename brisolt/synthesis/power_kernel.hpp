@@ -6,24 +6,12 @@
 #ifndef BRISOLT_POWER_KERNEL_HPP
 #define BRISOLT_POWER_KERNEL_HPP
 
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
-namespace brisolt::detail {
-
-constexpr int kPowerTableBits = 7;
-constexpr int kPowerTableSize = 1 << kPowerTableBits;
-
-struct PowerTables {
-  double reciprocal[kPowerTableSize]; // 1/c_j
-  double logarithm[kPowerTableSize];  // ln c_j
-  double power2[kPowerTableSize];     // 2^(j/128)
-};
-const PowerTables &powerTables();
-
-void powersAvx2(const double x[], double y[], int count, double exponent);
-
-} // namespace brisolt::detail
+#include "synthesis/table_power.hpp"
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -33,15 +21,21 @@ template <int W> struct PowerLanes;
 template <> struct PowerLanes<2> {
   typedef double Lanes __attribute__((vector_size(16)));
   typedef std::uint64_t Bits __attribute__((vector_size(16)));
+  typedef std::int64_t Masks __attribute__((vector_size(16)));
+  typedef float Floats __attribute__((vector_size(8)));
 };
 template <> struct PowerLanes<4> {
   typedef double Lanes __attribute__((vector_size(32)));
   typedef std::uint64_t Bits __attribute__((vector_size(32)));
+  typedef std::int64_t Masks __attribute__((vector_size(32)));
+  typedef float Floats __attribute__((vector_size(16)));
 };
 
 template <int W> struct PowerKernel {
   using Lanes = typename PowerLanes<W>::Lanes;
   using Bits = typename PowerLanes<W>::Bits;
+  using Masks = typename PowerLanes<W>::Masks;
+  using Floats = typename PowerLanes<W>::Floats;
 
   static constexpr double kLn2Hi = 6.93147180369123816490e-01; // 32 trailing zero bits
   static constexpr double kLn2Lo = 1.90821492927058770002e-10;
@@ -49,8 +43,13 @@ template <int W> struct PowerKernel {
 
   [[gnu::always_inline]] static inline Lanes lookup(const double table[], Bits index) {
     Lanes v;
-    for (int lane = 0; lane < W; lane++)
-      v[lane] = table[index[lane]];
+    if constexpr (W == 4) {
+      const __m256d gathered = _mm256_i64gather_pd(table, (__m256i)index, sizeof(double));
+      __builtin_memcpy(&v, &gathered, sizeof v);
+    } else {
+      for (int lane = 0; lane < W; lane++)
+        v[lane] = table[index[lane]];
+    }
     return v;
   }
 
@@ -84,6 +83,30 @@ template <int W> struct PowerKernel {
     const Lanes scale =
         (Lanes)(((integer >> brisolt::detail::kPowerTableBits) - (1ull << 44) + 1023) << 52);
     return power2 * expT * scale;
+  }
+
+  // The steps of Ek4FastPath::operator() (ek4_fast.cpp) for count, a
+  // multiple of W, squared wave numbers q: out[n] = g(low) and decided[n]
+  // set where low and high give the same float and x is in range.
+  static void ek4(const float q[], float out[], bool decided[], int count,
+                  const brisolt::detail::Ek4Constants &k) {
+    const brisolt::detail::PowerTables &tab = brisolt::detail::powerTables();
+    for (int first = 0; first < count; first += W) {
+      Floats qf;
+      std::memcpy(&qf, q + first, sizeof qf);
+      Lanes x = __builtin_convertvector(qf, Lanes) + k.inverseL2;
+      const Masks inRange = (x >= brisolt::detail::kLowestPowerArgument) &
+                            (x <= brisolt::detail::kHighestPowerArgument) & (k.usable ? -1 : 0);
+      x = inRange ? x : Lanes{} + 1.0; // computed but not used
+      const Lanes y = power(x, k.exponent, tab);
+      const Floats low =
+          __builtin_convertvector(y * k.belowOne * k.AlphaEpsilon * k.oneOver4Pi, Floats);
+      const Floats high =
+          __builtin_convertvector(y * k.aboveOne * k.AlphaEpsilon * k.oneOver4Pi, Floats);
+      std::memcpy(out + first, &low, sizeof low);
+      for (int lane = 0; lane < W; lane++)
+        decided[first + lane] = inRange[lane] != 0 && low[lane] == high[lane];
+    }
   }
 
   // count a multiple of W; four vectors per step, whose chains overlap.

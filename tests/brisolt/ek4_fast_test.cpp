@@ -50,6 +50,29 @@ TEST(TablePower, StaysWithinItsProvedRelativeErrorAndKernelsAgree) {
   }
 }
 
+TEST(TablePower, Ek4BracketsOfBothKernelsAgree) {
+  const brisolt::detail::Ek4Constants k{
+      -2.8333332538604736, 1.0 / 1600.0,  1.0, 0.07957746833562851,
+      1.0 - 0x1p-36,       1.0 + 0x1p-36, true};
+  std::mt19937_64 engine(5);
+  std::uniform_real_distribution<float> exponent(-30.0f, 30.0f);
+  for (int n = 0; n < 20000; n++) {
+    float q[8], out[8], portableOut[8];
+    bool decided[8], portableDecided[8];
+    for (float &v : q)
+      v = std::exp2(exponent(engine));
+    brisolt::detail::tableEk4(q, out, decided, 8, k);
+    brisolt::detail::tableEk4(q, portableOut, portableDecided, 8, k,
+                              brisolt::detail::KernelChoice::portable);
+    for (int m = 0; m < 8; m++) {
+      ASSERT_EQ(decided[m], portableDecided[m]) << "q = " << q[m];
+      if (decided[m]) {
+        ASSERT_EQ(bits(out[m]), bits(portableOut[m])) << "q = " << q[m];
+      }
+    }
+  }
+}
+
 struct Level {
   const char *name;
   float AlphaEpsilon, L;
