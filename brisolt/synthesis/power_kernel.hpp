@@ -1,12 +1,10 @@
-// x^e by a table logarithm and exponential (the steps proved in ek4_fast.cpp),
+// x^e by a table logarithm and exponential (the steps proved in table_power.cpp),
 // written once for two double lanes per register (SSE2) and four (AVX2). Each
 // file that includes this header compiles its own copy for its own instruction
 // set, so it must come after every other header of that file. Every lane
 // performs the same double operations in the same order in both copies.
 #ifndef BRISOLT_POWER_KERNEL_HPP
 #define BRISOLT_POWER_KERNEL_HPP
-
-#include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -43,13 +41,8 @@ template <int W> struct PowerKernel {
 
   [[gnu::always_inline]] static inline Lanes lookup(const double table[], Bits index) {
     Lanes v;
-    if constexpr (W == 4) {
-      const __m256d gathered = _mm256_i64gather_pd(table, (__m256i)index, sizeof(double));
-      __builtin_memcpy(&v, &gathered, sizeof v);
-    } else {
-      for (int lane = 0; lane < W; lane++)
-        v[lane] = table[index[lane]];
-    }
+    for (int lane = 0; lane < W; lane++)
+      v[lane] = table[index[lane]];
     return v;
   }
 
@@ -85,27 +78,34 @@ template <int W> struct PowerKernel {
     return power2 * expT * scale;
   }
 
-  // The steps of Ek4FastPath::operator() (ek4_fast.cpp) for count, a
-  // multiple of W, squared wave numbers q: out[n] = g(low) and decided[n]
+  // The steps of Ek4FastPath::operator() (ek4_fast.cpp) for count squared
+  // wave numbers q, a multiple of W up to 32: out[n] = g(low), and decided[n]
   // set where low and high give the same float and x is in range.
   static void ek4(const float q[], float out[], bool decided[], int count,
                   const brisolt::detail::Ek4Constants &k) {
     const brisolt::detail::PowerTables &tab = brisolt::detail::powerTables();
-    for (int first = 0; first < count; first += W) {
+    constexpr int kMostVectors = 32 / W;
+    Lanes x[kMostVectors], y[kMostVectors];
+    Masks inRange[kMostVectors];
+    const int vectors = count / W;
+    for (int v = 0; v < vectors; v++) {
       Floats qf;
-      std::memcpy(&qf, q + first, sizeof qf);
-      Lanes x = __builtin_convertvector(qf, Lanes) + k.inverseL2;
-      const Masks inRange = (x >= brisolt::detail::kLowestPowerArgument) &
-                            (x <= brisolt::detail::kHighestPowerArgument) & (k.usable ? -1 : 0);
-      x = inRange ? x : Lanes{} + 1.0; // computed but not used
-      const Lanes y = power(x, k.exponent, tab);
+      std::memcpy(&qf, q + v * W, sizeof qf);
+      x[v] = __builtin_convertvector(qf, Lanes) + k.inverseL2;
+      inRange[v] = (x[v] >= brisolt::detail::kLowestPowerArgument) &
+                   (x[v] <= brisolt::detail::kHighestPowerArgument) & (k.usable ? -1 : 0);
+      x[v] = inRange[v] ? x[v] : Lanes{} + 1.0; // computed but not used
+    }
+    for (int v = 0; v < vectors; v++)
+      y[v] = power(x[v], k.exponent, tab);
+    for (int v = 0; v < vectors; v++) {
       const Floats low =
-          __builtin_convertvector(y * k.belowOne * k.AlphaEpsilon * k.oneOver4Pi, Floats);
+          __builtin_convertvector(y[v] * k.belowOne * k.AlphaEpsilon * k.oneOver4Pi, Floats);
       const Floats high =
-          __builtin_convertvector(y * k.aboveOne * k.AlphaEpsilon * k.oneOver4Pi, Floats);
-      std::memcpy(out + first, &low, sizeof low);
+          __builtin_convertvector(y[v] * k.aboveOne * k.AlphaEpsilon * k.oneOver4Pi, Floats);
+      std::memcpy(out + v * W, &low, sizeof low);
       for (int lane = 0; lane < W; lane++)
-        decided[first + lane] = inRange[lane] != 0 && low[lane] == high[lane];
+        decided[v * W + lane] = inRange[v][lane] != 0 && low[lane] == high[lane];
     }
   }
 
