@@ -18,7 +18,10 @@
 // operations, operands and order of the tensor model.
 #include "synthesis/colouring.hpp"
 
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kit/constants.hpp"
@@ -51,6 +54,10 @@ ColouringModel::ColouringModel(const SynthesisParameters &p)
       alias_[position(i, j)] = {((float)(i * p.N2) / p.Lmax[1]) * kTwoPi,
                                 ((float)(j * p.N3) / p.Lmax[2]) * kTwoPi, position(-i, j)};
     }
+  }
+  for (int a = 0; a < kAliasCount; ++a) {
+    aliasShift2_[a / 4][a % 4] = alias_[a].shift2;
+    aliasShift3_[a / 4][a % 4] = alias_[a].shift3;
   }
 }
 
@@ -222,15 +229,22 @@ void ColouringModel::shearedFactors(const MirrorGroup &g, const GroupLevels &v,
 void ColouringModel::compensatedTensors(const MirrorGroup &g, const matrix3 C[],
                                         matrix3 out[]) const {
   const float k3 = g.k3;
+  // squaredNorm of the first member's alias wave vectors, four at a time.
   float level[kAliasCount];
-  for (int a = 0; a < kAliasCount; ++a) {
-    const float k2 = g.k2[0] + alias_[a].shift2;
-    const float k3Alias = k3 + alias_[a].shift3;
-    level[a] = squaredNorm(g.k1[0], k2, k3Alias);
+  const float k1Squared = g.k1[0] * g.k1[0];
+  for (int v = 0; v < kAliasVectors; ++v) {
+    const Lanes k2Alias = g.k2[0] + aliasShift2_[v];
+    const Lanes k3Alias = k3 + aliasShift3_[v];
+    const Lanes q = (k1Squared + k2Alias * k2Alias) + k3Alias * k3Alias;
+    std::memcpy(level + 4 * v, &q, sizeof q);
   }
   ek4_(level, level, kAliasCount);
-  for (float &s : level)
-    s = std::sqrt(s);
+  for (int v = 0; v < kAliasVectors; ++v) {
+    Lanes s;
+    std::memcpy(&s, level + 4 * v, sizeof s);
+    s = (Lanes)_mm_sqrt_ps((__m128)s); // sqrt of each lane, as std::sqrt rounds it
+    std::memcpy(level + 4 * v, &s, sizeof s);
+  }
 
   // Unused lanes repeat the first member.
   Lanes k1{}, k2{};

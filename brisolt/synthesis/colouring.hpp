@@ -92,6 +92,9 @@ private:
   float level_;     // spectral level of the alias terms (AlphaEpsilon when shareable)
   Ek4FastPath ek4_; // Ek4 at that level
   AliasShift alias_[kAliasCount];
+  static constexpr int kAliasVectors = kAliasCount / 4;
+  static_assert(kAliasVectors * 4 == kAliasCount, "whole vectors of alias shifts");
+  Lanes aliasShift2_[kAliasVectors], aliasShift3_[kAliasVectors]; // the shifts, four per vector
 };
 
 } // namespace brisolt::detail
