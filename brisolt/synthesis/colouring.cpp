@@ -36,6 +36,34 @@ namespace brisolt::detail {
 
 static_assert(sizeof(Lanes) / sizeof(float) == MirrorGroup::kMaxMembers, "a lane per member");
 
+namespace {
+
+using DoubleLanes = double __attribute__((vector_size(32)));
+
+// A 3x3 factor per lane, with isotropicFactor's entries.
+struct LaneFactor {
+  Lanes c[3][3];
+  LaneFactor() = default;
+  LaneFactor(Lanes s, Lanes k1, Lanes k2, Lanes k3) {
+    c[0][0] = 0.0f * s;
+    c[0][1] = s * k3;
+    c[0][2] = -s * k2;
+    c[1][0] = -s * k3;
+    c[1][1] = 0.0f * s;
+    c[1][2] = s * k1;
+    c[2][0] = s * k2;
+    c[2][1] = -s * k1;
+    c[2][2] = 0.0f * s;
+  }
+  void store(int lane, matrix3 &C) const {
+    for (int r = 0; r < 3; ++r)
+      for (int s = 0; s < 3; ++s)
+        C[r][s] = c[r][s][lane];
+  }
+};
+
+} // namespace
+
 // Beyond its last node the level table gives 1.7 times its last ordinate.
 ColouringModel::ColouringModel(const SynthesisParameters &p)
     : p_(p), level_(p.AlphaEpsilon == 0.0f ? alphaEpsilon23(std::numeric_limits<float>::infinity())
@@ -168,58 +196,79 @@ void ColouringModel::groupLevels(const MirrorGroup groups[], int count,
 // The sheared factor sqrtphi(AlphaEpsilon, L, Gamma, k) of every member.
 void ColouringModel::shearedFactors(const MirrorGroup &g, const GroupLevels &v,
                                     const ColumnValues &column, matrix3 C[]) const {
-  const float k3 = g.k3;
+  // The members side by side in lanes; unused lanes repeat the first member.
+  Lanes k1{}, k2{};
+  for (int m = 0; m < MirrorGroup::kMaxMembers; ++m) {
+    const int member = m < g.size ? m : 0;
+    k1[m] = g.k1[member];
+    k2[m] = g.k2[member];
+  }
+  const Lanes k3 = Lanes{} + g.k3;
   if (p_.Gamma == 0.0f) {
+    const LaneFactor F(Lanes{} + v.s, k1, k2, k3);
     for (int m = 0; m < g.size; ++m)
-      C[m] = isotropicFactor(v.s, g.k1[m], g.k2[m], k3);
+      F.store(m, C[m]);
     return;
   }
   const float q = v.q;
   const float beta = v.beta;
+  const bool tilted = g.k1[0] != 0.0f; // k1 is +-k1[0] in every member
 
-  double theta[2] = {0.0, 0.0}; // arc tangent of the rapid-distortion solution (k1 != 0)
-  bool tilted[2] = {false, false};
-  for (int m = 0; m < g.size; ++m) {
-    const float k1 = g.k1[m];
-    const float k2 = g.k2[m];
-    const int side = k1 == g.k1[0] ? 0 : 1;
-    const float k30 = v.k30[side];
-    if (!tilted[side]) {
-      tilted[side] = true;
-      if (k1 != 0.0f) {
-        const float h = k1 * k1 + k2 * k2;
-        const float q0 = h + k30 * k30;
-        const double y = (double)(beta * k1) * column.rootH;
-        const double x = (double)(q0 - (k30 * k1) * beta);
-        theta[side] = std::atan2(y, x);
-      }
-    }
-
-    const matrix3 C0 = isotropicFactor(v.s0[side], k1, k2, k30);
-    if (q == 0.0f) {
-      C[m] = matrix3();
-      continue;
-    }
-    const float h = k1 * k1 + k2 * k2;
-    const float q0 = h + k30 * k30;
-    // Rapid-distortion solution: u1 = u1' + zeta1 u3', u2 = u2' + zeta2 u3', u3 = (q0/q) u3'.
-    float zeta1 = -beta;
-    float zeta2 = 0.0f;
-    if (k1 != 0.0f) {
-      const float betaK1 = beta * k1;
-      const float tq = (float)(((double)q0 - 2.0 * (double)(k30 * k30)) + (double)(betaK1 * k30));
-      const float C1 = (k1 * k1 * beta) * (tq / (h * q));
-      const float C2 = (float)((double)(k2 * q0) * column.powH * theta[side]);
-      zeta1 = C1 - (C2 * k2) / k1;
-      zeta2 = (C1 * k2) / k1 + C2;
-    }
-    const float stretch3 = q0 / q;
-    for (int s = 0; s < 3; ++s) {
-      C[m][0][s] = C0[0][s] + zeta1 * C0[2][s];
-      C[m][1][s] = C0[1][s] + zeta2 * C0[2][s];
-      C[m][2][s] = stretch3 * C0[2][s];
+  // Per side (k1[0] and -k1[0]): the arc tangent of the rapid-distortion
+  // solution, from the side's first member.
+  double theta[2] = {0.0, 0.0};
+  if (tilted) {
+    bool found[2] = {false, false};
+    for (int m = 0; m < g.size; ++m) {
+      const int side = g.k1[m] == g.k1[0] ? 0 : 1;
+      if (found[side])
+        continue;
+      found[side] = true;
+      const float k1m = g.k1[m], k2m = g.k2[m], k30 = v.k30[side];
+      const float h = k1m * k1m + k2m * k2m;
+      const float q0 = h + k30 * k30;
+      const double y = (double)(beta * k1m) * column.rootH;
+      const double x = (double)(q0 - (k30 * k1m) * beta);
+      theta[side] = std::atan2(y, x);
     }
   }
+
+  const LaneMasks side1 = k1 != g.k1[0];
+  const Lanes k30 = side1 ? Lanes{} + v.k30[1] : Lanes{} + v.k30[0];
+  const LaneFactor C0(side1 ? Lanes{} + v.s0[1] : Lanes{} + v.s0[0], k1, k2, k30);
+  if (q == 0.0f) {
+    for (int m = 0; m < g.size; ++m)
+      C[m] = matrix3();
+    return;
+  }
+  const Lanes h = k1 * k1 + k2 * k2;
+  const Lanes q0 = h + k30 * k30;
+  // Rapid-distortion solution: u1 = u1' + zeta1 u3', u2 = u2' + zeta2 u3', u3 = (q0/q) u3'.
+  Lanes zeta1 = -(Lanes{} + beta); // -beta exactly, -0 for beta = 0
+  Lanes zeta2{};
+  if (tilted) {
+    const Lanes betaK1 = beta * k1;
+    const DoubleLanes q0Wide = __builtin_convertvector(q0, DoubleLanes);
+    const DoubleLanes k30Squared = __builtin_convertvector(k30 * k30, DoubleLanes);
+    const DoubleLanes tilt = __builtin_convertvector(betaK1 * k30, DoubleLanes);
+    const Lanes tq = __builtin_convertvector((q0Wide - 2.0 * k30Squared) + tilt, Lanes);
+    const Lanes C1 = (k1 * k1 * beta) * (tq / (h * q));
+    const DoubleLanes thetas = {theta[side1[0] ? 1 : 0], theta[side1[1] ? 1 : 0],
+                                theta[side1[2] ? 1 : 0], theta[side1[3] ? 1 : 0]};
+    const DoubleLanes k2q0 = __builtin_convertvector(k2 * q0, DoubleLanes);
+    const Lanes C2 = __builtin_convertvector(k2q0 * column.powH * thetas, Lanes);
+    zeta1 = C1 - (C2 * k2) / k1;
+    zeta2 = (C1 * k2) / k1 + C2;
+  }
+  const Lanes stretch3 = q0 / q;
+  LaneFactor S;
+  for (int s = 0; s < 3; ++s) {
+    S.c[0][s] = C0.c[0][s] + zeta1 * C0.c[2][s];
+    S.c[1][s] = C0.c[1][s] + zeta2 * C0.c[2][s];
+    S.c[2][s] = stretch3 * C0.c[2][s];
+  }
+  for (int m = 0; m < g.size; ++m)
+    S.store(m, C[m]);
 }
 
 // The high-frequency compensated tensor: C C^T plus the isotropic tensors of
