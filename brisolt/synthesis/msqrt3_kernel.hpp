@@ -81,9 +81,12 @@ template <int V> struct SquareRoots {
   }
   BRISOLT_LANES static bool all(Masks m) { return !any(~m); }
   // True where adding g to |x| (rounded to float) leaves |x| unchanged.
+  // jacobi() adds in double and rounds to float; a float addition gives the
+  // same float (rounding a sum of floats to double first cannot move it:
+  // 53 >= 2 * 24 + 1), infinities and NaN included.
   BRISOLT_LANES static Masks swamps(Floats x, Floats g) {
     const Floats m = magnitude(x);
-    return narrow(widen(m) + widen(g)) == m;
+    return m + g == m;
   }
 
   // jacobi()'s arrays, indexed 1..3 like its unit-offset containers (index 0
