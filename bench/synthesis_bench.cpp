@@ -4,7 +4,8 @@
 // calls from 2^20 to 2^28 grid points for the N log N table.
 //
 // Each comparison times the reference once (cached per process, so a second
-// thread count reuses it) and the library once per iteration, and reports
+// thread count reuses it) and the library once per iteration (three for whole
+// calls, whose mean is less at the mercy of a shared machine), and reports
 // reference_s and speedup = reference / library as counters; identical = 1
 // when both produced the same box bit for bit. The library uses every core
 // unless the benchmark's threads argument says otherwise.
@@ -195,7 +196,7 @@ BENCHMARK(WholeCall)
     ->Args({1, 1, 0})
     ->Args({2, 1, 0})
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kSecond);
 
 // Narrow cells: 2048 x 1 x 1 with spacings 40, 0.25 and 0.25, L 0.4 and no

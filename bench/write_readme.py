@@ -86,7 +86,8 @@ for b in find("StageColouring"):
                f"| {int(b['threads'])} | {b['reference_s']:.2f} s | {seconds(b):.2f} s "
                f"| {b['speedup']:.2f} (work ratio {b.get('work_ratio', float('nan')):.2f}) |")
 for b in find("SquareRoot"):
-    out.append(f"| Square root of a compensated tensor (Msqrt / batches of eight) | 1 "
+    kernel = "SSE2 kernel" if b["name"].startswith("SquareRoot/0") else "best kernel, AVX2 here"
+    out.append(f"| Square root of a compensated tensor (Msqrt / batches, {kernel}) | 1 "
                f"| {b['reference_ns_per_matrix']:.0f} ns | {b['ns_per_matrix']:.0f} ns "
                f"| {b['speedup']:.2f} |")
 for b in find("AliasLevels"):
@@ -95,12 +96,14 @@ for b in find("AliasLevels"):
                f"| {b['speedup']:.2f} |")
 out.append("")
 
-# The figures before the round of work that bench/before.md describes.
-before = os.path.join(os.path.dirname(os.path.abspath(__file__)), "before.md")
-if os.path.exists(before):
-    with open(before) as f:
-        out.append(f.read().rstrip("\n"))
-    out.append("")
+# The figures before the round of work that bench/before.md describes, and
+# the notes on where the time goes.
+for name in ("before.md", "notes.md"):
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    if os.path.exists(path):
+        with open(path) as f:
+            out.append(f.read().rstrip("\n"))
+        out.append("")
 
 tr = [b for b in transform["benchmarks"] if b.get("aggregate_name") == "min"]
 if tr:
@@ -135,10 +138,38 @@ if rss:
     buffer_kib = 12 * 4096 * 32 * 32 * 4 // 1024
     out.append("## Peak memory of `galevox` at the default box")
     out.append("")
-    out.append("| Box buffer (KiB) | Peak RSS (KiB) | Peak / buffer | Above the buffer (MiB) |")
-    out.append("|---|---|---|---|")
-    out.append(f"| {buffer_kib} | {peak} | {peak / buffer_kib:.3f} | {(peak - buffer_kib) / 1024:.1f} |")
+    out.append("`/usr/bin/time -v build/galevox -q --out-dir DIR`: the whole process, libraries")
+    out.append("included. The allowance is 1.05 x buffer + 8 MiB.")
     out.append("")
+    out.append("| Box buffer (KiB) | Peak RSS (KiB) | Peak / buffer | Above the buffer (MiB) "
+               "| Allowance (KiB) |")
+    out.append("|---|---|---|---|---|")
+    allowance = int(1.05 * buffer_kib) + 8 * 1024
+    out.append(f"| {buffer_kib} | {peak} | {peak / buffer_kib:.3f} | {(peak - buffer_kib) / 1024:.1f} "
+               f"| {allowance} |")
+    out.append("")
+
+def wall_seconds(text):
+    m = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (?:(\d+):)?(\d+):([\d.]+)", text)
+    return None if m is None else int(m.group(1) or 0) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+
+batch_path = os.path.join(results, "batch_time.txt")
+if os.path.exists(batch_path):
+    with open(batch_path) as f:
+        batch = f.read()
+    wall = wall_seconds(batch)
+    user = re.search(r"User time \(seconds\): ([\d.]+)", batch)
+    if wall:
+        out.append("## A batch of eight default boxes")
+        out.append("")
+        out.append("`galevox -q --seeds 1-8 --out-dir DIR` (compensation on, every file written and")
+        out.append("synced), the whole process on every core.")
+        out.append("")
+        out.append("| Wall (s) | User CPU (s) | Boxes per hour |")
+        out.append("|---|---|---|")
+        out.append(f"| {wall:.1f} | {float(user.group(1)) if user else float('nan'):.1f} "
+                   f"| {8 * 3600 / wall:.0f} |")
+        out.append("")
 
 with open(readme, "w") as f:
     f.write("\n".join(out))

@@ -1,7 +1,6 @@
 #include "netcdf_file.hpp"
 
 #include <brisolt/brisolt.h>
-#include <netcdf.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "design_standard.hpp"
 #include "file_errors.hpp"
+#include "netcdf_library.hpp"
 #include "run_errors.hpp"
 #include "sha256.hpp"
 
@@ -34,59 +34,62 @@ std::string libraryVersion() {
 // leaves it open.
 class NetcdfWriter {
 public:
-  NetcdfWriter(const std::string &path, const std::string &shownName) : shownName_(shownName) {
+  NetcdfWriter(const std::string &path, const std::string &shownName)
+      : nc_(netcdfLibrary(shownName)), shownName_(shownName) {
     // netCDF-4 reports every failure to create a file as EACCES; creating it
     // first tells a missing folder or a full disk from a refused permission.
     std::FILE *probe = std::fopen(path.c_str(), "wb");
     if (probe == nullptr)
       throw FileError(fileErrorMessage(errno), shownName_);
     std::fclose(probe);
-    check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_));
+    check(nc_.create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_));
     open_ = true;
   }
   ~NetcdfWriter() {
     if (open_)
-      nc_abort(ncid_);
+      nc_.abort(ncid_);
   }
   NetcdfWriter(const NetcdfWriter &) = delete;
   NetcdfWriter &operator=(const NetcdfWriter &) = delete;
 
   int id() const { return ncid_; }
+  const NetcdfLibrary &functions() const { return nc_; }
 
   // Positive netCDF status codes are system error numbers.
   void check(int status) const {
     if (status != NC_NOERR)
-      throw FileError(status > 0 ? fileErrorMessage(status) : nc_strerror(status), shownName_);
+      throw FileError(status > 0 ? fileErrorMessage(status) : nc_.strerror(status), shownName_);
   }
 
   int dimension(const char *name, std::size_t length) {
     int id = 0;
-    check(nc_def_dim(ncid_, name, length, &id));
+    check(nc_.defineDimension(ncid_, name, length, &id));
     return id;
   }
   template <std::size_t N>
   int variable(const char *name, nc_type type, const std::array<int, N> &dimensions) {
     int id = 0;
-    check(nc_def_var(ncid_, name, type, static_cast<int>(N), dimensions.data(), &id));
+    check(nc_.defineVariable(ncid_, name, type, static_cast<int>(N), dimensions.data(), &id));
     return id;
   }
 
   void text(int variable, const char *name, const std::string &value) {
-    check(nc_put_att_text(ncid_, variable, name, value.size(), value.c_str()));
+    check(nc_.putTextAttribute(ncid_, variable, name, value.size(), value.c_str()));
   }
   void real(int variable, const char *name, double value) {
-    check(nc_put_att_double(ncid_, variable, name, NC_DOUBLE, 1, &value));
+    check(nc_.putDoubleAttribute(ncid_, variable, name, NC_DOUBLE, 1, &value));
   }
   void integer(int variable, const char *name, int value) {
-    check(nc_put_att_int(ncid_, variable, name, NC_INT, 1, &value));
+    check(nc_.putIntAttribute(ncid_, variable, name, NC_INT, 1, &value));
   }
 
   void close() {
     open_ = false;
-    check(nc_close(ncid_));
+    check(nc_.close(ncid_));
   }
 
 private:
+  const NetcdfLibrary &nc_;
   std::string shownName_;
   int ncid_ = 0;
   bool open_ = false;
@@ -223,25 +226,25 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
   std::array<int, 3> velocityVars{};
   for (int c = 0; c < 3; ++c) {
     const int var = nc.variable(kVelocityNames[c], NC_FLOAT, boxDims);
-    nc.check(nc_def_var_chunking(nc.id(), var, NC_CHUNKED, chunk.data()));
-    nc.check(nc_def_var_fill(nc.id(), var, NC_NOFILL, nullptr));
+    nc.check(nc.functions().defineChunking(nc.id(), var, NC_CHUNKED, chunk.data()));
+    nc.check(nc.functions().defineFill(nc.id(), var, NC_NOFILL, nullptr));
     if (input.compress)
-      nc.check(nc_def_var_deflate(nc.id(), var, 1, 1, kDeflateLevel));
+      nc.check(nc.functions().defineDeflate(nc.id(), var, 1, 1, kDeflateLevel));
     nc.text(var, "units", "m s-1");
     nc.text(var, "long_name", kVelocityLongNames[c]);
     nc.text(var, "coordinates", "x y z");
     velocityVars[c] = var;
   }
   globalAttributes(nc, p, spacing, input);
-  nc.check(nc_enddef(nc.id()));
+  nc.check(nc.functions().endDefinitions(nc.id()));
 
-  nc.check(nc_put_var_double(nc.id(), lengthsVar, lengths.data()));
-  nc.check(nc_put_var_double(nc.id(), spacingVar, spacing.data()));
-  nc.check(nc_put_var_double(nc.id(), xVar, coordinate(nx, 0.0, spacing[0]).data()));
-  nc.check(nc_put_var_double(
+  nc.check(nc.functions().putDoubles(nc.id(), lengthsVar, lengths.data()));
+  nc.check(nc.functions().putDoubles(nc.id(), spacingVar, spacing.data()));
+  nc.check(nc.functions().putDoubles(nc.id(), xVar, coordinate(nx, 0.0, spacing[0]).data()));
+  nc.check(nc.functions().putDoubles(
       nc.id(), yVar,
       coordinate(ny, -static_cast<double>(ny - 1) * spacing[1] / 2.0, spacing[1]).data()));
-  nc.check(nc_put_var_double(nc.id(), zVar, coordinate(nz, zStart, spacing[2]).data()));
+  nc.check(nc.functions().putDoubles(nc.id(), zVar, coordinate(nz, zStart, spacing[2]).data()));
 
   // One x-plane at a time, raw column ny-1-j into column j.
   std::vector<float> plane(ny * nz);
@@ -254,8 +257,8 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
       }
       const std::array<std::size_t, 3> start = {i, 0, 0};
       const std::array<std::size_t, 3> count = {1, ny, nz};
-      nc.check(
-          nc_put_vara_float(nc.id(), velocityVars[c], start.data(), count.data(), plane.data()));
+      nc.check(nc.functions().putFloats(nc.id(), velocityVars[c], start.data(), count.data(),
+                                        plane.data()));
     }
   nc.close();
   return readBack(path, shownName);

@@ -18,30 +18,48 @@
 // operations, operands and order of the tensor model.
 #include "synthesis/colouring.hpp"
 
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kit/constants.hpp"
 #include "model/cell_average_local.hpp"
 #include "model/matrix3_ops.hpp"
 #include "synthesis/ek4_fast.hpp"
+#include "synthesis/lifetime_fast.hpp"
 #include "synthesis/msqrt3.hpp"
 #include "synthesis/wave_grid.hpp"
 
 namespace brisolt::detail {
 
-namespace {
-
-using Lanes = float __attribute__((vector_size(16))); // one lane per group member
-using LaneMasks = int __attribute__((vector_size(16)));
 static_assert(sizeof(Lanes) / sizeof(float) == MirrorGroup::kMaxMembers, "a lane per member");
 
-// The wave vector before the shear, and the values of the sheared factor
-// that depend on k1 and k2^2 only.
-struct Tilt {
-  float k30;
-  float s0;     // level of the isotropic factor at (k1, k2, k30)
-  double theta; // arc tangent of the rapid-distortion solution (k1 != 0)
+namespace {
+
+using DoubleLanes = double __attribute__((vector_size(32)));
+
+// A 3x3 factor per lane, with isotropicFactor's entries.
+struct LaneFactor {
+  Lanes c[3][3];
+  LaneFactor() = default;
+  LaneFactor(Lanes s, Lanes k1, Lanes k2, Lanes k3) {
+    c[0][0] = 0.0f * s;
+    c[0][1] = s * k3;
+    c[0][2] = -s * k2;
+    c[1][0] = -s * k3;
+    c[1][1] = 0.0f * s;
+    c[1][2] = s * k1;
+    c[2][0] = s * k2;
+    c[2][1] = -s * k1;
+    c[2][2] = 0.0f * s;
+  }
+  void store(int lane, matrix3 &C) const {
+    for (int r = 0; r < 3; ++r)
+      for (int s = 0; s < 3; ++s)
+        C[r][s] = c[r][s][lane];
+  }
 };
 
 } // namespace
@@ -50,7 +68,7 @@ struct Tilt {
 ColouringModel::ColouringModel(const SynthesisParameters &p)
     : p_(p), level_(p.AlphaEpsilon == 0.0f ? alphaEpsilon23(std::numeric_limits<float>::infinity())
                                            : p.AlphaEpsilon),
-      aliasEk4_(level_, p.L) {
+      ek4_(level_, p.L) {
   // The alias wave vectors in the model's order: i = -2..2 outer, j = -2..2
   // inner, without (0, 0).
   auto position = [](long i, long j) {
@@ -64,6 +82,10 @@ ColouringModel::ColouringModel(const SynthesisParameters &p)
       alias_[position(i, j)] = {((float)(i * p.N2) / p.Lmax[1]) * kTwoPi,
                                 ((float)(j * p.N3) / p.Lmax[2]) * kTwoPi, position(-i, j)};
     }
+  }
+  for (int a = 0; a < kAliasCount; ++a) {
+    aliasShift2_[a / 4][a % 4] = alias_[a].shift2;
+    aliasShift3_[a / 4][a % 4] = alias_[a].shift3;
   }
 }
 
@@ -90,14 +112,19 @@ ColumnValues ColouringModel::column(float k1, float k2) const {
 
 void ColouringModel::colour(const MirrorGroup groups[], int count, const ColumnValues &column,
                             Members out[]) const {
-  for (int n = 0; n < count; ++n) {
-    matrix3 C[MirrorGroup::kMaxMembers];
-    shearedFactors(groups[n], column, C);
-    if (p_.ExtraHiFreqVariance) {
-      compensatedTensors(groups[n], C, out[n]);
-    } else {
-      for (int m = 0; m < groups[n].size; ++m)
-        out[n][m] = C[m];
+  for (int first = 0; first < count; first += kMostGroups) {
+    const int size = count - first < kMostGroups ? count - first : kMostGroups;
+    GroupLevels levels[kMostGroups];
+    groupLevels(groups + first, size, levels);
+    for (int n = first; n < first + size; ++n) {
+      matrix3 C[MirrorGroup::kMaxMembers];
+      shearedFactors(groups[n], levels[n - first], column, C);
+      if (p_.ExtraHiFreqVariance) {
+        compensatedTensors(groups[n], C, out[n]);
+      } else {
+        for (int m = 0; m < groups[n].size; ++m)
+          out[n][m] = C[m];
+      }
     }
   }
   if (!p_.ExtraHiFreqVariance)
@@ -125,68 +152,123 @@ void ColouringModel::colour(const MirrorGroup groups[], int count, const ColumnV
     flush();
 }
 
-// The sheared factor sqrtphi(AlphaEpsilon, L, Gamma, k) of every member.
-void ColouringModel::shearedFactors(const MirrorGroup &g, const ColumnValues &column,
-                                    matrix3 C[]) const {
-  const float AlphaEpsilon = p_.AlphaEpsilon, L = p_.L, Gamma = p_.Gamma;
-  const float k3 = g.k3;
-  const float q = squaredNorm(g.k1[0], g.k2[0], k3);
-  if (Gamma == 0.0f) {
-    const float s = std::sqrt(Ek4(AlphaEpsilon, L, q));
-    for (int m = 0; m < g.size; ++m)
-      C[m] = isotropicFactor(s, g.k1[m], g.k2[m], k3);
+// The values of several groups that need pow, found together: the lifetime
+// at each group's |k| and the level of the undistorted factor on each side.
+void ColouringModel::groupLevels(const MirrorGroup groups[], int count,
+                                 GroupLevels levels[]) const {
+  float spectrum[2 * kMostGroups] = {};
+  if (p_.Gamma == 0.0f) {
+    for (int n = 0; n < count; ++n)
+      spectrum[n] = squaredNorm(groups[n].k1[0], groups[n].k2[0], groups[n].k3);
+    ek4_(spectrum, spectrum, count);
+    for (int n = 0; n < count; ++n)
+      levels[n].s = std::sqrt(spectrum[n]);
     return;
   }
-  const float kL = (float)((double)L * std::sqrt((double)q));
-  const float beta = LifeTime(kL) * Gamma;
-
-  Tilt tilts[2];
-  bool tilted[2] = {false, false};
-  for (int m = 0; m < g.size; ++m) {
-    const float k1 = g.k1[m];
-    const float k2 = g.k2[m];
-    const int side = k1 == g.k1[0] ? 0 : 1;
-    Tilt &t = tilts[side];
-    if (!tilted[side]) {
-      tilted[side] = true;
-      t.k30 = k3 + beta * k1;
-      t.s0 = std::sqrt(Ek4(AlphaEpsilon, L, squaredNorm(k1, k2, t.k30)));
-      t.theta = 0.0;
-      if (k1 != 0.0f) {
-        const float h = k1 * k1 + k2 * k2;
-        const float q0 = h + t.k30 * t.k30;
-        const double y = (double)(beta * k1) * column.rootH;
-        const double x = (double)(q0 - (t.k30 * k1) * beta);
-        t.theta = std::atan2(y, x);
-      }
-    }
-
-    const matrix3 C0 = isotropicFactor(t.s0, k1, k2, t.k30);
-    if (q == 0.0f) {
-      C[m] = matrix3();
-      continue;
-    }
-    const float h = k1 * k1 + k2 * k2;
-    const float q0 = h + t.k30 * t.k30;
-    // Rapid-distortion solution: u1 = u1' + zeta1 u3', u2 = u2' + zeta2 u3', u3 = (q0/q) u3'.
-    float zeta1 = -beta;
-    float zeta2 = 0.0f;
-    if (k1 != 0.0f) {
-      const float betaK1 = beta * k1;
-      const float tq =
-          (float)(((double)q0 - 2.0 * (double)(t.k30 * t.k30)) + (double)(betaK1 * t.k30));
-      const float C1 = (k1 * k1 * beta) * (tq / (h * q));
-      const float C2 = (float)((double)(k2 * q0) * column.powH * t.theta);
-      zeta1 = C1 - (C2 * k2) / k1;
-      zeta2 = (C1 * k2) / k1 + C2;
-    }
-    const float stretch3 = q0 / q;
-    for (int s = 0; s < 3; ++s) {
-      C[m][0][s] = C0[0][s] + zeta1 * C0[2][s];
-      C[m][1][s] = C0[1][s] + zeta2 * C0[2][s];
-      C[m][2][s] = stretch3 * C0[2][s];
+  float lifeTime[kMostGroups] = {};
+  for (int n = 0; n < count; ++n) {
+    levels[n].q = squaredNorm(groups[n].k1[0], groups[n].k2[0], groups[n].k3);
+    lifeTime[n] = (float)((double)p_.L * std::sqrt((double)levels[n].q)); // kL
+  }
+  lifeTimes(lifeTime, lifeTime, count);
+  int arguments = 0;
+  for (int n = 0; n < count; ++n) {
+    const MirrorGroup &g = groups[n];
+    GroupLevels &v = levels[n];
+    v.beta = lifeTime[n] * p_.Gamma;
+    // The first member of each side, side 0 (k1[0]) first.
+    for (int m = 0; m < g.size && v.sides < 2; ++m) {
+      const int side = g.k1[m] == g.k1[0] ? 0 : 1;
+      if (side != v.sides)
+        continue;
+      v.k30[side] = g.k3 + v.beta * g.k1[m];
+      spectrum[arguments++] = squaredNorm(g.k1[m], g.k2[m], v.k30[side]);
+      v.sides++;
     }
   }
+  ek4_(spectrum, spectrum, arguments);
+  int next = 0;
+  for (int n = 0; n < count; ++n)
+    for (int side = 0; side < levels[n].sides; ++side)
+      levels[n].s0[side] = std::sqrt(spectrum[next++]);
+}
+
+// The sheared factor sqrtphi(AlphaEpsilon, L, Gamma, k) of every member.
+void ColouringModel::shearedFactors(const MirrorGroup &g, const GroupLevels &v,
+                                    const ColumnValues &column, matrix3 C[]) const {
+  // The members side by side in lanes; unused lanes repeat the first member.
+  Lanes k1{}, k2{};
+  for (int m = 0; m < MirrorGroup::kMaxMembers; ++m) {
+    const int member = m < g.size ? m : 0;
+    k1[m] = g.k1[member];
+    k2[m] = g.k2[member];
+  }
+  const Lanes k3 = Lanes{} + g.k3;
+  if (p_.Gamma == 0.0f) {
+    const LaneFactor F(Lanes{} + v.s, k1, k2, k3);
+    for (int m = 0; m < g.size; ++m)
+      F.store(m, C[m]);
+    return;
+  }
+  const float q = v.q;
+  const float beta = v.beta;
+  const bool tilted = g.k1[0] != 0.0f; // k1 is +-k1[0] in every member
+
+  // Per side (k1[0] and -k1[0]): the arc tangent of the rapid-distortion
+  // solution, from the side's first member.
+  double theta[2] = {0.0, 0.0};
+  if (tilted) {
+    bool found[2] = {false, false};
+    for (int m = 0; m < g.size; ++m) {
+      const int side = g.k1[m] == g.k1[0] ? 0 : 1;
+      if (found[side])
+        continue;
+      found[side] = true;
+      const float k1m = g.k1[m], k2m = g.k2[m], k30 = v.k30[side];
+      const float h = k1m * k1m + k2m * k2m;
+      const float q0 = h + k30 * k30;
+      const double y = (double)(beta * k1m) * column.rootH;
+      const double x = (double)(q0 - (k30 * k1m) * beta);
+      theta[side] = std::atan2(y, x);
+    }
+  }
+
+  const LaneMasks side1 = k1 != g.k1[0];
+  const Lanes k30 = side1 ? Lanes{} + v.k30[1] : Lanes{} + v.k30[0];
+  const LaneFactor C0(side1 ? Lanes{} + v.s0[1] : Lanes{} + v.s0[0], k1, k2, k30);
+  if (q == 0.0f) {
+    for (int m = 0; m < g.size; ++m)
+      C[m] = matrix3();
+    return;
+  }
+  const Lanes h = k1 * k1 + k2 * k2;
+  const Lanes q0 = h + k30 * k30;
+  // Rapid-distortion solution: u1 = u1' + zeta1 u3', u2 = u2' + zeta2 u3', u3 = (q0/q) u3'.
+  Lanes zeta1 = -(Lanes{} + beta); // -beta exactly, -0 for beta = 0
+  Lanes zeta2{};
+  if (tilted) {
+    const Lanes betaK1 = beta * k1;
+    const DoubleLanes q0Wide = __builtin_convertvector(q0, DoubleLanes);
+    const DoubleLanes k30Squared = __builtin_convertvector(k30 * k30, DoubleLanes);
+    const DoubleLanes tilt = __builtin_convertvector(betaK1 * k30, DoubleLanes);
+    const Lanes tq = __builtin_convertvector((q0Wide - 2.0 * k30Squared) + tilt, Lanes);
+    const Lanes C1 = (k1 * k1 * beta) * (tq / (h * q));
+    const DoubleLanes thetas = {theta[side1[0] ? 1 : 0], theta[side1[1] ? 1 : 0],
+                                theta[side1[2] ? 1 : 0], theta[side1[3] ? 1 : 0]};
+    const DoubleLanes k2q0 = __builtin_convertvector(k2 * q0, DoubleLanes);
+    const Lanes C2 = __builtin_convertvector(k2q0 * column.powH * thetas, Lanes);
+    zeta1 = C1 - (C2 * k2) / k1;
+    zeta2 = (C1 * k2) / k1 + C2;
+  }
+  const Lanes stretch3 = q0 / q;
+  LaneFactor S;
+  for (int s = 0; s < 3; ++s) {
+    S.c[0][s] = C0.c[0][s] + zeta1 * C0.c[2][s];
+    S.c[1][s] = C0.c[1][s] + zeta2 * C0.c[2][s];
+    S.c[2][s] = stretch3 * C0.c[2][s];
+  }
+  for (int m = 0; m < g.size; ++m)
+    S.store(m, C[m]);
 }
 
 // The high-frequency compensated tensor: C C^T plus the isotropic tensors of
@@ -196,15 +278,22 @@ void ColouringModel::shearedFactors(const MirrorGroup &g, const ColumnValues &co
 void ColouringModel::compensatedTensors(const MirrorGroup &g, const matrix3 C[],
                                         matrix3 out[]) const {
   const float k3 = g.k3;
-  float level[kAliases];
-  for (int a = 0; a < kAliases; ++a) {
-    const float k2 = g.k2[0] + alias_[a].shift2;
-    const float k3Alias = k3 + alias_[a].shift3;
-    level[a] = squaredNorm(g.k1[0], k2, k3Alias);
+  // squaredNorm of the first member's alias wave vectors, four at a time.
+  float level[kAliasCount];
+  const float k1Squared = g.k1[0] * g.k1[0];
+  for (int v = 0; v < kAliasVectors; ++v) {
+    const Lanes k2Alias = g.k2[0] + aliasShift2_[v];
+    const Lanes k3Alias = k3 + aliasShift3_[v];
+    const Lanes q = (k1Squared + k2Alias * k2Alias) + k3Alias * k3Alias;
+    std::memcpy(level + 4 * v, &q, sizeof q);
   }
-  aliasEk4_(level, level, kAliases);
-  for (float &s : level)
-    s = std::sqrt(s);
+  ek4_(level, level, kAliasCount);
+  for (int v = 0; v < kAliasVectors; ++v) {
+    Lanes s;
+    std::memcpy(&s, level + 4 * v, sizeof s);
+    s = (Lanes)_mm_sqrt_ps((__m128)s); // sqrt of each lane, as std::sqrt rounds it
+    std::memcpy(level + 4 * v, &s, sizeof s);
+  }
 
   // Unused lanes repeat the first member.
   Lanes k1{}, k2{};
@@ -215,32 +304,15 @@ void ColouringModel::compensatedTensors(const MirrorGroup &g, const matrix3 C[],
     k2[m] = g.k2[member];
     mirrored[m] = g.k2[member] != g.k2[0] ? -1 : 0;
   }
-  // Products that the tensor model forms twice are formed once here: the
-  // diagonal entries of a factor are all 0*s, and entries that are exact
-  // negatives of each other have identical squares.
-  Lanes a00{}, a01{}, a02{}, a11{}, a12{}, a22{};
-  for (int a = 0; a < kAliases; ++a) {
-    const Lanes s = mirrored ? Lanes{} + level[alias_[a].mirror] : Lanes{} + level[a];
-    const Lanes k2Alias = k2 + alias_[a].shift2;
-    const float k3Alias = k3 + alias_[a].shift3;
-    const Lanes minusS = -s;
-    const Lanes zero = 0.0f * s; // c00, c11 and c22
-    const Lanes c01 = s * k3Alias, c02 = minusS * k2Alias;
-    const Lanes c10 = minusS * k3Alias, c12 = s * k1;
-    const Lanes c20 = s * k2Alias, c21 = minusS * k1;
-    const Lanes zz = zero * zero, s01 = c01 * c01, s02 = c02 * c02, s12 = c12 * c12;
-    a00 = a00 + ((zz + s01) + s02);
-    a01 = a01 + ((zero * c10 + c01 * zero) + c02 * c12);
-    a02 = a02 + ((zero * c20 + c01 * c21) + c02 * zero);
-    a11 = a11 + ((s01 + zz) + s12);
-    a12 = a12 + ((c10 * c20 + zero * c21) + c12 * zero);
-    a22 = a22 + ((s02 + s12) + zz);
-  }
+  AliasSums a;
+  if (!a.addFinite(level, alias_, k1, k2, k3, mirrored))
+    a.addAsTheModelForms(level, alias_, k1, k2, k3, mirrored);
 
   for (int m = 0; m < g.size; ++m) {
     const matrix3 phi0 = outerSquare(C[m]);
-    const float aliases[3][3] = {
-        {a00[m], a01[m], a02[m]}, {a01[m], a11[m], a12[m]}, {a02[m], a12[m], a22[m]}};
+    const float aliases[3][3] = {{a.a00[m], a.a01[m], a.a02[m]},
+                                 {a.a01[m], a.a11[m], a.a12[m]},
+                                 {a.a02[m], a.a12[m], a.a22[m]}};
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 3; ++s)
         out[m][r][s] = aliases[r][s] + phi0[r][s];

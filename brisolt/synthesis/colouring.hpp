@@ -9,6 +9,7 @@
 
 #include "brisolt/physics.hpp"
 #include "model/cell_average_local.hpp"
+#include "synthesis/alias_sums.hpp"
 #include "synthesis/ek4_fast.hpp"
 
 namespace brisolt::detail {
@@ -72,21 +73,28 @@ public:
               Members out[]) const;
 
 private:
-  void shearedFactors(const MirrorGroup &g, const ColumnValues &column, matrix3 C[]) const;
+  // Per group: |k|^2, the shear's beta and, per side (k1 and -k1), the
+  // wave vector's k3 before the shear and the level of the undistorted
+  // factor there; without shear the level at k.
+  struct GroupLevels {
+    float q = 0.0f, beta = 0.0f, s = 0.0f;
+    int sides = 0;
+    float k30[2] = {0.0f, 0.0f}, s0[2] = {0.0f, 0.0f};
+  };
+  static constexpr int kMostGroups = 8; // groups whose levels are found together
+
+  void groupLevels(const MirrorGroup groups[], int count, GroupLevels levels[]) const;
+  void shearedFactors(const MirrorGroup &g, const GroupLevels &v, const ColumnValues &column,
+                      matrix3 C[]) const;
   void compensatedTensors(const MirrorGroup &g, const matrix3 C[], matrix3 out[]) const;
 
   SynthesisParameters p_;
-  // An alias wave vector (k1, k2 + shift2, k3 + shift3) and the position of
-  // its mirror (-shift2, shift3) in the same list.
-  struct Alias {
-    float shift2, shift3;
-    int mirror;
-  };
-  static constexpr int kAliases = 24;
-
-  float level_; // spectral level of the alias terms
-  Ek4FastPath aliasEk4_;
-  Alias alias_[kAliases];
+  float level_;     // spectral level of the alias terms (AlphaEpsilon when shareable)
+  Ek4FastPath ek4_; // Ek4 at that level
+  AliasShift alias_[kAliasCount];
+  static constexpr int kAliasVectors = kAliasCount / 4;
+  static_assert(kAliasVectors * 4 == kAliasCount, "whole vectors of alias shifts");
+  Lanes aliasShift2_[kAliasVectors], aliasShift3_[kAliasVectors]; // the shifts, four per vector
 };
 
 } // namespace brisolt::detail

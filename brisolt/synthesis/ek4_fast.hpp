@@ -13,10 +13,6 @@ public:
   // floats to the last bit; out may be kSquared.
   void operator()(const float kSquared[], float out[], int count) const;
 
-  // y[n] = x[n]^(-17/6) (the exponent as Ek4 rounds it) with relative error
-  // below 2^-45 for 2^-16 <= x[n] <= 2^16 (see ek4_fast.cpp); count even.
-  static void powers(const double x[], double y[], int count);
-
 private:
   float AlphaEpsilon_, L_;
   double inverseL2_; // 1/(L L), as Ek4 forms it

@@ -79,10 +79,14 @@ template <int V> struct SquareRoots {
     else
       return _mm256_movemask_ps((__m256)m) != 0;
   }
+  BRISOLT_LANES static bool all(Masks m) { return !any(~m); }
   // True where adding g to |x| (rounded to float) leaves |x| unchanged.
+  // jacobi() adds in double and rounds to float; a float addition gives the
+  // same float (rounding a sum of floats to double first cannot move it:
+  // 53 >= 2 * 24 + 1), infinities and NaN included.
   BRISOLT_LANES static Masks swamps(Floats x, Floats g) {
     const Floats m = magnitude(x);
-    return narrow(widen(m) + widen(g)) == m;
+    return m + g == m;
   }
 
   // jacobi()'s arrays, indexed 1..3 like its unit-offset containers (index 0
@@ -125,7 +129,13 @@ template <int V> struct SquareRoots {
     const Floats h = select(rotating, e.d[q] - e.d[p], one);
     const Floats x = select(rotating, apq, one);
     const Floats tSmall = x / h;
-    const Floats theta = narrow(0.5 * widen(h) / widen(x));
+    // jacobi() divides in double and rounds to float; a float division of
+    // the same operands gives that float (rounding a quotient of floats to
+    // double first cannot move it: 53 >= 2 * 24 + 2), provided 0.5 h is
+    // exact in float: h is zero or at least 2^-125 in magnitude.
+    const Floats theta = all((magnitude(h) >= 0x1p-125f) | (h == 0.0f))
+                             ? (0.5f * h) / x
+                             : narrow(0.5 * widen(h) / widen(x));
     Floats tLarge =
         narrow(1.0 / (widen(magnitude(theta)) + squareRoot(1.0 + widen(theta * theta))));
     tLarge = select(theta < 0.0f, -tLarge, tLarge);

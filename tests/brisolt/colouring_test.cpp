@@ -1,6 +1,7 @@
 // The colouring model of the synthesis against the exported tensor routines,
 // bit for bit: sqrtphi without and Msqrt(phi(..., N1, N2, N3, Lmax)) with the
 // high-frequency compensation, Msqrt(phiInt) inside the cell-averaged region.
+#include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "matrix3_bits.hpp"
 #include "synthesis/colouring.hpp"
@@ -65,24 +66,42 @@ const Mode kModes[] = {
     {"InsideTheCellAverage", 2, 2, 2},
     {"JustOutsideInX", 8, 2, 2},
     {"Generic", 6, 3, 4},
+    {"K2ZeroOnThePlaneK3Zero", 5, 1, 1},
 };
 
 struct Case {
   Mode mode;
   float Gamma;
   bool compensated;
+  int lifeTimeModel; // 2 the rational fit, 1 the inertial subrange, 0 no distortion
 };
 
 std::vector<Case> allCases() {
   std::vector<Case> cases;
   for (const Mode &m : kModes)
-    for (float Gamma : {0.0f, 3.9f})
-      for (bool compensated : {false, true})
-        cases.push_back({m, Gamma, compensated});
+    for (bool compensated : {false, true}) {
+      cases.push_back({m, 0.0f, compensated, 2});
+      for (int lifeTimeModel : {2, 1, 0})
+        cases.push_back({m, 3.9f, compensated, lifeTimeModel});
+    }
   return cases;
 }
 
-class ColouringCases : public testing::TestWithParam<Case> {};
+const char *lifeTimeName(int model) {
+  return model == 0 ? "NoLifetime" : model == 1 ? "InertialLifetime" : "";
+}
+
+class ColouringCases : public testing::TestWithParam<Case> {
+protected:
+  void SetUp() override {
+    saved_ = LifeTimeModel;
+    LifeTimeModel = GetParam().lifeTimeModel;
+  }
+  void TearDown() override { LifeTimeModel = saved_; }
+
+private:
+  int saved_ = 2;
+};
 
 TEST_P(ColouringCases, MatchesTheExportedRoutinesForEveryMirrorMember) {
   const Case c = GetParam();
@@ -123,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(WaveVectors, ColouringCases, testing::ValuesIn(allCases
                            const Case &c = info.param;
                            return std::string(c.mode.name) +
                                   (c.Gamma == 0.0f ? "Unsheared" : "Sheared") +
+                                  lifeTimeName(c.lifeTimeModel) +
                                   (c.compensated ? "Compensated" : "");
                          });
 

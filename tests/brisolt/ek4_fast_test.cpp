@@ -1,5 +1,5 @@
-// The fast path of Ek4: the power's proved error bound, measured against a
-// long double reference, and the returned floats against Ek4 bit for bit.
+// The fast path of Ek4: the table power's proved error bound, measured against
+// a long double reference, and the returned floats against Ek4 bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "brisolt/physics.hpp"
 #include "synthesis/ek4_fast.hpp"
+#include "synthesis/table_power.hpp"
 
 namespace {
 
@@ -23,20 +24,53 @@ std::uint32_t bits(float x) {
   return b;
 }
 
-TEST(Ek4FastPath, PowerStaysWithinItsProvedRelativeError) {
-  std::mt19937_64 engine(17);
-  std::uniform_real_distribution<double> exponent(-16.0, 16.0);
-  double worst = 0.0;
-  for (int n = 0; n < 100000; n++) {
-    const double x[2] = {std::exp2(exponent(engine)), std::exp2(exponent(engine))};
-    double y[2];
-    Ek4FastPath::powers(x, y, 2);
-    for (int lane = 0; lane < 2; lane++) {
-      const long double exact = std::pow((long double)x[lane], (long double)-2.8333332538604736);
-      worst = std::max(worst, (double)std::fabs((y[lane] - exact) / exact));
+// The exponents of Ek4 and of the eddy lifetime, and the bound's limit.
+const double kExponents[] = {-2.8333332538604736, 0.1666666716337204, 2.8399999};
+
+TEST(TablePower, StaysWithinItsProvedRelativeErrorAndKernelsAgree) {
+  for (const double e : kExponents) {
+    std::mt19937_64 engine(17);
+    std::uniform_real_distribution<double> exponent(-16.0, 16.0);
+    double worst = 0.0;
+    for (int n = 0; n < 50000; n++) {
+      double x[8], y[8], portable[8];
+      for (double &v : x)
+        v = std::exp2(exponent(engine));
+      x[0] = brisolt::detail::kLowestPowerArgument;
+      x[7] = brisolt::detail::kHighestPowerArgument;
+      brisolt::detail::tablePowers(x, y, 8, e);
+      brisolt::detail::tablePowers(x, portable, 8, e, brisolt::detail::KernelChoice::portable);
+      ASSERT_EQ(std::memcmp(y, portable, sizeof y), 0) << "exponent " << e;
+      for (int lane = 0; lane < 8; lane++) {
+        const long double exact = std::pow((long double)x[lane], (long double)e);
+        worst = std::max(worst, (double)std::fabs((y[lane] - exact) / exact));
+      }
+    }
+    EXPECT_LT(worst, std::ldexp(1.0, -45)) << "exponent " << e;
+  }
+}
+
+TEST(TablePower, Ek4BracketsOfBothKernelsAgree) {
+  const brisolt::detail::Ek4Constants k{
+      -2.8333332538604736, 1.0 / 1600.0,  1.0, 0.07957746833562851,
+      1.0 - 0x1p-36,       1.0 + 0x1p-36, true};
+  std::mt19937_64 engine(5);
+  std::uniform_real_distribution<float> exponent(-30.0f, 30.0f);
+  for (int n = 0; n < 20000; n++) {
+    float q[8], out[8], portableOut[8];
+    bool decided[8], portableDecided[8];
+    for (float &v : q)
+      v = std::exp2(exponent(engine));
+    brisolt::detail::tableEk4(q, out, decided, 8, k);
+    brisolt::detail::tableEk4(q, portableOut, portableDecided, 8, k,
+                              brisolt::detail::KernelChoice::portable);
+    for (int m = 0; m < 8; m++) {
+      ASSERT_EQ(decided[m], portableDecided[m]) << "q = " << q[m];
+      if (decided[m]) {
+        ASSERT_EQ(bits(out[m]), bits(portableOut[m])) << "q = " << q[m];
+      }
     }
   }
-  EXPECT_LT(worst, std::ldexp(1.0, -45));
 }
 
 struct Level {

@@ -27,6 +27,10 @@ const Case kCases[] = {
     {"WidelyScaled", symmetric(1e6f, 1e-6f, 1.0f, 1e-3f, 0.0f, 1e-4f)},
     {"TinyCoupling", symmetric(2, 2, 2, 1e-30f, 0, 0)},
     {"NaN", symmetric(std::numeric_limits<float>::quiet_NaN(), 1, 1, 0, 0, 0)},
+    // Diagonal gaps below 2^-125, where half the gap is not exact in float.
+    {"SubnormalDiagonalGap", symmetric(1e-38f, 1.2e-38f, 0.5f, 1e-39f, 0, 0)},
+    {"SubnormalEntries", symmetric(3e-39f, 5e-39f, 1e-39f, 2e-39f, 1e-40f, 4e-40f)},
+    {"OverflowingGap", symmetric(3e38f, -3e38f, 1, 1e-3f, 0, 0)},
 };
 
 class Msqrt3Cases : public testing::TestWithParam<Case> {};

@@ -1,0 +1,29 @@
+// netCDF is loaded by the first netCDF file a process writes, not before: a
+// process that writes other files never carries it and its dependencies.
+#include "netcdf_library.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "netcdf_file.hpp"
+#include "temp_folder.hpp"
+#include "test_runs.hpp"
+
+namespace {
+
+TEST(NetcdfLibrary, IsLoadedByTheFirstNetcdfFileOnly) {
+  TempFolder folder;
+  const galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 4, 2, 2, 2.0f);
+  const std::vector<float> values(galevox::pointCount(p), 0.5f);
+  const auto box = galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
+  EXPECT_FALSE(galevox::netcdfLibraryLoaded());
+  const galevox::WrittenFile written =
+      galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box, {});
+  EXPECT_TRUE(galevox::netcdfLibraryLoaded());
+  EXPECT_EQ(written.bytes, std::filesystem::file_size(folder.file("box.nc")));
+}
+
+} // namespace
