@@ -165,7 +165,7 @@ TEST(OutputSafety, AnAddressSpaceLimitGivesTheMemoryReportNeverACrash) {
 #endif
   TempFolder folder, streams;
   int succeeded = 0, refused = 0;
-  for (int mebibytes = 96; mebibytes <= 216; mebibytes += 12) {
+  for (int mebibytes = 60; mebibytes <= 216; mebibytes += 12) {
     const std::string command =
         "cd '" + folder.path() + "' && ulimit -v " + std::to_string(mebibytes * 1024) +
         " && '" GALEVOX_PATH "' --nx 65536 --ny 4 --nz 4 --no-hf --length-scale 1000 --quiet >'" +
