@@ -37,13 +37,16 @@ echo
 # What a rank holds before any box: the process with the MPI runtime.
 rm -f "$scratch"/peak.*
 mpiexec -np 1 "$scratch/measured" "$build/galevox-mpi" --version >/dev/null
-echo "A rank of galevox-mpi that has run nothing holds $(mib "$(cat "$scratch/peak.0")") MiB."
+idle=$(mib "$(cat "$scratch/peak.0")")
+echo "A rank of galevox-mpi that has run nothing holds $idle MiB. The last column takes that (and,"
+echo "on more than one rank, the 24 MiB of column-exchange buffers) off the largest peak and"
+echo "compares the rest with the rank's share of the buffer."
 echo
-echo "| Run | Ranks | Wall (s) | Peak RSS per rank (MiB) | Buffer / ranks (MiB) |"
-echo "|---|---|---|---|---|"
+echo "| Run | Ranks | Wall (s) | Peak RSS per rank (MiB) | Buffer / ranks (MiB) | (Peak - fixed) / share |"
+echo "|---|---|---|---|---|---|"
 rm -f "$scratch"/peak.*
 t=$(seconds "$scratch/measured" "$build/galevox" "${box[@]}" --out-dir "$scratch/serial")
-echo "| galevox, whole box | 1 | $t | $(mib "$(cat "$scratch/peak.0")") | $buffer |"
+echo "| galevox, whole box | 1 | $t | $(mib "$(cat "$scratch/peak.0")") | $buffer | |"
 for ranks in 1 2; do
   rm -rf "$scratch"/peak.* "$scratch/o"
   threads=$(($(nproc) / ranks))
@@ -54,7 +57,10 @@ for ranks in 1 2; do
   for c in u v w; do
     cmp -s "$scratch/serial/test_$c.bin" "$scratch/o/test_$c.bin" || same=" (files DIFFER)"
   done
-  echo "| galevox-mpi, one box$same | $ranks | $t | $peaks | $((buffer / ranks)) |"
+  largest=$(for f in "$scratch"/peak.*; do mib "$(cat "$f")"; done | sort -n | tail -1)
+  share=$(awk -v p="$largest" -v i="$idle" -v b="$buffer" -v r="$ranks" \
+    'BEGIN { printf "%.3f", (p - i - (r > 1 ? 24 : 0)) / (b / r) }')
+  echo "| galevox-mpi, one box$same | $ranks | $t | $peaks | $((buffer / ranks)) | $share |"
 done
 echo
 echo "| Batch of 8 boxes of 4096x32x32 | Ranks | Wall (s) | Boxes per hour |"

@@ -12,10 +12,11 @@ inline float squaredNorm(float k1, float k2, float k3) {
   return (k1 * k1 + k2 * k2) + k3 * k3;
 }
 
-// The isotropic factor C n = s (n x k). The diagonal is 0*s so that a NaN
-// level shows there too.
-inline matrix3 isotropicFactor(float s, float k1, float k2, float k3) {
-  matrix3 C;
+// The isotropic factor C n = s (n x k), into any 3 x 3 array C: one matrix,
+// or lanes of matrices side by side. The diagonal is 0*s so that a NaN level
+// shows there too.
+template <typename Matrix, typename Value>
+inline void setIsotropicFactor(Matrix &C, Value s, Value k1, Value k2, Value k3) {
   C[0][0] = 0.0f * s;
   C[0][1] = s * k3;
   C[0][2] = -s * k2;
@@ -25,6 +26,11 @@ inline matrix3 isotropicFactor(float s, float k1, float k2, float k3) {
   C[2][0] = s * k2;
   C[2][1] = -s * k1;
   C[2][2] = 0.0f * s;
+}
+
+inline matrix3 isotropicFactor(float s, float k1, float k2, float k3) {
+  matrix3 C;
+  setIsotropicFactor(C, s, k1, k2, k3);
   return C;
 }
 

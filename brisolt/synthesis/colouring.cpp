@@ -44,17 +44,7 @@ using DoubleLanes = double __attribute__((vector_size(32)));
 struct LaneFactor {
   Lanes c[3][3];
   LaneFactor() = default;
-  LaneFactor(Lanes s, Lanes k1, Lanes k2, Lanes k3) {
-    c[0][0] = 0.0f * s;
-    c[0][1] = s * k3;
-    c[0][2] = -s * k2;
-    c[1][0] = -s * k3;
-    c[1][1] = 0.0f * s;
-    c[1][2] = s * k1;
-    c[2][0] = s * k2;
-    c[2][1] = -s * k1;
-    c[2][2] = 0.0f * s;
-  }
+  LaneFactor(Lanes s, Lanes k1, Lanes k2, Lanes k3) { setIsotropicFactor(c, s, k1, k2, k3); }
   void store(int lane, matrix3 &C) const {
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 3; ++s)
