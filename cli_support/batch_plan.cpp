@@ -129,20 +129,27 @@ std::string describePlan(const BatchPlan &plan) {
   return out.str();
 }
 
+std::string boxFilesFailure(const std::function<void()> &publish) {
+  try {
+    publish();
+  } catch (const ScalingError &e) {
+    return e.what();
+  } catch (const BtsRangeError &e) {
+    return e.what();
+  } catch (const FileError &e) {
+    return "cannot write " + e.describe();
+  }
+  return {};
+}
+
 BoxOutcome runPlannedBox(const BatchPlan &plan, std::size_t index, float *buffer) {
   const RunParameters &box = plan.boxes[index];
   const std::string which =
       plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : std::string();
   const auto start = std::chrono::steady_clock::now();
-  try {
-    runBox(box, buffer, plan.request);
-  } catch (const ScalingError &e) {
-    return {false, which + e.what()};
-  } catch (const BtsRangeError &e) {
-    return {false, which + e.what()};
-  } catch (const FileError &e) {
-    return {false, which + "cannot write " + e.describe()};
-  }
+  const std::string failure = boxFilesFailure([&] { runBox(box, buffer, plan.request); });
+  if (!failure.empty())
+    return {false, which + failure};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   return {true, formatInCLocale("box %zu/%zu seed %d: %s (%.2f s)", index + 1, plan.boxes.size(),
                                 static_cast<int>(box.seed),

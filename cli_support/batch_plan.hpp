@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct BoxOutcome {
   bool succeeded = false;
   std::string message; // the summary line, or what failed (naming the seed in a batch)
 };
+
+// Runs `publish`, the scaling and files of a box: what they can fail with (a
+// box that cannot be scaled or encoded, a file that cannot be written)
+// becomes the returned text, which is empty when all went well.
+std::string boxFilesFailure(const std::function<void()> &publish);
 
 // Runs box `index` of the plan into `buffer` (plan.bufferFloats floats) and
 // publishes its files.

@@ -54,17 +54,11 @@ std::string boxSummary(const RunParameters &p) {
 
 InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
                                 const BoxView &box, const BoxDescription &d) {
-  InflowWindInput input;
+  InflowWindInput input = inflowWindGrid(p);
   const fs::path folder = fs::path(datName).parent_path();
   for (int c = 0; c < 3; ++c)
     input.componentFiles[c] =
         fs::path(p.fileNames[c]).lexically_proximate(folder.empty() ? "." : folder).string();
-  input.nx = p.pointsLong;
-  input.ny = p.pointsWide;
-  input.nz = p.pointsHigh;
-  input.dx = p.fieldLength / static_cast<float>(p.pointsLong);
-  input.dy = p.fieldWidth / static_cast<float>(p.pointsWide);
-  input.dz = p.fieldHeight / static_cast<float>(p.pointsHigh);
   input.hubHeight = *d.hubHeight;
   input.hubSpeed = *d.hubSpeed;
   input.shearExponent = d.shearExponent;

@@ -64,6 +64,17 @@ private:
 
 } // namespace
 
+InflowWindInput inflowWindGrid(const RunParameters &p) {
+  InflowWindInput input;
+  input.nx = p.pointsLong;
+  input.ny = p.pointsWide;
+  input.nz = p.pointsHigh;
+  input.dx = p.fieldLength / static_cast<float>(p.pointsLong);
+  input.dy = p.fieldWidth / static_cast<float>(p.pointsWide);
+  input.dz = p.fieldHeight / static_cast<float>(p.pointsHigh);
+  return input;
+}
+
 WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
                                 const InflowWindInput &input) {
   const std::string uFile = quoted(input.componentFiles[0], "u", RunField::FileU);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "output_file.hpp"
+#include "run_parameters.hpp"
 
 namespace galevox {
 
@@ -24,6 +25,10 @@ struct InflowWindInput {
   double shearExponent = 0.2;            // PLExp_HAWC
   std::string description;               // one line: box parameters and the box's own sigma
 };
+
+// The grid of run p as the input file states it (counts and spacings); the
+// other fields are left at their defaults.
+InflowWindInput inflowWindGrid(const RunParameters &p);
 
 // Writes the input file to `path`; errors name `shownName`.
 WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,

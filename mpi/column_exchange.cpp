@@ -40,11 +40,13 @@ void ColumnExchange::transform(float *planes) {
   }
   for (std::int64_t first = 0; first < columns_; first += ranks_ * share_) {
     moveChunk(planes, first, true);
-    const std::int64_t mine =
-        std::clamp<std::int64_t>(columns_ - first - rank_ * share_, 0, share_);
-    brisolt_transform_columns(nx_, mine, chunk_.data());
+    brisolt_transform_columns(nx_, shareOf(first, rank_), chunk_.data());
     moveChunk(planes, first, false);
   }
+}
+
+std::int64_t ColumnExchange::shareOf(std::int64_t first, int r) const {
+  return std::clamp<std::int64_t>(columns_ - first - r * share_, 0, share_);
 }
 
 // Outward: this rank's elements of every rank's share of the chunk
@@ -52,15 +54,12 @@ void ColumnExchange::transform(float *planes) {
 // own share arrive in chunk_ (element x of column k at 2 (x mine + k)).
 // Inward: the transformed columns go back the same way.
 void ColumnExchange::moveChunk(float *planes, std::int64_t first, bool outward) {
-  auto shareOf = [&](int r) {
-    return std::clamp<std::int64_t>(columns_ - first - r * share_, 0, share_);
-  };
   const std::vector<std::int64_t> &myPlanes = parts_[rank_].planes;
-  const std::int64_t mine = shareOf(rank_);
+  const std::int64_t mine = shareOf(first, rank_);
   std::vector<int> sendCounts(ranks_), sendOffsets(ranks_), receiveCounts(ranks_),
       receiveOffsets(ranks_);
   for (int r = 0, sendAt = 0, receiveAt = 0; r < ranks_; ++r) {
-    sendCounts[r] = static_cast<int>(2 * myPlanes.size() * shareOf(r));
+    sendCounts[r] = static_cast<int>(2 * myPlanes.size() * shareOf(first, r));
     receiveCounts[r] = static_cast<int>(2 * parts_[r].planes.size() * mine);
     sendOffsets[r] = sendAt;
     receiveOffsets[r] = receiveAt;
@@ -71,7 +70,7 @@ void ColumnExchange::moveChunk(float *planes, std::int64_t first, bool outward) 
   // receive_: every rank's planes' elements of my share, rank after rank.
   auto planesAndSend = [&](bool toSend) {
     for (int r = 0; r < ranks_; ++r) {
-      const std::int64_t count = shareOf(r);
+      const std::int64_t count = shareOf(first, r);
       for (std::size_t s = 0; s < myPlanes.size(); ++s) {
         float *held = send_.data() + sendOffsets[r] + 2 * s * count;
         float *inPlane = planes + s * planeFloats_ + 2 * (first + r * share_);

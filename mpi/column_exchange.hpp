@@ -30,6 +30,8 @@ public:
   void transform(float *planes);
 
 private:
+  // Columns of the chunk starting at column `first` that rank r transforms.
+  std::int64_t shareOf(std::int64_t first, int r) const;
   void moveChunk(float *planes, std::int64_t first, bool outward);
 
   MPI_Comm comm_;

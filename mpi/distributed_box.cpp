@@ -11,7 +11,6 @@
 
 #include "box_file_set.hpp"
 #include "box_scaling.hpp"
-#include "bts_file.hpp"
 #include "column_exchange.hpp"
 #include "mapped_box.hpp"
 #include "number_text.hpp"
@@ -56,8 +55,8 @@ struct PartBuffers {
 std::string allocate(PartBuffers &b, const RunParameters &p, std::size_t planes) {
   const std::size_t slabFloats = 4 * static_cast<std::size_t>(p.pointsWide * p.pointsHigh);
   const std::size_t rowFloats = 4 * static_cast<std::size_t>(p.pointsWide);
-  b.slabs.reset(new (std::nothrow) float[3 * planes * slabFloats + 1]);
-  b.nyquist.reset(new (std::nothrow) float[3 * planes * rowFloats + 1]);
+  b.slabs.reset(new (std::nothrow) float[3 * planes * slabFloats]);
+  b.nyquist.reset(new (std::nothrow) float[3 * planes * rowFloats]);
   if (b.slabs && b.nyquist)
     return {};
   const double mib = double(3 * planes * (slabFloats + rowFloats) * sizeof(float)) / 1048576.0;
@@ -80,12 +79,6 @@ void shareNames(std::array<std::string, 3> &names, MPI_Comm comm) {
   }
 }
 
-std::string describeFailure(const std::exception &e) {
-  if (const auto *file = dynamic_cast<const FileError *>(&e))
-    return "cannot write " + file->describe();
-  return e.what();
-}
-
 } // namespace
 
 cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
@@ -99,12 +92,12 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
   auto failed = [&] { return cli::BoxOutcome{false, report}; };
 
   ClaimedFiles files;
+  files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
   std::string failure;
   if (rank == 0) {
     try {
       files.set.emplace(p, plan.request);
       files.temporaries = files.set->componentTemporaries();
-      files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
       failure = createPlaneFiles(p, files.temporaries, files.shown);
     } catch (const FileError &e) {
       failure = "cannot write " + e.describe();
@@ -113,7 +106,6 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
   if (!allSucceeded(failure, comm, &report))
     return failed();
   shareNames(files.temporaries, comm);
-  files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
 
   const std::vector<RankPart> parts = rankParts(p.pointsLong, ranks);
   const RankPart &mine = parts[rank];
@@ -151,7 +143,7 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
 
   // Every plane is on disk: rank 0 scales the box if asked, writes the files
   // that describe or convert it, and publishes the set.
-  try {
+  failure = cli::boxFilesFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
     BoxDescription description = plan.request.description;
     if (plan.request.scaling.method != ScalingRequest::Method::None) {
@@ -159,13 +151,9 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
       mapped.sync();
     }
     files.set->writeAroundComponents(p, mapped.view().readOnly(), description);
-  } catch (const ScalingError &e) {
-    return {false, e.what()};
-  } catch (const BtsRangeError &e) {
-    return {false, e.what()};
-  } catch (const FileError &e) {
-    return {false, describeFailure(e)};
-  }
+  });
+  if (!failure.empty())
+    return {false, failure};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   return {true, formatInCLocale("box 1/1 seed %d on %d ranks: %s (%.2f s)",
                                 static_cast<int>(p.seed), ranks,

@@ -117,7 +117,7 @@ DeviateSource::DeviateSource(const BoxPart &part, const PartStart &start)
 
 long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots,
                              Ran1State &generator) {
-  if (form_ == DeviateForm::AcceptedPoints && slots == nullptr) {
+  if (slots == nullptr) { // a slab between a part's planes: accepted points, dropped
     const long processed = processedIn(grid, i);
     PointStream(generator, 3 * processed).dropAll();
     return processed;
@@ -126,22 +126,20 @@ long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *
   if (form_ == DeviateForm::AcceptedPoints)
     points.emplace(generator, 3 * processedIn(grid, i));
   long processed = 0;
-  float dropped[2];
   for (long j = 1; j <= grid.N2; j++) {
     // Slots of plane l: rows[c] + 2 l - 1 below the Nyquist plane, nyquist[c] on it.
-    float *rows[3] = {}, *nyquist[3] = {};
-    if (slots)
-      for (int c = 0; c < 3; c++) {
-        rows[c] = slots->mode(c, i, j, 1) - 1;
-        nyquist[c] = slots->mode(c, i, j, grid.M3);
-      }
+    float *rows[3], *nyquist[3];
+    for (int c = 0; c < 3; c++) {
+      rows[c] = slots->mode(c, i, j, 1) - 1;
+      nyquist[c] = slots->mode(c, i, j, grid.M3);
+    }
     const bool edgePlanesToo = grid.independentHalf(i, j);
     for (long l = i == 1 && j == 1 ? 2 : 1; l <= grid.M3; l++) {
       if (grid.edgePlane(l) && !edgePlanesToo)
         continue;
       processed++;
       for (int c = 0; c < 3; c++) {
-        float *slot = !slots ? dropped : l == grid.M3 ? nyquist[c] : rows[c] + 2 * l - 1;
+        float *slot = l == grid.M3 ? nyquist[c] : rows[c] + 2 * l - 1;
         if (points) {
           const float *point = points->next();
           slot[0] = point[0];

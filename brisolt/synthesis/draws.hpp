@@ -54,6 +54,8 @@ public:
 
 private:
   long *word() { return state_ ? state_ : &word_; }
+  // The draws of slab i into its slots, or dropped when slots is null (slabs
+  // between a part's planes, whose draws are accepted points).
   long drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *slots, Ran1State &generator);
 
   long word_ = 0; // the state word of a part's draws

@@ -58,16 +58,7 @@ TEST(BtsInterop, ReadsTheSameVelocitiesAsFromTheRawFiles) {
   const galevox::BoxView view = galevox::BoxView::ofComponents(
       p, {box.components[0].data(), box.components[1].data(), box.components[2].data()});
 
-  galevox::InflowWindInput in;
-  in.componentFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
-  in.nx = p.pointsLong;
-  in.ny = p.pointsWide;
-  in.nz = p.pointsHigh;
-  in.dx = in.dy = in.dz = 2.0f;
-  in.hubHeight = 100.0;
-  in.hubSpeed = 10.0;
-  in.shearExponent = 0.2;
-  in.description = "64 x 8 x 8 box, spacing 2, seed 202";
+  const galevox::InflowWindInput in = interopInflowWindInput(p);
   galevox::writeInflowWindFile(folder.file("raw.dat"), "raw.dat", in);
 
   galevox::BtsInput bts;

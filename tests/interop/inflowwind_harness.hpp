@@ -16,6 +16,7 @@
 
 #include "box_files.hpp"
 #include "box_reader.hpp"
+#include "inflowwind_file.hpp"
 #include "memory_need.hpp"
 #include "number_text.hpp"
 #include "run_box.hpp"
@@ -36,6 +37,17 @@ inline galevox::Box writeInteropBox(const TempFolder &folder) {
       *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
   galevox::runBox(p, buffer.get());
   return galevox::readBox(galevox::infoFileName(p.fileNames[0]));
+}
+
+// The InflowWind input of the interop box: hub 100 m, 10 m/s, exponent 0.2.
+inline galevox::InflowWindInput interopInflowWindInput(const galevox::RunParameters &p) {
+  galevox::InflowWindInput in = galevox::inflowWindGrid(p);
+  in.componentFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
+  in.hubHeight = 100.0;
+  in.hubSpeed = 10.0;
+  in.shearExponent = 0.2;
+  in.description = "64 x 8 x 8 box, spacing 2, seed 202";
+  return in;
 }
 
 // The driver given to CMake as GALEVOX_INFLOWWIND_DRIVER, or "" when none is

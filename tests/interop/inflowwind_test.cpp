@@ -27,18 +27,7 @@ TEST(InflowWindInterop, ReadsTheRawFilesAtEveryGridNode) {
   const galevox::Box box = writeInteropBox(folder);
   const galevox::RunParameters &p = box.parameters;
 
-  galevox::InflowWindInput in;
-  in.componentFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
-  in.nx = p.pointsLong;
-  in.ny = p.pointsWide;
-  in.nz = p.pointsHigh;
-  in.dx = p.fieldLength / static_cast<float>(p.pointsLong);
-  in.dy = p.fieldWidth / static_cast<float>(p.pointsWide);
-  in.dz = p.fieldHeight / static_cast<float>(p.pointsHigh);
-  in.hubHeight = 100.0;
-  in.hubSpeed = 10.0;
-  in.shearExponent = 0.2;
-  in.description = "64 x 8 x 8 box, spacing 2, seed 202";
+  const galevox::InflowWindInput in = interopInflowWindInput(p);
   galevox::writeInflowWindFile(folder.file("box_inflowwind.dat"), "box_inflowwind.dat", in);
 
   // Every node of the y-z plane; plane i reaches X = 0 at t = i dx / URef.
