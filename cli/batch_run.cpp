@@ -5,15 +5,17 @@
 #include <cstdio>
 #include <memory>
 
-#include "box_buffer.hpp"
-#include "file_errors.hpp"
-#include "output_folder.hpp"
+#include "driver/base/file_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/output_folder.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/planned_box.hpp"
 #include "progress_display.hpp"
-#include "run_errors.hpp"
+#include "tool_exit.hpp"
 
 namespace galevox::cli {
 
-void runBatch(const BatchPlan &plan, bool showProgress) {
+void runBatch(const RunPlan &plan, bool showProgress) {
   std::unique_ptr<OutputFolder> folder;
   BoxBuffer buffer;
   try {

@@ -3,14 +3,14 @@
 #ifndef GALEVOX_CLI_BATCH_RUN_HPP
 #define GALEVOX_CLI_BATCH_RUN_HPP
 
-#include "batch_plan.hpp"
+#include "driver/run/run_plan.hpp"
 
 namespace galevox::cli {
 
 // Creates the output folder, allocates the buffer once, runs every box and
 // prints one summary line per box. Throws Exit(kFailure) on I/O or memory
 // failure; the boxes finished before stay.
-void runBatch(const BatchPlan &plan, bool showProgress);
+void runBatch(const RunPlan &plan, bool showProgress);
 
 } // namespace galevox::cli
 

@@ -7,15 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "box_file_set.hpp"
-#include "box_reader.hpp"
-#include "box_view.hpp"
-#include "bts_file.hpp"
-#include "output_folder.hpp"
-#include "output_names.hpp"
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/box/box_view.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/output_folder.hpp"
+#include "driver/run/run_inputs.hpp"
 #include "run_options.hpp"
-#include "run_request.hpp"
 #include "tool_exit.hpp"
 
 namespace galevox::cli {
@@ -49,11 +47,29 @@ ConvertOptions parseConvertOptions(int argc, const char *const *argv) {
   return o;
 }
 
+// convert's own option for the format.
+std::string convertOptionName(RunField field) {
+  return field == RunField::Format ? "--to" : optionName(field);
+}
+
 // The description of the run, with the hub and profile given here in place of
-// the recorded ones.
+// the recorded ones, checked as a run's hub is.
 BoxDescription describe(const Box &box, const ConvertOptions &o) {
   BoxDescription d = box.metadata ? box.metadata->description : BoxDescription{};
-  applyHubTexts(d, o.hubSpeed, o.hubHeight, o.shearExponent);
+  HubInputs hub;
+  if (d.hub) {
+    hub.speed = NumberInput(d.hub->speed);
+    hub.height = NumberInput(d.hub->height);
+    hub.shearExponent = NumberInput(d.hub->shearExponent);
+  }
+  const std::pair<const std::string *, std::optional<NumberInput> *> typed[] = {
+      {&o.hubSpeed, &hub.speed},
+      {&o.hubHeight, &hub.height},
+      {&o.shearExponent, &hub.shearExponent}};
+  for (const auto &[text, input] : typed)
+    if (!text->empty())
+      *input = NumberInput(*text);
+  d.hub = resolveHub(hub, std::nullopt);
   return d;
 }
 
@@ -67,14 +83,15 @@ int runConvert(int argc, const char *const *argv) {
   try {
     request.formats = parseFormats(o.format);
     if (request.formats.raw || request.formats.bts == request.formats.netcdf)
-      throw InputError(RunField::Format, "convert writes one format: give --to bts or --to netcdf");
+      throw InputError(RunField::Format, {"convert writes one format: give ", RunField::Format,
+                                          " bts or ", RunField::Format, " netcdf"});
     request.formats.compress = o.compress;
     box = readBox(o.box);
     request.description = describe(box, o);
   } catch (const BoxReadError &e) {
     throw Exit(kUsage, e.what());
   } catch (const InputError &e) {
-    refuseInput(e);
+    refuseInput(e, convertOptionName);
   }
 
   // The new file takes the box's stem, in the output folder.
@@ -84,10 +101,9 @@ int runConvert(int argc, const char *const *argv) {
   for (std::string &name : p.fileNames)
     name = (folder / fs::path(name).filename()).string();
   try {
-    checkRequest(p, request);
-    checkOutputNames(p, request);
+    checkBoxFiles(p, request);
   } catch (const InputError &e) {
-    refuseInput(e);
+    refuseInput(e, convertOptionName);
   }
 
   std::optional<OutputFolder> outputFolder;
@@ -99,7 +115,7 @@ int runConvert(int argc, const char *const *argv) {
     files.write(p, BoxView::ofComponents(p, components), request.description);
   } catch (const FileError &e) {
     throw Exit(kFailure, "cannot write " + e.describe());
-  } catch (const BtsRangeError &e) {
+  } catch (const BoxValueError &e) {
     throw Exit(kFailure, e.what());
   }
   outputFolder->keep();

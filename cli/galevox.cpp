@@ -1,34 +1,29 @@
 // galevox: turbulence boxes from the command line.
 //   exit 0 success, 1 I/O or memory failure, 2 usage or input error.
+#include <brisolt/brisolt.h>
+
 #include <cstdio>
 #include <string>
 
 #include "batch_run.hpp"
-#include "brisolt/brisolt.h"
 #include "convert_command.hpp"
 #include "galevox_options.hpp"
+#include "tool_version.hpp"
 
 using namespace galevox::cli;
 
 namespace {
-
-void printVersion() {
-  char version[255];
-  get_version(version);
-  std::printf("galevox %s\n", version);
-  echo_version();
-}
 
 int run(int argc, char **argv) {
   if (argc > 1 && std::string(argv[1]) == "convert")
     return runConvert(argc - 1, argv + 1);
   const CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.showVersion) {
-    printVersion();
+    printVersion("galevox");
     return kSuccess;
   }
   brisolt_set_threads(commandLine.threads); // the memory need depends on it
-  const BatchPlan plan = planBatch(commandLine);
+  const galevox::RunPlan plan = planCommandLine(commandLine, "galevox", stderr);
   if (commandLine.dryRun) {
     std::fputs(describePlan(plan).c_str(), stdout);
     return kSuccess;

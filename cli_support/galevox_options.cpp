@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "driver/run/design_standard.hpp"
 #include "run_options.hpp"
+#include "seed_list.hpp"
 
 namespace galevox::cli {
 
@@ -30,22 +32,21 @@ std::string commandText(int argc, const char *const *argv) {
   return text;
 }
 
-void addDesignStandardOptions(CLI::App &app, RunRequestTexts &r) {
+void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
   const std::string group = "Design standard (derives alpha-eps, L and Gamma)";
-  DesignStandardTexts &d = r.designStandard;
-  app.add_option("--turbine-class", d.turbineClass, "Turbine class I, II or III (ETM needs it)")
+  app.add_option("--turbine-class", r.turbineClass, "Turbine class I, II or III (ETM needs it)")
       ->group(group);
-  auto *category = app.add_option("--turbulence-category", d.category,
+  auto *category = app.add_option("--turbulence-category", r.category,
                                   "Turbulence category A+, A, B or C (Iref 0.18, 0.16, 0.14, 0.12)")
                        ->group(group);
-  app.add_option("--iref", d.iref, "Reference turbulence intensity, in place of the category")
+  app.add_option("--iref", r.iref, "Reference turbulence intensity, in place of the category")
       ->excludes(category)
       ->group(group);
-  app.add_option("--turbulence-model", d.model, "Turbulence model NTM, ETM or EWM")->group(group);
-  app.add_option("--hub-speed", d.hubSpeed,
+  app.add_option("--turbulence-model", r.model, "Turbulence model NTM, ETM or EWM")->group(group);
+  app.add_option("--hub-speed", r.hubSpeed,
                  "Mean speed at the hub, m/s (also without a model: the InflowWind file)")
       ->group(group);
-  app.add_option("--hub-height", d.hubHeight,
+  app.add_option("--hub-height", r.hubHeight,
                  "Hub height, m (also without a model: the InflowWind file)")
       ->group(group);
   const std::string output = "Formats, mean profile and scaling";
@@ -68,17 +69,46 @@ void addDesignStandardOptions(CLI::App &app, RunRequestTexts &r) {
       ->group(output);
 }
 
+// A typed text, or nothing for an empty one.
+std::optional<NumberInput> typed(const std::string &text) {
+  if (text.empty())
+    return std::nullopt;
+  return NumberInput(text);
+}
+
+// "SU,SV,SW": three numbers, each converted by the driver.
+std::vector<NumberInput> targetSigmas(const std::string &text) {
+  std::vector<NumberInput> targets;
+  std::string piece;
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && text[at] != ',') {
+      piece += text[at];
+      continue;
+    }
+    targets.emplace_back(piece);
+    piece.clear();
+  }
+  if (targets.size() != 3)
+    throw InputError(
+        RunField::TargetSigma,
+        "give three target sigmas SU,SV,SW in m/s, e.g. 1.2,0.9,0.6 (got \"" + text + "\")", text);
+  return targets;
+}
+
 } // namespace
 
-CommandLine parseCommandLine(int argc, const char *const *argv) {
+CommandLine parseCommandLine(int argc, const char *const *argv, const char *toolName) {
   CommandLine c;
   RunFieldTexts &f = c.fields;
   CLI::App app{"Generates turbulence boxes: the velocity fluctuations u, v, w of sheared "
                "turbulence on a regular grid, reproducible bit for bit from the seed.\n"
                "Numbers use \".\" as decimal separator; counts accept the prefixes $, 0x, x "
                "(hex), % (binary) and & (octal).",
-               "galevox"};
+               toolName};
   app.get_formatter()->column_width(34);
+  if (std::string(toolName) == "galevox")
+    app.footer("galevox convert BOX --to FORMAT writes a box already on disk in another format; "
+               "see galevox convert --help.");
   // A later option overrides an earlier one, so scripts can append overrides.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
@@ -132,9 +162,50 @@ CommandLine parseCommandLine(int argc, const char *const *argv) {
       {"--gamma", RunField::Gamma}};
   for (const auto &[option, field] : tensorOptions)
     if (app.count(option) > 0)
-      c.request.typedTensorFields.push_back(field);
-  c.request.command = commandText(argc, argv);
+      c.givenTensor.push_back(field);
+  c.command = commandText(argc, argv);
   return c;
+}
+
+RunPlan planCommandLine(const CommandLine &c, const char *toolName, std::FILE *warnings) {
+  RunInputs inputs;
+  inputs.fields = c.fields;
+  inputs.givenTensor = c.givenTensor;
+  inputs.command = c.command;
+  inputs.outDir = c.outDir;
+  if (c.seeds) {
+    try {
+      inputs.seeds = parseSeedList(*c.seeds);
+    } catch (const std::invalid_argument &e) {
+      throw Exit(kUsage, std::string("--seeds: ") + e.what());
+    }
+  }
+  const TypedRequest &r = c.request;
+  RunPlan plan;
+  try {
+    inputs.formats = parseFormats(r.formats);
+    inputs.formats.compress = r.compress;
+    // The hub options serve the design standard when it is used, else the hub alone.
+    DesignStandardInputs standard{r.turbineClass, r.category,        typed(r.iref),
+                                  r.model,        typed(r.hubSpeed), typed(r.hubHeight)};
+    if (standard.given()) {
+      inputs.designStandard = deriveDesignStandard(standard);
+    } else {
+      inputs.hub.speed = standard.hubSpeed;
+      inputs.hub.height = standard.hubHeight;
+    }
+    inputs.hub.shearExponent = typed(r.shearExponent);
+    inputs.scaling.toSigma1 = r.scaleToSigma;
+    if (!r.targetSigma.empty())
+      inputs.scaling.targets = targetSigmas(r.targetSigma);
+    plan = planRun(inputs);
+  } catch (const InputError &e) {
+    refuseInput(e);
+  }
+  if (warnings != nullptr)
+    for (const std::string &warning : plan.warnings)
+      std::fprintf(warnings, "%s: warning: %s\n", toolName, warning.c_str());
+  return plan;
 }
 
 } // namespace galevox::cli

@@ -1,20 +1,35 @@
-// The options of galevox and what they ask for.
+// The options of galevox and galevox-mpi, and the plan they ask for.
 #ifndef GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 #define GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "run_fields.hpp"
-#include "run_request.hpp"
+#include "driver/run/run_fields.hpp"
+#include "driver/run/run_plan.hpp"
 #include "tool_exit.hpp"
 
 namespace galevox::cli {
 
+// The design standard, hub, profile and scaling as typed; empty: not given.
+struct TypedRequest {
+  std::string turbineClass, category, iref, model;
+  std::string hubSpeed, hubHeight; // the design standard's inputs, or the hub alone
+  std::string shearExponent;
+  bool scaleToSigma = false;
+  std::string targetSigma; // "SU,SV,SW"
+  std::string formats = "raw";
+  bool compress = false;
+};
+
 struct CommandLine {
-  RunFieldTexts fields;    // the window's fields, start values as defaults
-  RunRequestTexts request; // design standard, hub, profile, scaling, the command
-  std::string outDir;      // empty: the current folder
+  RunFieldTexts fields;              // the window's fields, start values as defaults
+  std::vector<RunField> givenTensor; // tensor options the user typed
+  TypedRequest request;
+  std::string command; // as a shell would take it back
+  std::string outDir;  // empty: the current folder
   std::optional<std::string> seeds;
   bool dryRun = false;
   bool quiet = false;
@@ -23,7 +38,12 @@ struct CommandLine {
 };
 
 // Parses argv; throws Exit for --help (status 0) and usage errors (status 2).
-CommandLine parseCommandLine(int argc, const char *const *argv);
+// `toolName` is the name the help shows.
+CommandLine parseCommandLine(int argc, const char *const *argv, const char *toolName = "galevox");
+
+// The plan of the command line; throws Exit(kUsage) naming the option.
+// Warnings go to `warnings` as "<tool>: warning: ..." unless it is null.
+RunPlan planCommandLine(const CommandLine &commandLine, const char *toolName, std::FILE *warnings);
 
 } // namespace galevox::cli
 

@@ -75,6 +75,10 @@ std::string optionName(RunField field) {
     return "--hub-height";
   case RunField::ShearExponent:
     return "--shear-exponent";
+  case RunField::Seeds:
+    return "--seeds";
+  case RunField::ScaleToSigma:
+    return "--scale-to-sigma";
   case RunField::TargetSigma:
     return "--target-sigma";
   case RunField::Format:
@@ -104,9 +108,9 @@ std::string allowedForm(const std::string &message) {
 
 } // namespace
 
-void refuseInput(const InputError &e) {
-  const std::string option = optionName(e.field());
-  const std::string message = e.what() + allowedForm(e.what());
+void refuseInput(const InputError &e, FieldNames names) {
+  const std::string option = names(e.field());
+  const std::string message = e.message(names) + allowedForm(e.what());
   throw Exit(kUsage, option.empty() ? message : option + ": " + message);
 }
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "run_errors.hpp"
-#include "run_fields.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/run/run_fields.hpp"
 
 namespace galevox::cli {
 
@@ -22,8 +22,9 @@ void addTensorOptions(CLI::App &app, RunFieldTexts &fields, const std::string &g
 // The option that sets a field, for messages: "--nx", "--alpha-eps", ...
 std::string optionName(RunField field);
 
-// A refused input as a usage error (status 2) that names its option.
-[[noreturn]] void refuseInput(const InputError &e);
+// A refused input as a usage error (status 2) that names its option, and
+// every other input it mentions by its option.
+[[noreturn]] void refuseInput(const InputError &e, FieldNames names = optionName);
 
 // Parses argv into `app`; --help ends the tool with the help text (status 0),
 // a parse error with a usage error that points at --help.

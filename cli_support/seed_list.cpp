@@ -53,9 +53,4 @@ std::vector<std::int32_t> parseSeedList(const std::string &list) {
   return seeds;
 }
 
-bool holdsSeedsZeroAndOne(const std::vector<std::int32_t> &seeds) {
-  return std::find(seeds.begin(), seeds.end(), 0) != seeds.end() &&
-         std::find(seeds.begin(), seeds.end(), 1) != seeds.end();
-}
-
 } // namespace galevox::cli

@@ -13,9 +13,6 @@ namespace galevox::cli {
 // std::invalid_argument naming the piece or seed that is wrong.
 std::vector<std::int32_t> parseSeedList(const std::string &list);
 
-// Seeds 0 and 1 start the generator alike and so give the same box.
-bool holdsSeedsZeroAndOne(const std::vector<std::int32_t> &seeds);
-
 } // namespace galevox::cli
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "run_fields.hpp"
+#include "driver/run/run_fields.hpp"
 
 class QCheckBox;
 class QLabel;

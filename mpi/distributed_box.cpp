@@ -9,15 +9,18 @@
 #include <optional>
 #include <string>
 
-#include "box_file_set.hpp"
-#include "box_scaling.hpp"
 #include "column_exchange.hpp"
+#include "driver/base/number_text.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/run/box_scaling.hpp"
+#include "driver/run/library_failure.hpp"
+#include "driver/run/planned_box.hpp"
+#include "driver/run/run_box.hpp"
 #include "mapped_box.hpp"
-#include "number_text.hpp"
 #include "plane_files.hpp"
 #include "rank_parts.hpp"
 #include "rank_texts.hpp"
-#include "run_errors.hpp"
 
 namespace galevox::mpi {
 
@@ -29,22 +32,6 @@ namespace {
 std::size_t exchangeBudget() {
   const char *test = std::getenv("GALEVOX_TEST_EXCHANGE_BYTES");
   return test != nullptr ? static_cast<std::size_t>(std::atoll(test)) : std::size_t{24} << 20;
-}
-
-brisolt_box boxOf(const RunParameters &p) {
-  brisolt_box box{};
-  box.points_long = p.pointsLong;
-  box.points_wide = p.pointsWide;
-  box.points_high = p.pointsHigh;
-  box.extra_hi_freq_variance = p.highFrequencyCompensation;
-  box.seed = p.seed;
-  box.field_length = p.fieldLength;
-  box.field_width = p.fieldWidth;
-  box.field_height = p.fieldHeight;
-  box.alpha_epsilon = p.alphaEpsilon;
-  box.L = p.L;
-  box.gamma = p.gamma;
-  return box;
 }
 
 // A rank's planes of the three components, and their Nyquist rows.
@@ -81,15 +68,14 @@ void shareNames(std::array<std::string, 3> &names, MPI_Comm comm) {
 
 } // namespace
 
-cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
-                                  cli::ProgressDisplay *progress) {
+BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDisplay *progress) {
   const auto start = std::chrono::steady_clock::now();
   const RunParameters &p = plan.boxes.front();
   int rank = 0, ranks = 1;
   MPI_Comm_rank(comm, &rank);
   MPI_Comm_size(comm, &ranks);
   std::string report;
-  auto failed = [&] { return cli::BoxOutcome{false, report}; };
+  auto failed = [&] { return BoxOutcome{false, report}; };
 
   ClaimedFiles files;
   files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
@@ -115,8 +101,11 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
 
   // The draws of the part's first plane follow from the seed; the draws run
   // on to its high planes.
-  const brisolt_box box = boxOf(p);
+  const brisolt_box box = libraryBox(p);
   if (!mine.planes.empty()) {
+    // A fatal exit of the library on this rank removes the files rank 0
+    // claimed and reports a memory shortage, as a whole-box run does.
+    const LibraryFailureGuard guard(p);
     brisolt_draw_state low;
     brisolt_draw_state_at(&box, mine.planes.front(), &low);
     brisolt_part_colour(&box, mine.firstPair, mine.endPair, &low, nullptr, buffers.slabs.get(),
@@ -143,7 +132,7 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
 
   // Every plane is on disk: rank 0 scales the box if asked, writes the files
   // that describe or convert it, and publishes the set.
-  failure = cli::boxFilesFailure([&] {
+  failure = publishingFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
     BoxDescription description = plan.request.description;
     if (plan.request.scaling.method != ScalingRequest::Method::None) {
@@ -155,9 +144,7 @@ cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
   if (!failure.empty())
     return {false, failure};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return {true, formatInCLocale("box 1/1 seed %d on %d ranks: %s (%.2f s)",
-                                static_cast<int>(p.seed), ranks,
-                                cli::fileList(p, plan.request).substr(1).c_str(), seconds.count())};
+  return {true, summaryLine(plan, 0, seconds.count(), " on " + std::to_string(ranks) + " ranks")};
 }
 
 } // namespace galevox::mpi

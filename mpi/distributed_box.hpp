@@ -10,7 +10,7 @@
 
 #include <mpi.h>
 
-#include "batch_plan.hpp"
+#include "driver/run/planned_box.hpp"
 #include "progress_display.hpp"
 
 namespace galevox::mpi {
@@ -18,8 +18,7 @@ namespace galevox::mpi {
 // Runs the plan's single box; collective. The outcome (summary line, or
 // every rank's failure naming the rank) is meaningful on rank 0, which shows
 // the progress of its own part on `progress` unless it is null.
-cli::BoxOutcome runDistributedBox(const cli::BatchPlan &plan, MPI_Comm comm,
-                                  cli::ProgressDisplay *progress);
+BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDisplay *progress);
 
 } // namespace galevox::mpi
 

@@ -20,17 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "batch_plan.hpp"
-#include "box_buffer.hpp"
 #include "distributed_box.hpp"
-#include "file_errors.hpp"
+#include "driver/base/file_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/output_folder.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/planned_box.hpp"
 #include "galevox_options.hpp"
-#include "output_folder.hpp"
 #include "progress_display.hpp"
 #include "rank_texts.hpp"
-#include "run_errors.hpp"
 #include "seed_queue.hpp"
 #include "tool_exit.hpp"
+#include "tool_version.hpp"
 
 using namespace galevox;
 using namespace galevox::cli;
@@ -64,7 +65,7 @@ std::vector<RankOutcome> parse(const std::string &text) {
 }
 
 // Runs the boxes this rank takes from the queue.
-std::vector<RankOutcome> runQueue(const BatchPlan &plan, SeedQueue &queue, int rank) {
+std::vector<RankOutcome> runQueue(const RunPlan &plan, SeedQueue &queue, int rank) {
   std::vector<RankOutcome> outcomes;
   BoxBuffer buffer;
   for (std::int64_t index = queue.next(); index < static_cast<std::int64_t>(plan.boxes.size());
@@ -93,7 +94,7 @@ std::vector<RankOutcome> runQueue(const BatchPlan &plan, SeedQueue &queue, int r
 }
 
 // The plan's one box over all ranks; rank 0 shows its progress and reports.
-int runOneBox(const BatchPlan &plan, std::optional<OutputFolder> &folder, int rank,
+int runOneBox(const RunPlan &plan, std::optional<OutputFolder> &folder, int rank,
               bool showProgress) {
   std::unique_ptr<ProgressDisplay> progress;
   if (rank == 0 && showProgress)
@@ -117,18 +118,14 @@ int runOneBox(const BatchPlan &plan, std::optional<OutputFolder> &folder, int ra
 }
 
 int run(int argc, char **argv, int rank, int ranks) {
-  const CommandLine commandLine = parseCommandLine(argc, argv);
+  const CommandLine commandLine = parseCommandLine(argc, argv, "galevox-mpi");
   if (commandLine.showVersion) {
-    if (rank == 0) {
-      char version[255];
-      get_version(version);
-      std::printf("galevox-mpi %s\n", version);
-      echo_version();
-    }
+    if (rank == 0)
+      printVersion("galevox-mpi");
     return kSuccess;
   }
   brisolt_set_threads(commandLine.threads);
-  const BatchPlan plan = planBatch(commandLine, rank == 0 ? stderr : nullptr);
+  const RunPlan plan = planCommandLine(commandLine, "galevox-mpi", rank == 0 ? stderr : nullptr);
   const bool oneBox = plan.boxes.size() == 1;
   if (oneBox && ranks > 1 && !plan.request.formats.raw)
     throw Exit(kUsage, "one box on several ranks is assembled in its u, v, w files: --format "

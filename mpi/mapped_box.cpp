@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "file_errors.hpp"
-#include "run_errors.hpp"
+#include "driver/base/file_errors.hpp"
+#include "driver/base/run_errors.hpp"
 
 namespace galevox::mpi {
 

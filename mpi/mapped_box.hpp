@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "box_view.hpp"
-#include "run_parameters.hpp"
+#include "driver/box/box_view.hpp"
+#include "driver/box/run_parameters.hpp"
 
 namespace galevox::mpi {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "file_errors.hpp"
+#include "driver/base/file_errors.hpp"
 
 namespace galevox::mpi {
 

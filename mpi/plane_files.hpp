@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_parameters.hpp"
+#include "driver/box/run_parameters.hpp"
 
 namespace galevox::mpi {
 

@@ -3,7 +3,7 @@
 #ifndef GALEVOX_VALIDATE_BOX_STATISTICS_HPP
 #define GALEVOX_VALIDATE_BOX_STATISTICS_HPP
 
-#include "box.hpp"
+#include "driver/box/box.hpp"
 #include "moment_statistics.hpp"
 
 namespace galevox::validate {

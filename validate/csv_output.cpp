@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
 #include "seed_ensemble.hpp"
 
 namespace galevox::validate {

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "csv_output.hpp"
-#include "run_checks.hpp"
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/run/run_plan.hpp"
 #include "run_options.hpp"
 #include "seed_list.hpp"
 #include "summary_text.hpp"
@@ -19,24 +19,28 @@ using namespace galevox::validate;
 
 namespace {
 
+// The boxes of --run: planned as galevox plans them, synthesised in memory.
 ValidationResult synthesised(const ValidateOptions &o, std::ostream *log) {
-  RunParameters base;
-  std::vector<std::int32_t> seeds;
+  RunInputs inputs;
+  inputs.fields = o.fields;
+  inputs.formats.raw = false;
+  inputs.metadata = false;
   try {
-    base = convertRunFields(o.fields);
-    checkRunParameters(base);
-  } catch (const InputError &e) {
-    cli::refuseInput(e);
-  }
-  try {
-    seeds = cli::parseSeedList(o.seeds);
+    inputs.seeds = cli::parseSeedList(o.seeds);
   } catch (const std::invalid_argument &e) {
     throw cli::Exit(cli::kUsage, std::string("--seeds: ") + e.what());
   }
-  if (cli::holdsSeedsZeroAndOne(seeds))
+  if (seedsRepeatABox(*inputs.seeds))
     throw cli::Exit(cli::kUsage, "--seeds: seeds 0 and 1 give the same box, which would bias "
                                  "the statistics; leave one of them out");
-  return validateSynthesised(base, seeds, o.fields.highFrequencyCompensation, log);
+  RunPlan plan;
+  try {
+    plan = planRun(inputs);
+  } catch (const InputError &e) {
+    cli::refuseInput(e);
+  }
+  return validateSynthesised(plan.boxes.front(), *inputs.seeds, o.fields.highFrequencyCompensation,
+                             log);
 }
 
 int run(int argc, char **argv) {

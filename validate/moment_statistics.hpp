@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "run_fields.hpp"
+#include "driver/run/run_fields.hpp"
 
 namespace galevox::validate {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "box_reader.hpp"
 #include "box_statistics.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/run/run_box.hpp"
 #include "model_curves.hpp"
-#include "run_box.hpp"
 
 namespace galevox::validate {
 namespace {

@@ -7,7 +7,7 @@ import numpy as np
 
 from . import _galevox
 from ._design_standard import DesignStandard
-from ._texts import float_text, int_text, triple
+from ._numbers import integer, real, triple
 
 _COMPONENTS = ("u", "v", "w")
 
@@ -126,8 +126,7 @@ class Box:
                 a box scaled already.
         """
         native = self._generated("scale_to_sigma")
-        text = "" if targets is None else ",".join(triple("targets", targets, float_text))
-        native.scale(text)
+        native.scale(None if targets is None else triple("targets", targets, real))
         self._parameters = None
 
     def to_xarray(self):
@@ -175,8 +174,8 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
              hub_height=None, shear_exponent=None):
     """Synthesises one turbulence box, bit for bit the box the command line gives.
 
-    Each number is passed to the driver as its shortest decimal text
-    (``repr``), exactly as if typed on the command line.
+    Each float is converted exactly as its shortest decimal text (``repr``)
+    would be when typed on the command line.
 
     Args:
         shape: points (nx, ny, nz), each a power of two.
@@ -212,42 +211,35 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         A :class:`Box`.
 
     Raises:
-        ValueError: a refused value, with the command line's message, before
-            anything is allocated.
+        ValueError: a refused value, naming the argument, before anything is
+            allocated.
         TypeError: an argument of the wrong type.
         MemoryError: the box buffer cannot be allocated.
         KeyboardInterrupt: Ctrl-C was pressed during the synthesis. The
             synthesis itself cannot be interrupted: the interrupt is raised
             when it has finished, and the box is discarded.
     """
-    texts = {}
-    texts["nx"], texts["ny"], texts["nz"] = triple("shape", shape, int_text)
-    texts["dx"], texts["dy"], texts["dz"] = triple("spacing", spacing, float_text)
-    texts["seed"] = int_text("seed", seed)
+    numbers = {}
+    numbers["nx"], numbers["ny"], numbers["nz"] = triple("shape", shape, integer)
+    numbers["dx"], numbers["dy"], numbers["dz"] = triple("spacing", spacing, real)
+    numbers["seed"] = integer("seed", seed)
     tensor = {"alpha_eps": alpha_eps, "length_scale": length_scale, "gamma": gamma}
-    tensor = {k: float_text(k, v) for k, v in tensor.items() if v is not None}
-    typed = list(tensor)
-    if design_standard is not None:
-        if not isinstance(design_standard, DesignStandard):
-            raise TypeError("design_standard must come from galevox.design_standard")
-        if hub_speed is not None or hub_height is not None:
-            raise ValueError("hub_speed and hub_height come from design_standard; give neither")
-        derived = design_standard.tensor
-        typed = [k for k in typed if tensor[k] != repr(float(derived[k]))]
-        texts.update(design_standard._texts)
-    else:
-        texts.update(tensor)
-        if hub_speed is not None:
-            texts["hub_speed"] = float_text("hub_speed", hub_speed)
-        if hub_height is not None:
-            texts["hub_height"] = float_text("hub_height", hub_height)
+    tensor = {k: real(k, v) for k, v in tensor.items() if v is not None}
+    numbers.update(tensor)
+    if design_standard is not None and not isinstance(design_standard, DesignStandard):
+        raise TypeError("design_standard must come from galevox.design_standard")
+    if hub_speed is not None:
+        numbers["hub_speed"] = real("hub_speed", hub_speed)
+    if hub_height is not None:
+        numbers["hub_height"] = real("hub_height", hub_height)
     if shear_exponent is not None:
-        texts["shear_exponent"] = float_text("shear_exponent", shear_exponent)
+        numbers["shear_exponent"] = real("shear_exponent", shear_exponent)
     if not isinstance(high_frequency_compensation, bool):
         raise TypeError("high_frequency_compensation must be True or False")
     thread_count = _thread_count(threads)
-    command = _command_text(texts, high_frequency_compensation, design_standard)
-    native = _galevox.generate(texts, high_frequency_compensation, typed, command,
+    command = _command_text(numbers, high_frequency_compensation, design_standard)
+    native = _galevox.generate(numbers, high_frequency_compensation, list(tensor),
+                               design_standard._native if design_standard else None, command,
                                thread_count, _progress_callable(progress))
     return Box([native.component(c) for c in range(3)], None, native)
 
@@ -326,18 +318,18 @@ def _progress_callable(progress):
     raise TypeError("progress must be None, a callable (stage, done, total) or a bar with update()")
 
 
-def _command_text(texts, compensation, design_standard):
-    arguments = [f"shape=({texts['nx']}, {texts['ny']}, {texts['nz']})",
-                 f"spacing=({texts['dx']}, {texts['dy']}, {texts['dz']})"]
+def _command_text(numbers, compensation, design_standard):
+    nx, ny, nz = (numbers[k] for k in ("nx", "ny", "nz"))
+    dx, dy, dz = (numbers[k] for k in ("dx", "dy", "dz"))
+    arguments = [f"shape=({nx}, {ny}, {nz})", f"spacing=({dx!r}, {dy!r}, {dz!r})"]
     if design_standard is not None:
-        inputs = ", ".join(f"{k}={v!r}" if k in ("model", "turbine_class", "category")
-                           else f"{k}={v}" for k, v in design_standard._texts.items())
+        inputs = ", ".join(f"{k}={v!r}" for k, v in design_standard._inputs.items())
         arguments.append(f"design_standard=galevox.design_standard({inputs})")
     for name in ("alpha_eps", "length_scale", "gamma", "hub_speed", "hub_height"):
-        if name in texts and design_standard is None:
-            arguments.append(f"{name}={texts[name]}")
-    if "shear_exponent" in texts:
-        arguments.append(f"shear_exponent={texts['shear_exponent']}")
-    arguments.append(f"seed={texts['seed']}")
+        if name in numbers and design_standard is None:
+            arguments.append(f"{name}={numbers[name]!r}")
+    if "shear_exponent" in numbers:
+        arguments.append(f"shear_exponent={numbers['shear_exponent']!r}")
+    arguments.append(f"seed={numbers['seed']}")
     arguments.append(f"high_frequency_compensation={compensation}")
     return "galevox.generate(" + ", ".join(arguments) + ")"

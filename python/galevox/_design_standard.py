@@ -1,7 +1,7 @@
 """Tensor parameters from the wind-turbine design standard's turbulence models."""
 
 from . import _galevox
-from ._texts import float_text
+from ._numbers import real
 
 _INPUTS = ("turbine_class", "category", "iref", "model", "hub_speed", "hub_height")
 
@@ -19,9 +19,10 @@ class DesignStandard:
     hub known (which adds the InflowWind input file when the box is saved).
     """
 
-    def __init__(self, texts, values):
-        self._texts = dict(texts)
-        self._values = dict(values)
+    def __init__(self, inputs, native):
+        self._inputs = dict(inputs)
+        self._native = native
+        self._values = native.values()
 
     def __getattr__(self, name):
         values = self.__dict__.get("_values", {})
@@ -60,19 +61,19 @@ def design_standard(model, hub_speed, hub_height, turbine_class=None, category=N
 
     Raises:
         ValueError: an unknown model, class or category, or a speed or height
-            that is not a finite number above 0 (the command line's messages).
+            that is not a finite number above 0, naming the argument.
         TypeError: an argument of the wrong type.
     """
-    texts = {"model": _name_text("model", model)}
-    texts["hub_speed"] = float_text("hub_speed", hub_speed)
-    texts["hub_height"] = float_text("hub_height", hub_height)
+    inputs = {"model": _name_text("model", model)}
+    inputs["hub_speed"] = real("hub_speed", hub_speed)
+    inputs["hub_height"] = real("hub_height", hub_height)
     if turbine_class is not None:
-        texts["turbine_class"] = _name_text("turbine_class", turbine_class)
+        inputs["turbine_class"] = _name_text("turbine_class", turbine_class)
     if category is not None:
-        texts["category"] = _name_text("category", category)
+        inputs["category"] = _name_text("category", category)
     if iref is not None:
-        texts["iref"] = float_text("iref", iref)
-    return DesignStandard(texts, _galevox.derive_design_standard(texts))
+        inputs["iref"] = real("iref", iref)
+    return DesignStandard(inputs, _galevox.derive_design_standard(inputs))
 
 
 def _name_text(name, value):

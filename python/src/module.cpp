@@ -8,14 +8,15 @@
 #include <cstddef>
 #include <memory>
 
-#include "box_reader.hpp"
-#include "box_scaling.hpp"
-#include "metadata_file.hpp"
+#include "driver/base/library_version.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/metadata_file.hpp"
 #include "native_box.hpp"
-#include "run_errors.hpp"
 
 namespace py = pybind11;
 using galevox::python::NativeBox;
+using galevox::python::NativeDesignStandard;
 
 namespace {
 
@@ -50,10 +51,70 @@ py::tuple metadataFiles(const std::string &path) {
                         metadata.files.at("w").name);
 }
 
-std::string libraryVersion() {
-  char version[255] = {};
-  get_version(version);
-  return version;
+// The package's name for an input: the argument of generate, design_standard,
+// Box.save or Box.scale_to_sigma that carries it.
+std::string argumentName(galevox::RunField field) {
+  using galevox::RunField;
+  switch (field) {
+  case RunField::PointsX:
+    return "shape[0]";
+  case RunField::PointsY:
+    return "shape[1]";
+  case RunField::PointsZ:
+    return "shape[2]";
+  case RunField::SpacingX:
+    return "spacing[0]";
+  case RunField::SpacingY:
+    return "spacing[1]";
+  case RunField::SpacingZ:
+    return "spacing[2]";
+  case RunField::AlphaEpsilon:
+    return "alpha_eps";
+  case RunField::L:
+    return "length_scale";
+  case RunField::Gamma:
+    return "gamma";
+  case RunField::Seed:
+    return "seed";
+  case RunField::Seeds:
+    return "seeds";
+  case RunField::FileU:
+  case RunField::FileV:
+  case RunField::FileW:
+    return "stem";
+  case RunField::TurbineClass:
+    return "turbine_class";
+  case RunField::Category:
+    return "category";
+  case RunField::Iref:
+    return "iref";
+  case RunField::Model:
+    return "model";
+  case RunField::HubSpeed:
+    return "hub_speed";
+  case RunField::HubHeight:
+    return "hub_height";
+  case RunField::ShearExponent:
+    return "shear_exponent";
+  case RunField::ScaleToSigma:
+    return "scale_to_sigma()";
+  case RunField::TargetSigma:
+    return "targets";
+  case RunField::Format:
+    return "formats";
+  case RunField::None:
+    break;
+  }
+  return "";
+}
+
+// "<argument>: <message>", unless the message starts with the argument.
+std::string refusal(const galevox::InputError &e) {
+  const std::string name = argumentName(e.field());
+  const std::string message = e.message(argumentName);
+  if (name.empty() || message.compare(0, name.size(), name) == 0)
+    return message;
+  return name + ": " + message;
 }
 
 void translateErrors(std::exception_ptr failure) {
@@ -61,8 +122,8 @@ void translateErrors(std::exception_ptr failure) {
     if (failure)
       std::rethrow_exception(failure);
   } catch (const galevox::InputError &e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
-  } catch (const galevox::ScalingError &e) {
+    PyErr_SetString(PyExc_ValueError, refusal(e).c_str());
+  } catch (const galevox::BoxValueError &e) {
     PyErr_SetString(PyExc_ValueError, e.what());
   } catch (const galevox::BoxReadError &e) {
     PyErr_SetString(PyExc_ValueError, e.what());
@@ -84,21 +145,27 @@ PYBIND11_MODULE(_galevox, m) {
       .def("component", &componentView, py::arg("c"),
            "Component c (0 u, 1 v, 2 w) as a read-only view into the buffer.")
       .def("metadata", &NativeBox::metadata, "The metadata JSON text, no files listed.")
-      .def("scale", &NativeBox::scale, py::arg("target_sigma"),
-           "Scales the buffer: to sigma1 for an empty text, else to \"SU,SV,SW\".")
+      .def("scale", &NativeBox::scale, py::arg("targets"),
+           "Scales the buffer: to sigma1 for None, else to the three target sigmas.")
       .def("save", &NativeBox::save, py::arg("file_names"), py::arg("formats"), py::arg("compress"),
            "Writes the box in the formats (\"raw,bts,netcdf\"), with the files the command "
            "line writes beside them.");
 
-  m.def("generate", &galevox::python::generateBox, py::arg("texts"), py::arg("compensation"),
-        py::arg("tensor_typed"), py::arg("command"), py::arg("threads"), py::arg("progress"),
-        "Synthesises one box from typed texts; see galevox.generate.");
-  m.def("derive_design_standard", &galevox::python::deriveDesignStandard, py::arg("texts"),
-        "The design-standard values for typed inputs.");
+  py::class_<NativeDesignStandard>(m, "NativeDesignStandard",
+                                   "Design-standard values, derived once.")
+      .def("values", &galevox::python::designStandardValues,
+           "Every input and derived value as a dict.");
+
+  m.def("generate", &galevox::python::generateBox, py::arg("numbers"), py::arg("compensation"),
+        py::arg("given_tensor"), py::arg("standard").none(true), py::arg("command"),
+        py::arg("threads"), py::arg("progress"),
+        "Synthesises one box from generate's numbers; see galevox.generate.");
+  m.def("derive_design_standard", &galevox::python::deriveDesignStandard, py::arg("inputs"),
+        "The design-standard values for design_standard's arguments.");
   m.def("info_file_box", &infoFileBox, py::arg("path"),
         "Metadata JSON text and component file names recorded in an info file.");
   m.def("metadata_files", &metadataFiles, py::arg("path"),
         "The u, v, w file names a metadata file lists.");
-  m.def("library_version", &libraryVersion, "The version text of the Brisolt library.");
+  m.def("library_version", &galevox::libraryVersion, "The version text of the Brisolt library.");
   m.def("max_threads", &brisolt_max_threads, "The most threads a synthesis uses.");
 }

@@ -6,16 +6,14 @@
 #include <mutex>
 #include <utility>
 
-#include "box_file_set.hpp"
-#include "box_scaling.hpp"
-#include "box_view.hpp"
-#include "design_standard.hpp"
-#include "metadata_file.hpp"
-#include "output_names.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
-#include "run_errors.hpp"
-#include "run_request.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/box/box_view.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/files/metadata_file.hpp"
+#include "driver/run/box_scaling.hpp"
+#include "driver/run/design_standard.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_plan.hpp"
 
 namespace py = pybind11;
 
@@ -29,20 +27,27 @@ std::mutex &libraryMutex() {
   return mutex;
 }
 
-std::string textOr(const TextMap &texts, const std::string &key, const std::string &fallback) {
-  const auto found = texts.find(key);
-  return found == texts.end() ? fallback : found->second;
+// A Python number as the driver takes it: an int exactly (as its decimal
+// text when it is beyond 64 bits), a float as a double.
+NumberInput numberOf(const py::handle &value) {
+  if (py::isinstance<py::int_>(value)) {
+    try {
+      return NumberInput(value.cast<std::int64_t>());
+    } catch (const py::cast_error &) {
+      return NumberInput(py::str(value).cast<std::string>());
+    }
+  }
+  return NumberInput(value.cast<double>());
 }
 
-DesignStandardTexts designStandardTexts(const TextMap &t) {
-  DesignStandardTexts d;
-  d.turbineClass = textOr(t, "turbine_class", "");
-  d.category = textOr(t, "category", "");
-  d.iref = textOr(t, "iref", "");
-  d.model = textOr(t, "model", "");
-  d.hubSpeed = textOr(t, "hub_speed", "");
-  d.hubHeight = textOr(t, "hub_height", "");
-  return d;
+std::optional<NumberInput> numberIn(const py::dict &numbers, const char *key) {
+  if (!numbers.contains(key))
+    return std::nullopt;
+  return numberOf(numbers[key]);
+}
+
+std::string textIn(const py::dict &inputs, const char *key) {
+  return inputs.contains(key) ? inputs[key].cast<std::string>() : std::string();
 }
 
 RunField tensorField(const std::string &name) {
@@ -87,23 +92,21 @@ public:
 
 } // namespace
 
-NativeBox::NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request, RunFieldTexts fields,
-                     RunRequestTexts texts)
-    : p_(std::move(p)), buffer_(std::move(buffer)), request_(std::move(request)),
-      fields_(std::move(fields)), texts_(std::move(texts)) {}
+NativeBox::NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request)
+    : p_(std::move(p)), buffer_(std::move(buffer)), request_(std::move(request)) {}
 
 std::string NativeBox::metadata() const {
   return metadataText(metadataFileName(p_.fileNames[0]), p_, request_.description, {});
 }
 
-void NativeBox::scale(const std::string &targetSigma) {
+void NativeBox::scale(const std::optional<std::vector<double>> &targets) {
   if (request_.description.scaling)
     throw InputError(RunField::TargetSigma, "the box has been scaled already");
-  RunFieldTexts fields = fields_;
-  RunRequestTexts texts = texts_;
-  texts.scaleToSigma = targetSigma.empty();
-  texts.targetSigma = targetSigma;
-  const ScalingRequest scaling = prepareRequest(fields, texts).scaling;
+  ScalingInputs inputs;
+  inputs.toSigma1 = !targets;
+  if (targets)
+    inputs.targets = std::vector<NumberInput>(targets->begin(), targets->end());
+  const ScalingRequest scaling = resolveScaling(inputs, request_.description.designStandard);
   request_.description.scaling = scaleBox(MutableBoxView::ofBuffer(p_, data()), scaling);
 }
 
@@ -114,44 +117,47 @@ void NativeBox::save(const std::array<std::string, 3> &fileNames, const std::str
   BoxRequest request = request_;
   request.formats = parseFormats(formats);
   request.formats.compress = compress;
-  checkRunParameters(run);
-  checkOutputNames(run, request);
-  checkRequest(run, request);
+  checkPlannedBox(run, request);
   BoxFileSet files(run, request);
   const py::gil_scoped_release release;
   files.write(run, BoxView::ofBuffer(run, data()), request.description);
 }
 
-std::shared_ptr<NativeBox> generateBox(const TextMap &texts, bool compensation,
-                                       const std::vector<std::string> &tensorTyped,
+std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
+                                       const std::vector<std::string> &givenTensor,
+                                       const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
                                        const py::object &progress) {
-  RunFieldTexts fields;
-  fields.pointsX = textOr(texts, "nx", fields.pointsX);
-  fields.pointsY = textOr(texts, "ny", fields.pointsY);
-  fields.pointsZ = textOr(texts, "nz", fields.pointsZ);
-  fields.spacingX = textOr(texts, "dx", fields.spacingX);
-  fields.spacingY = textOr(texts, "dy", fields.spacingY);
-  fields.spacingZ = textOr(texts, "dz", fields.spacingZ);
-  fields.alphaEpsilon = textOr(texts, "alpha_eps", fields.alphaEpsilon);
-  fields.L = textOr(texts, "length_scale", fields.L);
-  fields.gamma = textOr(texts, "gamma", fields.gamma);
-  fields.seed = textOr(texts, "seed", fields.seed);
-  fields.fileU = "box_u.bin";
-  fields.fileV = "box_v.bin";
-  fields.fileW = "box_w.bin";
+  RunInputs inputs;
+  RunFields &fields = inputs.fields;
+  const std::pair<const char *, NumberInput *> fieldKeys[] = {{"nx", &fields.points[0]},
+                                                              {"ny", &fields.points[1]},
+                                                              {"nz", &fields.points[2]},
+                                                              {"dx", &fields.spacings[0]},
+                                                              {"dy", &fields.spacings[1]},
+                                                              {"dz", &fields.spacings[2]},
+                                                              {"alpha_eps", &fields.alphaEpsilon},
+                                                              {"length_scale", &fields.L},
+                                                              {"gamma", &fields.gamma},
+                                                              {"seed", &fields.seed}};
+  for (const auto &[key, field] : fieldKeys)
+    if (const std::optional<NumberInput> number = numberIn(numbers, key))
+      *field = *number;
+  fields.fileNames = {"box_u.bin", "box_v.bin", "box_w.bin"};
   fields.highFrequencyCompensation = compensation;
-
-  RunRequestTexts request;
-  request.designStandard = designStandardTexts(texts);
-  request.shearExponent = textOr(texts, "shear_exponent", "");
-  for (const std::string &name : tensorTyped)
-    request.typedTensorFields.push_back(tensorField(name));
-  request.command = command;
-
-  BoxRequest boxRequest = prepareRequest(fields, request);
-  const RunParameters p = convertRunFields(fields);
-  checkRunParameters(p);
+  for (const std::string &name : givenTensor)
+    inputs.givenTensor.push_back(tensorField(name));
+  if (standard != nullptr)
+    inputs.designStandard = standard->values;
+  inputs.hub = {numberIn(numbers, "hub_speed"), numberIn(numbers, "hub_height"),
+                numberIn(numbers, "shear_exponent")};
+  // Files are planned when the box is saved.
+  inputs.formats.raw = false;
+  inputs.metadata = false;
+  inputs.command = command;
+  RunPlan plan = planRun(inputs);
+  const RunParameters &p = plan.boxes.front();
+  plan.request.metadata = true;
 
   ProgressBridge bridge{progress, nullptr};
   BoxBuffer buffer;
@@ -167,12 +173,22 @@ std::shared_ptr<NativeBox> generateBox(const TextMap &texts, bool compensation,
     std::rethrow_exception(bridge.failure);
   if (PyErr_CheckSignals() != 0)
     throw py::error_already_set();
-  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(boxRequest), std::move(fields),
-                                     std::move(request));
+  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(plan.request));
 }
 
-py::dict deriveDesignStandard(const TextMap &texts) {
-  const DesignStandard d = galevox::deriveDesignStandard(designStandardTexts(texts));
+NativeDesignStandard deriveDesignStandard(const py::dict &inputs) {
+  DesignStandardInputs d;
+  d.turbineClass = textIn(inputs, "turbine_class");
+  d.category = textIn(inputs, "category");
+  d.iref = numberIn(inputs, "iref");
+  d.model = textIn(inputs, "model");
+  d.hubSpeed = numberIn(inputs, "hub_speed");
+  d.hubHeight = numberIn(inputs, "hub_height");
+  return {galevox::deriveDesignStandard(d)};
+}
+
+py::dict designStandardValues(const NativeDesignStandard &standard) {
+  const DesignStandard &d = standard.values;
   py::dict values;
   values["turbine_class"] =
       d.turbineClass.empty() ? py::object(py::none()) : py::str(d.turbineClass);

@@ -7,30 +7,20 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
-#include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "box_buffer.hpp"
-#include "box_description.hpp"
-#include "run_fields.hpp"
-#include "run_parameters.hpp"
-#include "run_request.hpp"
+#include "driver/box/box_description.hpp"
+#include "driver/box/run_parameters.hpp"
+#include "driver/run/box_buffer.hpp"
 
 namespace galevox::python {
 
-// The typed texts of one call of galevox.generate, keyed by argument name:
-// nx ny nz dx dy dz alpha_eps length_scale gamma seed, and the design-standard
-// inputs turbine_class category iref model hub_speed hub_height, plus
-// shear_exponent. Missing keys keep the command line's defaults.
-using TextMap = std::map<std::string, std::string>;
-
 class NativeBox {
 public:
-  NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request, RunFieldTexts fields,
-            RunRequestTexts texts);
+  NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request);
 
   const RunParameters &parameters() const { return p_; }
   float *data() const { return buffer_.data.get(); }
@@ -38,9 +28,9 @@ public:
   // The metadata JSON of the box before it is saved (no files listed).
   std::string metadata() const;
 
-  // Scales the buffer as --scale-to-sigma (targets empty) or --target-sigma
-  // "SU,SV,SW" would; refuses a second scaling.
-  void scale(const std::string &targetSigma);
+  // Scales the buffer to sigma1 of the design standard (no targets) or to
+  // three target sigmas; refuses a second scaling.
+  void scale(const std::optional<std::vector<double>> &targets);
 
   // Writes the files the command line writes for u, v, w file names.
   // formats: "raw,bts,netcdf" as the command line takes them.
@@ -50,22 +40,33 @@ private:
   RunParameters p_;
   BoxBuffer buffer_;
   BoxRequest request_;
-  RunFieldTexts fields_;
-  RunRequestTexts texts_;
 };
 
-// Checks the texts as the command line does, allocates the buffer and runs
-// the library with the GIL released. `tensorTyped` names the tensor fields
-// given explicitly; `progress` is None or a callable (stage, done, total).
-// An exception raised by progress, or a Ctrl-C that arrived meanwhile, is
-// raised once the synthesis has finished.
-std::shared_ptr<NativeBox> generateBox(const TextMap &texts, bool compensation,
-                                       const std::vector<std::string> &tensorTyped,
+// Design-standard values derived once, handed back to generate as they are.
+struct NativeDesignStandard {
+  DesignStandard values;
+};
+
+// Plans the run as the command line does from generate's arguments (numbers
+// keyed by argument name: nx ny nz dx dy dz alpha_eps length_scale gamma seed
+// hub_speed hub_height shear_exponent; missing keys keep the command line's
+// defaults), allocates the buffer and runs the library with the GIL
+// released. `givenTensor` names the tensor arguments given explicitly;
+// `progress` is None or a callable (stage, done, total). An exception raised
+// by progress, or a Ctrl-C that arrived meanwhile, is raised once the
+// synthesis has finished.
+std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compensation,
+                                       const std::vector<std::string> &givenTensor,
+                                       const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
                                        const pybind11::object &progress);
 
-// The derived design-standard values for its typed inputs.
-pybind11::dict deriveDesignStandard(const TextMap &texts);
+// Derives the design standard from design_standard's arguments: model,
+// turbine_class, category (texts), iref, hub_speed, hub_height (numbers).
+NativeDesignStandard deriveDesignStandard(const pybind11::dict &inputs);
+
+// The derived values as a dict, None for inputs not given.
+pybind11::dict designStandardValues(const NativeDesignStandard &standard);
 
 } // namespace galevox::python
 

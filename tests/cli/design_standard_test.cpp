@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "metadata_file.hpp"
+#include "driver/files/metadata_file.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 
@@ -147,7 +147,10 @@ const BadInputCase kBadInputCases[] = {
      "--alpha-eps 0.2 --turbulence-category B --turbulence-model NTM "
      "--hub-speed 10 --hub-height 90",
      "^galevox: --alpha-eps: --alpha-eps and --turbulence-model: "},
-    {"ScaleWithoutRoute", "--scale-to-sigma", "^galevox: --target-sigma: --scale-to-sigma "},
+    {"ScaleWithoutRoute", "--scale-to-sigma",
+     "^galevox: --scale-to-sigma: --scale-to-sigma scales u to sigma1 of the "
+     "design-standard route; give --turbulence-model and its inputs, or three target sigmas "
+     "with --target-sigma"},
     {"TwoTargets", "--target-sigma 1,2", "^galevox: --target-sigma: give three target sigmas"},
     {"ZeroTarget", "--target-sigma 1,0,1", "^galevox: --target-sigma: each target sigma"},
     {"SpeedWithoutHeight", "--hub-speed 10", "^galevox: --hub-height: give --hub-speed and"},

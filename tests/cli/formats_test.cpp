@@ -58,11 +58,13 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     {"UnknownFormat", "--format raw,grib", "^galevox: --format: unknown format \"grib\""},
-    {"BtsWithoutHub", "--format bts", "^galevox: --hub-speed: A .bts file needs the hub speed"},
+    {"BtsWithoutHub", "--format bts",
+     "^galevox: --hub-speed: A .bts file needs --hub-speed and --hub-height"},
     {"ProfileBelowGround", "--format bts --hub-speed 10 --hub-height 5",
      "^galevox: --hub-height: The grid reaches below the ground"},
     {"ConvertWithoutBox", "convert --to bts", "box is required"},
-    {"ConvertToRaw", "convert --to raw missing_u.json", "^galevox: --format: convert writes one"},
+    {"ConvertToRaw", "convert --to raw missing_u.json",
+     "^galevox: --to: convert writes one format: give --to bts or --to netcdf"},
     {"ConvertMissingBox", "convert --to netcdf missing_u.json", "missing_u.json: cannot open"},
 };
 

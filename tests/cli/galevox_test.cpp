@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "run_fields.hpp"
+#include "driver/run/run_fields.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 

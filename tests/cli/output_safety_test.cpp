@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "output_set.hpp"
+#include "driver/files/output_set.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 

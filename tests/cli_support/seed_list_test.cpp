@@ -29,10 +29,4 @@ TEST(SeedList, NamesTheRepeatedSeed) {
   }
 }
 
-TEST(SeedList, SeesSeedsThatGiveTheSameBox) {
-  EXPECT_TRUE(galevox::cli::holdsSeedsZeroAndOne({3, 1, 0}));
-  EXPECT_FALSE(galevox::cli::holdsSeedsZeroAndOne({1, 2}));
-  EXPECT_FALSE(galevox::cli::holdsSeedsZeroAndOne({0}));
-}
-
 } // namespace

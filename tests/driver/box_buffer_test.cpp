@@ -1,4 +1,4 @@
-#include "box_buffer.hpp"
+#include "driver/run/box_buffer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "box_files.hpp"
-#include "file_errors.hpp"
+#include "driver/base/file_errors.hpp"
+#include "driver/files/box_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <limits>
 #include <vector>
 
-#include "box_file_set.hpp"
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/box_file_set.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

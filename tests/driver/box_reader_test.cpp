@@ -1,6 +1,6 @@
 // Reading boxes: what the driver's writers put on disk comes back bit for bit,
 // with the parameters of the info file, also after the box was moved.
-#include "box_reader.hpp"
+#include "driver/files/box_reader.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 #include <fstream>
 #include <memory>
 
-#include "box_buffer.hpp"
-#include "box_files.hpp"
-#include "brisolt_interface.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/brisolt_interface.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 #include "temp_folder.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "brisolt_interface.hpp"
+#include "driver/run/brisolt_interface.hpp"
 
 #include <brisolt/brisolt.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "box_buffer.hpp"
-#include "box_files.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -1,6 +1,6 @@
 // The .bts header as InflowWind reads it, and the refusals made before
 // synthesis (the inputs) and after it (values that 16 bits cannot resolve).
-#include "bts_file.hpp"
+#include "driver/files/bts_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 
@@ -49,9 +49,7 @@ struct TestBox {
 
 BtsInput hubInput() {
   BtsInput input;
-  input.hubSpeed = 8.0;
-  input.hubHeight = 50.0;
-  input.shearExponent = 0.14;
+  input.hub = {8.0, 50.0, 0.14};
   input.description = "Galevox box\tseed 7\n" + std::string(300, 'x');
   return input;
 }
@@ -97,7 +95,7 @@ TEST(BtsFile, HeaderHoldsTheGridTheHubAndEachComponentsEncoding) {
     for (std::size_t n = 0; n < box.values[c].size(); ++n) {
       const double z = 47.0 + 1.5 * static_cast<double>(n % 5);
       const double value =
-          box.values[c][n] + (c == 0 ? 8.0 * std::pow(z / 50.0, input.shearExponent) : 0.0);
+          box.values[c][n] + (c == 0 ? 8.0 * std::pow(z / 50.0, input.hub.shearExponent) : 0.0);
       low = std::min(low, value);
       high = std::max(high, value);
     }
@@ -117,8 +115,7 @@ TEST(BtsFile, HeaderHoldsTheGridTheHubAndEachComponentsEncoding) {
 // Inputs refused before synthesis, with the field each refusal points at.
 struct InputCase {
   const char *name;
-  std::optional<double> hubSpeed, hubHeight;
-  double shearExponent;
+  std::optional<galevox::Hub> hub;
   RunField field;
   const char *message;
 };
@@ -129,7 +126,7 @@ TEST_P(BtsInputRefusal, NamesTheField) {
   const InputCase &c = GetParam();
   const TestBox box(4, 3, 32); // 31 * 1.5 / 2 = 23.25 m below the hub
   try {
-    galevox::checkBtsInput(box.p, c.hubSpeed, c.hubHeight, c.shearExponent);
+    galevox::checkBtsInput(box.p, c.hub);
     FAIL() << "accepted";
   } catch (const galevox::InputError &e) {
     EXPECT_EQ(e.field(), c.field);
@@ -142,23 +139,22 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, BtsInputRefusal,
     testing::ValuesIn(std::vector<InputCase>{
-        {"NoHubSpeed", std::nullopt, 90.0, 0.2, RunField::HubSpeed, "needs the hub speed"},
-        {"ZeroHubSpeed", 0.0, 90.0, 0.2, RunField::HubSpeed, "above 0 m/s, not 0"},
-        {"NegativeHubSpeed", -3.0, 90.0, 0.2, RunField::HubSpeed, "not -3"},
-        {"NaNHubSpeed", kNaN, 90.0, 0.2, RunField::HubSpeed, "finite number above 0"},
-        {"HubSpeedBeyondFloat", 1e300, 90.0, 0.2, RunField::HubSpeed, "finite number above 0"},
-        {"NoHubHeight", 10.0, std::nullopt, 0.2, RunField::HubHeight, "needs the hub height"},
-        {"ZeroHubHeight", 10.0, 0.0, 0.2, RunField::HubHeight, "above 0 m, not 0"},
-        {"BottomBelowGround", 10.0, 20.0, 0.2, RunField::HubHeight,
+        {"NoHub", std::nullopt, RunField::HubSpeed, "needs the hub speed and the hub height"},
+        {"ZeroHubSpeed", galevox::Hub{0.0, 90.0}, RunField::HubSpeed, "as a 32-bit float, not 0"},
+        {"NaNHubSpeed", galevox::Hub{kNaN, 90.0}, RunField::HubSpeed, "finite number above 0"},
+        {"HubSpeedBeyondFloat", galevox::Hub{1e300, 90.0}, RunField::HubSpeed,
+         "finite number above 0 m/s as a 32-bit float"},
+        {"HubHeightBelowFloat", galevox::Hub{10.0, 1e-300}, RunField::HubHeight,
+         "finite number above 0 m as a 32-bit float"},
+        {"BottomBelowGround", galevox::Hub{10.0, 20.0}, RunField::HubHeight,
          "below the ground: centred on the hub height 20 m, its bottom row is at Z = -3.25 m"},
-        {"BottomOnGround", 10.0, 23.25, 0.2, RunField::HubHeight, "above 23.25 m"},
-        {"InfiniteExponent", 10.0, 90.0, HUGE_VAL, RunField::ShearExponent, "shear exponent"},
+        {"BottomOnGround", galevox::Hub{10.0, 23.25}, RunField::HubHeight, "above 23.25 m"},
     }),
     [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
 
 TEST(BtsInput, AcceptsAGridJustAboveTheGround) {
   const TestBox box(4, 3, 32);
-  EXPECT_NO_THROW(galevox::checkBtsInput(box.p, 10.0, 23.5, 0.2));
+  EXPECT_NO_THROW(galevox::checkBtsInput(box.p, galevox::Hub{10.0, 23.5}));
 }
 
 // Boxes changed after synthesis, and whether 16 bits still resolve them.

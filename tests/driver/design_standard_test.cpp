@@ -1,16 +1,27 @@
 // The tensor from the design standard's turbulence models, against values
 // worked out by hand from the standard's formulas.
-#include "design_standard.hpp"
+#include "driver/run/design_standard.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
 
 namespace {
 
-using galevox::DesignStandardTexts;
+// The inputs as the command line types them; an empty text is not given.
+struct DesignStandardTexts {
+  const char *turbineClass, *category, *iref, *model, *hubSpeed, *hubHeight;
+
+  galevox::DesignStandardInputs inputs() const {
+    const auto typed = [](const char *text) {
+      return *text == '\0' ? std::nullopt : std::optional<galevox::NumberInput>(text);
+    };
+    return {turbineClass, category, typed(iref), model, typed(hubSpeed), typed(hubHeight)};
+  }
+};
 
 struct StandardCase {
   const char *name;
@@ -35,7 +46,7 @@ class DesignStandardTable : public testing::TestWithParam<StandardCase> {};
 
 TEST_P(DesignStandardTable, GivesSigma1AndTheTensor) {
   const StandardCase &c = GetParam();
-  const galevox::DesignStandard d = galevox::deriveDesignStandard(c.texts);
+  const galevox::DesignStandard d = galevox::deriveDesignStandard(c.texts.inputs());
   EXPECT_NEAR(d.sigma1, c.sigma1, 1e-12 * c.sigma1);
   EXPECT_NEAR(d.sigmaIso, 0.55 * c.sigma1, 1e-12 * c.sigma1);
   EXPECT_NEAR(d.lengthScale, c.lengthScale, 1e-12 * c.lengthScale);
@@ -69,38 +80,39 @@ const RefusedCase kRefusedCases[] = {
     {"EtmWithoutClass",
      {"", "B", "", "ETM", "10", "90"},
      galevox::RunField::TurbineClass,
-     "the ETM model needs --turbine-class I, II or III"},
+     "the ETM model needs the turbine class I, II or III"},
     {"MissingSpeed",
      {"I", "B", "", "NTM", "", "90"},
      galevox::RunField::HubSpeed,
-     "the design-standard route needs the hub speed --hub-speed (m/s)"},
+     "the design-standard route needs the hub speed"},
     {"ZeroSpeed",
      {"I", "B", "", "NTM", "0", "90"},
      galevox::RunField::HubSpeed,
-     "the hub speed --hub-speed (m/s) must be a finite number above 0 (got \"0\")"},
+     "the hub speed (m/s) must be a finite number above 0 (got \"0\")"},
     {"NanHeight",
      {"I", "B", "", "NTM", "10", "nan"},
      galevox::RunField::HubHeight,
-     "the hub height --hub-height (m) must be a finite number above 0 (got \"nan\")"},
+     "the hub height (m) must be a finite number above 0 (got \"nan\")"},
     {"InfiniteHeight",
      {"I", "B", "", "NTM", "10", "inf"},
      galevox::RunField::HubHeight,
-     "the hub height --hub-height (m) must be a finite number above 0 (got \"inf\")"},
+     "the hub height (m) must be a finite number above 0 (got \"inf\")"},
     {"NegativeSpeed",
      {"I", "B", "", "NTM", "-3", "90"},
      galevox::RunField::HubSpeed,
-     "the hub speed --hub-speed (m/s) must be a finite number above 0 (got \"-3\")"},
+     "the hub speed (m/s) must be a finite number above 0 (got \"-3\")"},
     {"NoIntensity",
      {"I", "", "", "NTM", "10", "90"},
      galevox::RunField::Category,
-     "the NTM model needs --turbulence-category A+, A, B or C, or --iref"},
+     "the NTM model needs the turbulence category A+, A, B or C, or the reference "
+     "turbulence intensity"},
 };
 
 class DesignStandardRefusal : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(DesignStandardRefusal, NamesTheInputAndWhatIsAllowed) {
   try {
-    galevox::deriveDesignStandard(GetParam().texts);
+    galevox::deriveDesignStandard(GetParam().texts.inputs());
     FAIL() << "accepted";
   } catch (const galevox::InputError &e) {
     EXPECT_EQ(e.field(), GetParam().field);
@@ -110,11 +122,5 @@ TEST_P(DesignStandardRefusal, NamesTheInputAndWhatIsAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DesignStandardRefusal, testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return std::string(info.param.name); });
-
-TEST(ShortestText, ReadsBackAsTheSameDouble) {
-  for (const double value : {0.16560909106909175, 33.6, 3.9, 1e-7, 0.1 + 0.2, 1.0 / 3.0})
-    EXPECT_EQ(std::stod(galevox::shortestText(value)), value);
-  EXPECT_EQ(galevox::shortestText(33.6), "33.6");
-}
 
 } // namespace

@@ -1,7 +1,7 @@
 // The InflowWind input file read the way InflowWind reads it: the fixed line
 // sequence, section lines skipped, `value Key - description` with keys matched
 // case-insensitively, quoted strings and list lengths taken from earlier keys.
-#include "inflowwind_file.hpp"
+#include "driver/files/inflowwind_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "output_file.hpp"
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/output_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 
@@ -213,9 +213,9 @@ InflowWindInput input(std::array<std::string, 3> files, std::int32_t nx, std::in
   in.dx = dx;
   in.dy = dy;
   in.dz = dz;
-  in.hubHeight = hubHeight;
-  in.hubSpeed = hubSpeed;
-  in.shearExponent = exponent;
+  in.hub.height = hubHeight;
+  in.hub.speed = hubSpeed;
+  in.hub.shearExponent = exponent;
   in.description = "Galevox box: alpha*epsilon 1, L 40, Gamma 3, seed 202; u sigma 1.23 m/s";
   return in;
 }
@@ -265,7 +265,7 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
   EXPECT_EQ(value("NWindVel"), Values{"1"});
   EXPECT_EQ(real("WindVxiList"), 0.0);
   EXPECT_EQ(real("WindVyiList"), 0.0);
-  EXPECT_EQ(real("WindVziList"), in.hubHeight);
+  EXPECT_EQ(real("WindVziList"), in.hub.height);
   EXPECT_GT(real("RefHt"), 0.0);
   EXPECT_EQ(value("FileName_Uni"), Values{"unused"});
   EXPECT_EQ(value("FileName_BTS"), Values{"unused"});
@@ -281,7 +281,7 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
   EXPECT_EQ(asFloat("dx"), in.dx);
   EXPECT_EQ(asFloat("dy"), in.dy);
   EXPECT_EQ(asFloat("dz"), in.dz);
-  EXPECT_EQ(real("RefHt_HAWC"), in.hubHeight);
+  EXPECT_EQ(real("RefHt_HAWC"), in.hub.height);
 
   EXPECT_EQ(value("ScaleMethod"), Values{"0"});
   for (const char *key : {"SFx", "SFy", "SFz"})
@@ -289,9 +289,9 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
   for (const char *key : {"SigmaFx", "SigmaFy", "SigmaFz"})
     EXPECT_EQ(real(key), 0.0) << key;
 
-  EXPECT_EQ(real("URef"), in.hubSpeed);
+  EXPECT_EQ(real("URef"), in.hub.speed);
   EXPECT_EQ(value("WindProfile"), Values{"2"});
-  EXPECT_EQ(real("PLExp_HAWC"), in.shearExponent);
+  EXPECT_EQ(real("PLExp_HAWC"), in.hub.shearExponent);
   EXPECT_EQ(real("Z0"), 0.03);
   EXPECT_EQ(real("XOffset"), 0.0);
 

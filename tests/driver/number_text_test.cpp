@@ -1,4 +1,4 @@
-#include "number_text.hpp"
+#include "driver/base/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +168,12 @@ TEST(NumberTextLocaleTest, PointStaysTheSeparatorUnderACommaLocale) {
   EXPECT_FALSE(parseFloatText("2,5", value));
   EXPECT_EQ(galevox::formatInCLocale("%.3f|%.2e", 2.5, 1250.0), "2.500|1.25e+03");
   std::setlocale(LC_ALL, "C");
+}
+
+TEST(ShortestText, ReadsBackAsTheSameDouble) {
+  for (const double value : {0.16560909106909175, 33.6, 3.9, 1e-7, 0.1 + 0.2, 1.0 / 3.0})
+    EXPECT_EQ(std::stod(galevox::shortestText(value)), value);
+  EXPECT_EQ(galevox::shortestText(33.6), "33.6");
 }
 
 } // namespace

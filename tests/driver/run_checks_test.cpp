@@ -1,4 +1,4 @@
-#include "run_checks.hpp"
+#include "driver/run/run_checks.hpp"
 
 #include <brisolt/brisolt.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_plan.hpp"
 #include "test_runs.hpp"
 
 namespace {
@@ -128,7 +130,7 @@ TEST_P(RefusalTest, NamesTheFieldAndWhatToChange) {
   RunParameters p = startValues();
   GetParam().change(p);
   try {
-    galevox::checkRunParameters(p);
+    galevox::checkPlannedBox(p, galevox::windowRequest());
     FAIL() << "not refused";
   } catch (const InputError &error) {
     EXPECT_EQ(error.field(), GetParam().field);

@@ -1,11 +1,11 @@
-#include "run_fields.hpp"
+#include "driver/run/run_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "brisolt_interface.hpp"
-#include "run_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/run/brisolt_interface.hpp"
 #include "temp_folder.hpp"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "bts_file.hpp"
-#include "netcdf_file.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
+#include "driver/files/bts_file.hpp"
+#include "driver/files/netcdf_file.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 
 int main(int argc, char **argv) {
   if (argc != 11) {
@@ -48,24 +48,22 @@ int main(int argc, char **argv) {
         p, {box.components[0].data(), box.components[1].data(), box.components[2].data()});
 
     galevox::BtsInput bts;
-    bts.hubSpeed = std::strtod(argv[8], nullptr);
-    bts.hubHeight = std::strtod(argv[9], nullptr);
-    bts.shearExponent = std::strtod(argv[10], nullptr);
+    bts.hub = {std::strtod(argv[8], nullptr), std::strtod(argv[9], nullptr),
+               std::strtod(argv[10], nullptr)};
     bts.description = "Galevox test box, seed 4711";
-    galevox::checkBtsInput(p, bts.hubSpeed, bts.hubHeight, bts.shearExponent);
+    galevox::checkBtsInput(p, bts.hub);
     galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts);
 
     galevox::NetcdfInput nc;
-    nc.hubSpeed = bts.hubSpeed;
-    nc.hubHeight = bts.hubHeight;
+    nc.hub = bts.hub;
     nc.compress = true;
     galevox::DesignStandard standard;
     standard.turbineClass = "II";
     standard.category = "B";
     standard.iref = 0.14;
     standard.model = "NTM";
-    standard.hubSpeed = bts.hubSpeed;
-    standard.hubHeight = bts.hubHeight;
+    standard.hubSpeed = bts.hub.speed;
+    standard.hubHeight = bts.hub.height;
     standard.sigma1 = 1.834;
     standard.sigmaIso = 1.0087;
     nc.designStandard = standard;

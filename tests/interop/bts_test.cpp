@@ -12,14 +12,14 @@
 #include <memory>
 #include <sstream>
 
-#include "box_buffer.hpp"
-#include "box_files.hpp"
-#include "box_reader.hpp"
-#include "bts_file.hpp"
-#include "inflowwind_file.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/bts_file.hpp"
+#include "driver/files/inflowwind_file.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 #include "inflowwind_harness.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
 #include "test_runs.hpp"
 
 namespace {
@@ -62,11 +62,9 @@ TEST(BtsInterop, ReadsTheSameVelocitiesAsFromTheRawFiles) {
   galevox::writeInflowWindFile(folder.file("raw.dat"), "raw.dat", in);
 
   galevox::BtsInput bts;
-  bts.hubHeight = in.hubHeight;
-  bts.hubSpeed = in.hubSpeed;
-  bts.shearExponent = in.shearExponent;
+  bts.hub = in.hub;
   bts.description = in.description;
-  galevox::checkBtsInput(p, bts.hubSpeed, bts.hubHeight, bts.shearExponent);
+  galevox::checkBtsInput(p, bts.hub);
   galevox::writeBtsFile(folder.file("box.bts"), "box.bts", p, view, bts);
   writeBtsInputFile(folder.file("raw.dat"), folder.file("bts.dat"), "box.bts");
 
@@ -83,8 +81,8 @@ TEST(BtsInterop, ReadsTheSameVelocitiesAsFromTheRawFiles) {
   for (int j = 0; j < in.ny; ++j)
     for (int k = 0; k < in.nz; ++k)
       points.push_back({0.0, (in.ny - 1) * in.dy / 2.0 - j * in.dy,
-                        in.hubHeight - (in.nz - 1) * in.dz / 2.0 + k * in.dz});
-  const double dt = in.dx / in.hubSpeed;
+                        in.hub.height - (in.nz - 1) * in.dz / 2.0 + k * in.dz});
+  const double dt = in.dx / in.hub.speed;
   const InflowWindRun raw = runInflowWind(driver, folder, "raw.dat", points, dt, in.nx - 1);
   ASSERT_EQ(raw.status, 0) << raw.out << raw.err;
   const InflowWindRun full = runInflowWind(driver, folder, "bts.dat", points, dt, in.nx - 1);

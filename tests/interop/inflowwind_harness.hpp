@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "box_files.hpp"
-#include "box_reader.hpp"
-#include "inflowwind_file.hpp"
-#include "memory_need.hpp"
-#include "number_text.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
+#include "driver/base/number_text.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/inflowwind_file.hpp"
+#include "driver/run/memory_need.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -43,9 +43,9 @@ inline galevox::Box writeInteropBox(const TempFolder &folder) {
 inline galevox::InflowWindInput interopInflowWindInput(const galevox::RunParameters &p) {
   galevox::InflowWindInput in = galevox::inflowWindGrid(p);
   in.componentFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
-  in.hubHeight = 100.0;
-  in.hubSpeed = 10.0;
-  in.shearExponent = 0.2;
+  in.hub.height = 100.0;
+  in.hub.speed = 10.0;
+  in.hub.shearExponent = 0.2;
   in.description = "64 x 8 x 8 box, spacing 2, seed 202";
   return in;
 }

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <memory>
 
-#include "box_buffer.hpp"
-#include "box_files.hpp"
-#include "box_reader.hpp"
-#include "inflowwind_file.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/inflowwind_file.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 #include "inflowwind_harness.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
 #include "test_runs.hpp"
 
 namespace {
@@ -35,15 +35,15 @@ TEST(InflowWindInterop, ReadsTheRawFilesAtEveryGridNode) {
   for (int j = 0; j < in.ny; ++j)
     for (int k = 0; k < in.nz; ++k)
       points.push_back({0.0, (in.ny - 1) * in.dy / 2.0 - j * in.dy,
-                        in.hubHeight - (in.nz - 1) * in.dz / 2.0 + k * in.dz});
-  const double dt = in.dx / in.hubSpeed;
+                        in.hub.height - (in.nz - 1) * in.dz / 2.0 + k * in.dz});
+  const double dt = in.dx / in.hub.speed;
   const InflowWindRun run =
       runInflowWind(driver, folder, "box_inflowwind.dat", points, dt, in.nx - 1);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   ASSERT_EQ(run.samples.size(), static_cast<std::size_t>(in.nx) * points.size()) << run.out;
 
   // The driver computes in single precision: a few float steps of the values.
-  const double tolerance = 1e-5 * in.hubSpeed;
+  const double tolerance = 1e-5 * in.hub.speed;
   double largest = 0.0;
   for (std::size_t s = 0; s < run.samples.size(); ++s) {
     const WindSample &sample = run.samples[s];
@@ -54,7 +54,7 @@ TEST(InflowWindInterop, ReadsTheRawFilesAtEveryGridNode) {
     ASSERT_EQ(sample.y, points[s % points.size()].y) << "row " << s;
     ASSERT_EQ(sample.z, points[s % points.size()].z) << "row " << s;
     const std::size_t node = (static_cast<std::size_t>(i) * in.ny + j) * in.nz + k;
-    const double mean = in.hubSpeed * std::pow(sample.z / in.hubHeight, in.shearExponent);
+    const double mean = in.hub.speed * std::pow(sample.z / in.hub.height, in.hub.shearExponent);
     for (int c = 0; c < 3; ++c) {
       const double expected = box.components[c][node] + (c == 0 ? mean : 0.0);
       const double difference = std::fabs(sample.velocity[c] - expected);

@@ -12,49 +12,98 @@ import galevox
 GRID = dict(shape=(16, 8, 8), spacing=(2.0, 2.0, 2.0))
 GRID_ARGS = ["--nx", "16", "--ny", "8", "--nz", "8"]
 
-# generate's arguments, the same input on the command line.
+# Python's and the command line's names for the inputs the messages mention.
+PYTHON_NAMES = {"nx": "shape[0]", "ny": "shape[1]", "nz": "shape[2]", "dx": "spacing[0]",
+                "dy": "spacing[1]", "dz": "spacing[2]", "alpha_eps": "alpha_eps",
+                "length_scale": "length_scale", "gamma": "gamma", "hub_speed": "hub_speed",
+                "hub_height": "hub_height", "shear_exponent": "shear_exponent",
+                "model": "model", "category": "category", "turbine_class": "turbine_class",
+                "iref": "iref"}
+CLI_NAMES = {"nx": "--nx", "ny": "--ny", "nz": "--nz", "dx": "--dx", "dy": "--dy", "dz": "--dz",
+             "alpha_eps": "--alpha-eps", "length_scale": "--length-scale", "gamma": "--gamma",
+             "hub_speed": "--hub-speed", "hub_height": "--hub-height",
+             "shear_exponent": "--shear-exponent", "model": "--turbulence-model",
+             "category": "--turbulence-category", "turbine_class": "--turbine-class",
+             "iref": "--iref"}
+
+# generate's arguments, the same input on the command line, the input the
+# refusal is about, and the message with {input} where it names an input.
 REFUSED = [
-    (dict(shape=(6, 8, 8)), ["--nx", "6"]),
-    (dict(shape=(16, 8, 0)), ["--nz", "0"]),
-    (dict(spacing=(float("nan"), 2.0, 2.0)), ["--dx", "nan"]),
-    (dict(spacing=(2.0, float("inf"), 2.0)), ["--dy", "inf"]),
-    (dict(spacing=(2.0, 2.0, 0.0)), ["--dz", "0.0"]),
-    (dict(spacing=(2.0, -1.5, 2.0)), ["--dy", "-1.5"]),
-    (dict(alpha_eps=-1.0), ["--alpha-eps", "-1.0"]),
-    (dict(length_scale=1e6), ["--length-scale", "1000000.0"]),
-    (dict(gamma=250.0), ["--gamma", "250.0"]),
-    (dict(shape=(16, 2**31, 8)), ["--ny", str(2**31)]),
+    (dict(shape=(6, 8, 8)), ["--nx", "6"], "nx",
+     "Points along x must be a power of two between 1 and 1073741824 (got 6)"),
+    (dict(shape=(16, 8, 0)), ["--nz", "0"], "nz",
+     "Points along z must be a power of two between 1 and 1073741824 (got 0)"),
+    (dict(spacing=(float("nan"), 2.0, 2.0)), ["--dx", "nan"], "dx",
+     "Spacing along x must be between 0.001 and 10000 (got nan)"),
+    (dict(spacing=(2.0, float("inf"), 2.0)), ["--dy", "inf"], "dy",
+     "Spacing along y must be between 0.001 and 10000 (got inf)"),
+    (dict(spacing=(2.0, 2.0, 0.0)), ["--dz", "0.0"], "dz",
+     "Spacing along z must be between 0.001 and 10000 (got 0)"),
+    (dict(alpha_eps=-1.0), ["--alpha-eps", "-1.0"], "alpha_eps",
+     "alfaeps must be 0 or between 1e-08 and 10000 (got -1)"),
+    (dict(length_scale=1e6), ["--length-scale", "1000000.0"], "length_scale",
+     "L must be between 0.01 and 100000 (got 1e+06)"),
+    (dict(gamma=250.0), ["--gamma", "250.0"], "gamma", "gamma must be between -100 and 100 (got 250)"),
+    (dict(shape=(16, 2**31, 8)), ["--ny", str(2**31)], "ny", '"2147483648" is an invalid integer'),
+    (dict(hub_speed=10.0), ["--hub-speed", "10"], "hub_height",
+     "give {hub_speed} and {hub_height} together"),
+    (dict(hub_speed=10.0, hub_height=-5.0), ["--hub-speed", "10", "--hub-height", "-5"],
+     "hub_height", 'the hub height (m) must be a finite number above 0 (got "-5")'),
+    (dict(hub_speed=10.0, hub_height=90.0, shear_exponent=float("inf")),
+     ["--hub-speed", "10", "--hub-height", "90", "--shear-exponent", "inf"], "shear_exponent",
+     'the power-law exponent must be a finite number of 0 or more (got "inf")'),
 ]
 
 
-@pytest.mark.parametrize("arguments,cli_args", REFUSED, ids=lambda v: str(v))
-def test_refusals_carry_the_cli_message(arguments, cli_args, cli, tmp_path):
+@pytest.mark.parametrize("arguments,cli_args,field,message", REFUSED, ids=lambda v: str(v))
+def test_each_front_end_names_its_own_inputs(arguments, cli_args, field, message, cli, tmp_path):
     with pytest.raises(ValueError) as refused:
         galevox.generate(**{**GRID, **arguments})
+    python_text = message.format(**PYTHON_NAMES)
+    expected = python_text if python_text.startswith(PYTHON_NAMES[field]) else \
+        f"{PYTHON_NAMES[field]}: {python_text}"
+    assert str(refused.value) == expected
+    assert "--" not in str(refused.value)
     result = cli(tmp_path, *GRID_ARGS, *cli_args, expect=2)
-    assert str(refused.value) in result.stderr
+    assert result.stderr.startswith(f"galevox: {CLI_NAMES[field]}: {message.format(**CLI_NAMES)}")
     assert not list(tmp_path.iterdir())
 
 
 STANDARD = dict(model="NTM", hub_speed=10.0, hub_height=90.0, category="B")
-STANDARD_ARGS = {"model": "--turbulence-model", "hub_speed": "--hub-speed",
-                 "hub_height": "--hub-height", "category": "--turbulence-category",
-                 "turbine_class": "--turbine-class"}
+
+# design_standard's refusals: the input, and the message with {input} where it names one.
+STANDARD_REFUSED = [
+    (dict(model="XYZ"), "model", 'unknown turbulence model "XYZ"; use NTM, ETM or EWM'),
+    (dict(category="Z"), "category", 'unknown turbulence category "Z"; use A+, A, B or C'),
+    (dict(model="ETM", turbine_class="IV"), "turbine_class",
+     'unknown turbine class "IV"; use I, II or III'),
+    (dict(model="ETM"), "turbine_class", "the ETM model needs {turbine_class} I, II or III"),
+    (dict(hub_speed=-3.0), "hub_speed",
+     'the hub speed (m/s) must be a finite number above 0 (got "-3")'),
+    (dict(hub_height=float("nan")), "hub_height",
+     'the hub height (m) must be a finite number above 0 (got "nan")'),
+    (dict(category=None), "category", "the NTM model needs {category} A+, A, B or C, or {iref}"),
+]
 
 
-@pytest.mark.parametrize("change", [dict(model="XYZ"), dict(category="Z"),
-                                    dict(model="ETM", turbine_class="IV"), dict(model="ETM"),
-                                    dict(hub_speed=-3.0), dict(hub_height=float("nan"))],
-                         ids=str)
-def test_design_standard_refusals(change, cli, tmp_path):
-    inputs = {**STANDARD, **change}
+@pytest.mark.parametrize("change,field,message", STANDARD_REFUSED, ids=str)
+def test_design_standard_refusals(change, field, message, cli, tmp_path):
+    inputs = {k: v for k, v in {**STANDARD, **change}.items() if v is not None}
     with pytest.raises(ValueError) as refused:
         galevox.design_standard(**inputs)
+    assert str(refused.value) == f"{PYTHON_NAMES[field]}: {message.format(**PYTHON_NAMES)}"
     args = []
     for key, value in inputs.items():
-        args += [STANDARD_ARGS[key], repr(value) if isinstance(value, float) else value]
+        # A float as its shortest text, as the driver shows a number it was given.
+        args += [CLI_NAMES[key], repr(value).removesuffix(".0") if isinstance(value, float) else value]
     result = cli(tmp_path, *GRID_ARGS, *args, expect=2)
-    assert str(refused.value) in result.stderr
+    assert result.stderr.startswith(f"galevox: {CLI_NAMES[field]}: {message.format(**CLI_NAMES)}")
+
+
+def test_hub_beside_a_design_standard_is_refused():
+    standard = galevox.design_standard(**STANDARD)
+    with pytest.raises(ValueError, match="^hub_speed and hub_height come from the design standard"):
+        galevox.generate(**GRID, design_standard=standard, hub_speed=10.0)
 
 
 def test_tensor_that_contradicts_the_design_standard():
@@ -80,8 +129,8 @@ def test_wrong_values(arguments):
         galevox.generate(**{**GRID, **arguments})
 
 
-def test_unaddressable_grid_is_a_memory_error():
-    with pytest.raises(MemoryError, match="more memory than can be addressed"):
+def test_unaddressable_grid_is_refused_as_on_the_command_line():
+    with pytest.raises(ValueError, match="is too large to address; use fewer points"):
         galevox.generate(shape=(2**30, 2**29, 2**29), spacing=(1.0, 1.0, 1.0))
 
 

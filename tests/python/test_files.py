@@ -124,8 +124,11 @@ def test_scaling_matches_the_cli(scaling, cli_scaling, cli, tmp_path):
 
 def test_sigma1_scaling_needs_a_design_standard():
     box = galevox.generate(**CASE)
-    with pytest.raises(ValueError, match="--scale-to-sigma"):
+    with pytest.raises(ValueError) as refused:
         box.scale_to_sigma()
+    assert str(refused.value) == (
+        "scale_to_sigma() scales u to sigma1 of the design-standard route; give model and its "
+        "inputs, or three target sigmas with targets")
 
 
 def test_to_xarray_coordinates():

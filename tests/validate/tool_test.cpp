@@ -7,11 +7,11 @@
 #include <memory>
 #include <sstream>
 
-#include "box_buffer.hpp"
-#include "box_files.hpp"
-#include "brisolt_interface.hpp"
-#include "run_box.hpp"
-#include "run_checks.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/brisolt_interface.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_checks.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 

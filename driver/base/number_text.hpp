@@ -1,0 +1,29 @@
+// Conversion of typed text to numbers, with "." as the decimal separator
+// whatever the locale.
+#ifndef GALEVOX_NUMBER_TEXT_HPP
+#define GALEVOX_NUMBER_TEXT_HPP
+
+#include <cstdint>
+#include <string>
+
+namespace galevox {
+
+// Decimal float: blanks/control characters (codes <= 32) around it ignored,
+// optional sign, digits with at most one ".", optional exponent, or Inf/Nan in
+// any case; no "," anywhere; at most 255 characters. Extended precision.
+bool parseFloatText(const std::string &text, long double &value);
+
+// 32-bit integer: leading blanks and tabs, optional sign, optional base prefix
+// ("$", "x", "X", "0x" hex, "%" binary, "&" octal), digits to the end.
+bool parseIntegerText(const std::string &text, std::int32_t &value);
+
+// printf-style formatting in the "C" locale, so that numbers written to files
+// and messages keep "." as the decimal point whatever locale the process uses.
+std::string formatInCLocale(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The shortest decimal text that reads back as exactly this double.
+std::string shortestText(double value);
+
+} // namespace galevox
+
+#endif

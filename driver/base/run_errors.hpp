@@ -1,0 +1,129 @@
+// Errors that end one run. Each front end shows the message: the window in its
+// error dialog, the command-line tools on standard error with their exit
+// status, the Python package as an exception.
+#ifndef GALEVOX_DRIVER_BASE_RUN_ERRORS_HPP
+#define GALEVOX_DRIVER_BASE_RUN_ERRORS_HPP
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace galevox {
+
+// The input a message is about, so that a front end can point at its own
+// control and call it by its own name.
+enum class RunField {
+  None,
+  PointsX,
+  PointsY,
+  PointsZ,
+  SpacingX,
+  SpacingY,
+  SpacingZ,
+  AlphaEpsilon,
+  L,
+  Gamma,
+  Seed,
+  Seeds,
+  FileU,
+  FileV,
+  FileW,
+  TurbineClass,
+  Category,
+  Iref,
+  Model,
+  HubSpeed,
+  HubHeight,
+  ShearExponent,
+  ScaleToSigma,
+  TargetSigma,
+  Format,
+};
+
+// A front end's name for an input: "--hub-speed", "hub_speed", a label.
+using FieldNames = std::string (*)(RunField);
+
+// Plain words for an input, for messages without a front end ("the hub speed").
+std::string plainFieldName(RunField field);
+
+// A message that may name other inputs; each front end renders the names.
+class InputMessage {
+public:
+  using Piece = std::variant<std::string, RunField>;
+  InputMessage(std::string text) : pieces_{std::move(text)} {}
+  InputMessage(const char *text) : pieces_{std::string(text)} {}
+  InputMessage(std::initializer_list<Piece> pieces) : pieces_(pieces) {}
+
+  std::string render(FieldNames names) const;
+
+private:
+  std::vector<Piece> pieces_;
+};
+
+// A value was refused before anything was written: the input it came from,
+// the value as given (empty when the refusal is about a missing input or a
+// combination), and the message.
+class InputError : public std::runtime_error {
+public:
+  InputError(RunField field, const InputMessage &message, std::string value = std::string())
+      : std::runtime_error(message.render(plainFieldName)), field_(field), message_(message),
+        value_(std::move(value)) {}
+  RunField field() const { return field_; }
+  const std::string &value() const { return value_; }
+  // The message with the inputs it mentions in a front end's names.
+  std::string message(FieldNames names) const { return message_.render(names); }
+
+private:
+  RunField field_;
+  InputMessage message_;
+  std::string value_;
+};
+
+// The box buffer could not be sized or allocated; nothing was written.
+class MemoryError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file or standard output could not be written. The message is the cause
+// ("File not found", "Access denied", ...); path() names what failed, empty
+// when the message says it already.
+class FileError : public std::runtime_error {
+public:
+  explicit FileError(const std::string &message, std::string path = std::string())
+      : std::runtime_error(message), path_(std::move(path)) {}
+  const std::string &path() const { return path_; }
+
+  // "<path>: <cause>", or the message alone when no path is known.
+  std::string describe() const { return path_.empty() ? what() : path_ + ": " + what(); }
+
+private:
+  std::string path_;
+};
+
+// Another run holds the lock on one of the files this run would write.
+class LockError : public FileError {
+public:
+  using FileError::FileError;
+};
+
+// A box on disk that cannot be read; the message names the file and what is wrong.
+class BoxReadError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A synthesised box that cannot be published as asked: it cannot be scaled (a
+// component without variance), or a format cannot hold its values. Nothing is
+// published.
+class BoxValueError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,72 @@
+// What the files of a box say beyond the library's inputs, and what a run
+// asks for beyond the four files of the window: the design-standard values,
+// the hub (which places the box in a turbine's inflow), the scaling, and the
+// command.
+#ifndef GALEVOX_DRIVER_BOX_BOX_DESCRIPTION_HPP
+#define GALEVOX_DRIVER_BOX_BOX_DESCRIPTION_HPP
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "driver/box/hub.hpp"
+
+namespace galevox {
+
+// A design-standard turbulence model's inputs and what it derives, all in
+// double (driver/run/design_standard.hpp derives them).
+struct DesignStandard {
+  std::string turbineClass; // empty when not given (NTM and EWM do not need it)
+  std::string category;     // empty when Iref was given directly
+  double iref = 0.0;
+  std::string model;
+  double hubSpeed = 0.0, hubHeight = 0.0;
+  double sigma1 = 0.0, sigmaIso = 0.0;
+  double lengthScale = 0.0, gamma = 0.0, alphaEpsilon = 0.0;
+};
+
+struct ScalingRequest {
+  enum class Method {
+    None,
+    // One factor sigma1 / sigma_u for all three components: keeps the
+    // tensor's anisotropy and the u-w correlation.
+    Sigma1,
+    // One factor per component, to the three targets.
+    PerComponent,
+  };
+  Method method = Method::None;
+  std::array<double, 3> targets{}; // Sigma1: targets[0] is sigma1
+};
+
+// What a scaling did, for the metadata file.
+struct ScalingRecord {
+  std::string method; // "sigma1" or "per_component"
+  std::array<double, 3> targets{}, factors{}, sigmaBefore{}, sigmaAfter{};
+};
+
+struct BoxDescription {
+  std::optional<DesignStandard> designStandard;
+  std::optional<Hub> hub;
+  std::optional<ScalingRecord> scaling; // filled in by the run
+  std::string command;                  // the command line or API call
+};
+
+// The formats a box is written in: the raw files of today (u, v, w, info and,
+// with a hub, the InflowWind input file), TurbSim's .bts, netCDF.
+struct OutputFormats {
+  bool raw = true;
+  bool bts = false;      // <stem>.bts, needs the hub
+  bool netcdf = false;   // <stem>.nc
+  bool compress = false; // deflate the netCDF variables
+};
+
+struct BoxRequest {
+  BoxDescription description;
+  ScalingRequest scaling;
+  OutputFormats formats;
+  bool metadata = true; // <stem>.json, listing every file written
+};
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,157 @@
+#include "driver/files/box_file_set.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "driver/base/library_version.hpp"
+#include "driver/base/number_text.hpp"
+#include "driver/files/box_files.hpp"
+#include "driver/files/bts_file.hpp"
+#include "driver/files/inflowwind_file.hpp"
+#include "driver/files/metadata_file.hpp"
+#include "driver/files/netcdf_file.hpp"
+
+namespace galevox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kComponentRoles[3] = {"u", "v", "w"};
+
+std::vector<std::string> namesOf(const std::vector<PlannedFile> &planned) {
+  std::vector<std::string> names;
+  for (const PlannedFile &file : planned)
+    names.push_back(file.name);
+  return names;
+}
+
+// For tests of interrupted writes: GALEVOX_TEST_PAUSE_AFTER_FILE_MS makes the
+// writer wait after each finished temporary file.
+void pauseForTests() {
+  static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
+  if (pause != nullptr)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
+}
+
+// One line on the box for the headers of other formats: the same for a run
+// and for a conversion of its files.
+std::string boxSummary(const RunParameters &p) {
+  const std::array<float, 3> d = spacing(p);
+  return formatInCLocale("Galevox %s box %dx%dx%d, spacing %.9g %.9g %.9g m, alfaeps %.9g, L %.9g "
+                         "m, Gamma %.9g, seed %d, compensation %s",
+                         libraryVersion().c_str(), static_cast<int>(p.pointsLong),
+                         static_cast<int>(p.pointsWide), static_cast<int>(p.pointsHigh),
+                         double(d[0]), double(d[1]), double(d[2]), double(p.alphaEpsilon),
+                         double(p.L), double(p.gamma), static_cast<int>(p.seed),
+                         p.highFrequencyCompensation ? "on" : "off");
+}
+
+InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
+                                const BoxView &box, const BoxDescription &d) {
+  InflowWindInput input = inflowWindGrid(p);
+  const fs::path folder = fs::path(datName).parent_path();
+  for (int c = 0; c < 3; ++c)
+    input.componentFiles[c] =
+        fs::path(p.fileNames[c]).lexically_proximate(folder.empty() ? "." : folder).string();
+  input.hub = *d.hub;
+  input.description = formatInCLocale(
+      "Galevox box %dx%dx%d, alfaeps %.9g, L %.9g, Gamma %.9g, seed %d; sigma u v w of the box: "
+      "%.6g %.6g %.6g m/s",
+      static_cast<int>(p.pointsLong), static_cast<int>(p.pointsWide),
+      static_cast<int>(p.pointsHigh), double(p.alphaEpsilon), double(p.L), double(p.gamma),
+      static_cast<int>(p.seed), componentSigma(box, 0), componentSigma(box, 1),
+      componentSigma(box, 2));
+  return input;
+}
+
+} // namespace
+
+std::string stemOf(const std::string &uFileName) {
+  const std::string info = infoFileName(uFileName);
+  return info.substr(0, info.size() - 4);
+}
+
+std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request) {
+  const OutputFormats &formats = request.formats;
+  const std::string stem = stemOf(p.fileNames[0]);
+  std::vector<PlannedFile> planned;
+  if (formats.raw) {
+    planned = {{"u", p.fileNames[0]}, {"v", p.fileNames[1]}, {"w", p.fileNames[2]}};
+    if (request.description.hub)
+      planned.push_back({"inflowwind", stem + "_inflowwind.dat"});
+  }
+  if (formats.bts)
+    planned.push_back({"bts", stem + ".bts"});
+  if (formats.netcdf)
+    planned.push_back({"netcdf", stem + ".nc"});
+  if (formats.raw)
+    planned.push_back({"info", stem + ".txt"});
+  if (request.metadata)
+    planned.push_back({"metadata", stem + ".json"});
+  return planned;
+}
+
+BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
+    : planned_(plannedFiles(p, request)), formats_(request.formats),
+      files_(namesOf(planned_), (request.formats.raw ? 1 : 0) + (request.metadata ? 1 : 0)) {}
+
+void BoxFileSet::write(const RunParameters &p, const BoxView &box,
+                       const BoxDescription &description) {
+  writeAll(p, box, description, false);
+}
+
+std::array<std::string, 3> BoxFileSet::componentTemporaries() {
+  std::array<std::string, 3> names;
+  for (std::size_t f = 0; f < planned_.size(); ++f)
+    for (int c = 0; c < 3; ++c)
+      if (planned_[f].role == kComponentRoles[c])
+        names[c] = files_.temporaryName(f);
+  if (names[0].empty())
+    throw std::logic_error("the u, v, w files are not planned");
+  return names;
+}
+
+void BoxFileSet::writeAroundComponents(const RunParameters &p, const BoxView &box,
+                                       const BoxDescription &description) {
+  writeAll(p, box, description, true);
+}
+
+void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
+                          const BoxDescription &description, bool componentsWritten) {
+  std::vector<BoxFile> written;
+  for (std::size_t f = 0; f < planned_.size(); ++f) {
+    const PlannedFile &file = planned_[f];
+    const std::string &path = files_.temporaryName(f);
+    if (file.role == "metadata") {
+      OutputFile json(path, file.name);
+      const std::string text = metadataText(file.name, p, description, written);
+      json.write(text.data(), text.size());
+      json.close();
+      continue;
+    }
+    if (file.role == "info")
+      written.push_back({file.role, writeInfoFile(path, file.name, p)});
+    else if (file.role == "bts")
+      written.push_back(
+          {file.role, writeBtsFile(path, file.name, p, box, {*description.hub, boxSummary(p)})});
+    else if (file.role == "netcdf")
+      written.push_back({file.role, writeNetcdfFile(path, file.name, p, box,
+                                                    {description.designStandard, description.hub,
+                                                     formats_.compress})});
+    else if (file.role == "inflowwind")
+      written.push_back(
+          {file.role,
+           writeInflowWindFile(path, file.name, inflowWindInput(file.name, p, box, description))});
+    else if (componentsWritten)
+      written.push_back({file.role, describeComponentFile(file.name, box, static_cast<int>(f))});
+    else
+      written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});
+    pauseForTests();
+  }
+  files_.commit();
+}
+
+} // namespace galevox

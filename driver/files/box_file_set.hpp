@@ -1,0 +1,69 @@
+// All the files of one box, claimed before the synthesis and published
+// together after it: the u, v, w files and the InflowWind input file (raw
+// format, the latter when the hub is known), <stem>.bts, <stem>.nc, then the
+// info and metadata files, which describe the set and go in last.
+#ifndef GALEVOX_BOX_FILE_SET_HPP
+#define GALEVOX_BOX_FILE_SET_HPP
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "driver/box/box_description.hpp"
+#include "driver/box/box_view.hpp"
+#include "driver/box/run_parameters.hpp"
+#include "driver/files/output_set.hpp"
+
+namespace galevox {
+
+// One file of the set: its role in the metadata ("u", "info", ...) and name.
+struct PlannedFile {
+  std::string role;
+  std::string name;
+};
+
+// The files a run writes, in publishing order.
+std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request);
+
+// The stem of a box's files: the info file's name without .txt.
+std::string stemOf(const std::string &uFileName);
+
+// Refusals about a box's files before anything is synthesised or written:
+// component names that are empty or equal, or that the info file would
+// overwrite; names that are the same file under different spellings (./u.bin,
+// ../out/u.bin, a hard link), a folder, or hold control characters (which
+// would break the line-per-name info file); and what a format needs of the
+// run (a .bts file needs the hub and a grid above the ground). Throws
+// InputError naming the field of the offending name (the u field for the
+// files named after the u file). Writes nothing.
+void checkBoxFiles(const RunParameters &p, const BoxRequest &request);
+
+class BoxFileSet {
+public:
+  // Locks every name (throws LockError when another run holds one).
+  BoxFileSet(const RunParameters &p, const BoxRequest &request);
+
+  // Writes every file of the box under its temporary name and publishes them
+  // together; throws FileError naming the file.
+  void write(const RunParameters &p, const BoxView &box, const BoxDescription &description);
+
+  // For boxes whose u, v, w files are written elsewhere (by the ranks of a
+  // box spread over processes): their temporary names (the raw format must
+  // be planned), and write() with those files complete and holding `box`,
+  // which are then hashed rather than written.
+  std::array<std::string, 3> componentTemporaries();
+  void writeAroundComponents(const RunParameters &p, const BoxView &box,
+                             const BoxDescription &description);
+
+private:
+  void writeAll(const RunParameters &p, const BoxView &box, const BoxDescription &description,
+                bool componentsWritten);
+
+  std::vector<PlannedFile> planned_;
+  OutputFormats formats_;
+  OutputSet files_;
+};
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,155 @@
+// The input file follows the fixed line sequence that InflowWind reads: three
+// free header lines, then `value  Key  - description` lines and section lines
+// in their places. Sections for other wind types carry harmless values of the
+// right type, because the reader parses every one of them.
+#include "driver/files/inflowwind_file.hpp"
+
+#include <array>
+
+#include "driver/base/number_text.hpp"
+#include "driver/base/run_errors.hpp"
+
+namespace galevox {
+namespace {
+
+// Nine significant digits read back as the same float.
+std::string floatText(float value) {
+  return formatInCLocale("%.9g", static_cast<double>(value));
+}
+
+// A double-quoted string. InflowWind finds the key after the first closing
+// quote, so a name with a quote in it cannot be written.
+std::string quoted(const std::string &text, const char *component, RunField field) {
+  if (text.find('"') != std::string::npos)
+    throw InputError(field, formatInCLocale("The %s file name \"%s\" holds a double quote, which "
+                                            "an InflowWind input file cannot carry; choose another "
+                                            "name",
+                                            component, text.c_str()));
+  return "\"" + text + "\"";
+}
+
+// One line: control characters would break the line sequence.
+std::string singleLine(std::string text) {
+  for (char &c : text)
+    if (static_cast<unsigned char>(c) < 32)
+      c = ' ';
+  return text;
+}
+
+class InputWriter {
+public:
+  explicit InputWriter(OutputFile &file) : file_(file) {}
+
+  void line(const std::string &text) { file_.writeLine(text); }
+  void section(const char *title) {
+    const std::string text = formatInCLocale("====== %s ", title);
+    line(text + std::string(text.size() < 100 ? 100 - text.size() : 0, '='));
+  }
+  void value(const std::string &value, const char *key, const char *description) {
+    line(formatInCLocale("%-24s %-19s - %s", value.c_str(), key, description));
+  }
+
+private:
+  OutputFile &file_;
+};
+
+} // namespace
+
+InflowWindInput inflowWindGrid(const RunParameters &p) {
+  InflowWindInput input;
+  input.nx = p.pointsLong;
+  input.ny = p.pointsWide;
+  input.nz = p.pointsHigh;
+  const std::array<float, 3> d = spacing(p);
+  input.dx = d[0];
+  input.dy = d[1];
+  input.dz = d[2];
+  return input;
+}
+
+WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
+                                const InflowWindInput &input) {
+  const std::string uFile = quoted(input.componentFiles[0], "u", RunField::FileU);
+  const std::string vFile = quoted(input.componentFiles[1], "v", RunField::FileV);
+  const std::string wFile = quoted(input.componentFiles[2], "w", RunField::FileW);
+  OutputFile file(path, shownName, "w");
+  InputWriter out(file);
+  // Shortest texts ("0.2", not "0.20000000000000001") read back as the same doubles.
+  const std::string hubHeight = shortestText(input.hub.height);
+  const std::string hubSpeed = shortestText(input.hub.speed);
+  const std::string exponent = shortestText(input.hub.shearExponent);
+
+  out.line("------- InflowWind input file: a Galevox box as three raw files (WindType 5) -------");
+  out.line(singleLine(input.description));
+  out.section("Wind type and output points");
+  out.value("False", "Echo", "echo the input to <RootName>.ech (flag)");
+  out.value("5", "WindType", "5: three raw binary files, one per component");
+  out.value("0", "PropagationDir", "direction of propagation (deg)");
+  out.value("0", "VFlowAng", "upflow angle (deg)");
+  out.value("False", "VelInterpCubic", "cubic interpolation in time (flag)");
+  out.value("1", "NWindVel", "number of points for the Wind*Vel* outputs");
+  out.value("0", "WindVxiList", "their X (m)");
+  out.value("0", "WindVyiList", "their Y (m)");
+  out.value(hubHeight, "WindVziList", "their Z (m): the hub");
+  out.section("Steady wind (WindType 1, unused)");
+  out.value(hubSpeed, "HWindSpeed", "horizontal wind speed (m/s)");
+  out.value(hubHeight, "RefHt", "reference height (m)");
+  out.value(exponent, "PLexp", "power-law exponent (-)");
+  out.section("Uniform wind file (WindType 2, unused)");
+  out.value("\"unused\"", "FileName_Uni", "uniform wind file");
+  out.value(hubHeight, "RefHt_Uni", "reference height (m)");
+  out.value("1", "RefLength", "reference length for linear shear (m)");
+  out.section("Binary full-field file (WindType 3, unused)");
+  out.value("\"unused\"", "FileName_BTS", "full-field wind file");
+  out.section("Bladed-style full-field files (WindType 4 and 7, unused)");
+  out.value("\"unused\"", "FilenameRoot", "root name of the wind files");
+  out.value("False", "TowerFile", "tower file present (flag)");
+  out.section("The box: three raw files of 4-byte floats, x slowest, z fastest");
+  out.value(uFile, "FileName_u", "u file, relative to this file");
+  out.value(vFile, "FileName_v", "v file, relative to this file");
+  out.value(wFile, "FileName_w", "w file, relative to this file");
+  out.value(std::to_string(input.nx), "nx", "points along x (-)");
+  out.value(std::to_string(input.ny), "ny", "points along y (-)");
+  out.value(std::to_string(input.nz), "nz", "points along z (-)");
+  out.value(floatText(input.dx), "dx", "spacing along x (m)");
+  out.value(floatText(input.dy), "dy", "spacing along y (m)");
+  out.value(floatText(input.dz), "dz", "spacing along z (m)");
+  out.value(hubHeight, "RefHt_HAWC", "height of the grid's vertical centre: the hub (m)");
+  out.section("Scaling: none, the box is used as written");
+  out.value("0", "ScaleMethod", "0: no scaling");
+  out.value("1", "SFx", "u scale factor (-), unused");
+  out.value("1", "SFy", "v scale factor (-), unused");
+  out.value("1", "SFz", "w scale factor (-), unused");
+  out.value("0", "SigmaFx", "u standard deviation (m/s), unused");
+  out.value("0", "SigmaFy", "v standard deviation (m/s), unused");
+  out.value("0", "SigmaFz", "w standard deviation (m/s), unused");
+  out.section("Mean wind profile, added to u");
+  out.value(hubSpeed, "URef", "mean speed at the hub, also the frozen-turbulence speed (m/s)");
+  out.value("2", "WindProfile", "2: power law");
+  out.value(exponent, "PLExp_HAWC", "power-law exponent (-)");
+  out.value("0.03", "Z0", "roughness length (m), unused by the power law");
+  out.value("0", "XOffset", "shift of the box along x (m)");
+  out.section("Lidar: none");
+  out.value("0", "SensorType", "0: no lidar");
+  out.value("0", "NumPulseGate", "range gates (-)");
+  out.value("30", "PulseSpacing", "distance between range gates (m)");
+  out.value("0", "NumBeam", "beams (-)");
+  out.value("0", "FocalDistanceX", "beam focal distances along x (m)");
+  out.value("0", "FocalDistanceY", "beam focal distances along y (m)");
+  out.value("0", "FocalDistanceZ", "beam focal distances along z (m)");
+  out.value("0 0 0", "RotorApexOffsetPos", "lidar offset from the hub (m)");
+  out.value(hubSpeed, "URefLid", "reference speed for the lidar (m/s)");
+  out.value("0.25", "MeasurementInterval", "time between measurements (s)");
+  out.value("False", "LidRadialVel", "radial component instead of x (flag)");
+  out.value("1", "ConsiderHubMotion", "hub motion affects the lidar (-)");
+  out.section("Output");
+  out.value("False", "SumPrint", "summary to <RootName>.IfW.sum (flag)");
+  out.line("                         OutList             - output channels, one a line:");
+  out.line("\"Wind1VelX\"                u at the hub (m/s)");
+  out.line("\"Wind1VelY\"                v at the hub (m/s)");
+  out.line("\"Wind1VelZ\"                w at the hub (m/s)");
+  out.line("END of the output channels");
+  return file.close();
+}
+
+} // namespace galevox

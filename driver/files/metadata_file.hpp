@@ -1,0 +1,42 @@
+// The metadata file beside every box, <stem>.json (stem: the info file's name
+// without .txt): format "galevox-box", version 1. It records the grid, the
+// tensor values exactly as the library received them, seed and compensation,
+// every file with its size and SHA-256, the layout and how indices map to
+// space, the design-standard inputs and the scaling when used, and the
+// command. The README documents the schema.
+#ifndef GALEVOX_METADATA_FILE_HPP
+#define GALEVOX_METADATA_FILE_HPP
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/box/box.hpp"
+#include "driver/box/run_parameters.hpp"
+#include "driver/files/output_file.hpp"
+
+namespace galevox {
+
+constexpr int kMetadataFormatVersion = 1;
+
+// <stem>.json for a u file name.
+std::string metadataFileName(const std::string &uFileName);
+
+// A file of the box by its role: "u", "v", "w", "info", "inflowwind", ...
+struct BoxFile {
+  std::string role;
+  WrittenFile file;
+};
+
+// The metadata as JSON text (two-space indent, one trailing line feed).
+// File names are stored relative to the metadata file's folder.
+std::string metadataText(const std::string &metadataPath, const RunParameters &p,
+                         const BoxDescription &description, const std::vector<BoxFile> &files);
+
+// Reads a metadata file; throws BoxReadError naming the file and what is wrong.
+BoxMetadata readMetadataFile(const std::string &path);
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,152 @@
+#include "driver/files/output_set.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "driver/base/file_errors.hpp"
+#include "driver/base/interrupt_cleanup.hpp"
+#include "driver/base/run_errors.hpp"
+
+namespace galevox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A hidden name beside `name`: ".<file name><suffix>" in the same folder, so
+// that the final rename never crosses a file system.
+std::string besideName(const std::string &name, const std::string &suffix) {
+  const fs::path path(name);
+  return (path.parent_path() / ("." + path.filename().string() + suffix)).string();
+}
+
+std::string folderOf(const std::string &name) {
+  const fs::path folder = fs::path(name).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+void syncFolder(const std::string &folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  fsync(fd);
+  close(fd);
+}
+
+} // namespace
+
+OutputSet::OutputSet(std::vector<std::string> finalNames, std::size_t describingFiles)
+    : finalNames_(std::move(finalNames)), describingFiles_(describingFiles),
+      temporaries_(finalNames_.size()) {
+  std::vector<std::string> order = finalNames_;
+  std::sort(order.begin(), order.end());
+  try {
+    for (const std::string &name : order)
+      lockName(name);
+  } catch (...) {
+    releaseLocks();
+    throw;
+  }
+}
+
+OutputSet::~OutputSet() {
+  removeTemporaries();
+  releaseLocks();
+}
+
+void OutputSet::lockName(const std::string &name) {
+  Lock lock{besideName(name, ".lock")};
+  lock.slot = rememberPath(lock.path);
+  // A lock file that its holder removed between our open and our flock is no
+  // longer the lock of this name: open the new one and try again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    lock.fd = open(lock.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock.fd < 0) {
+      const int errnum = errno;
+      forgetPath(lock.slot);
+      throw FileError(fileErrorMessage(errnum), name);
+    }
+    if (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+      const int errnum = errno;
+      close(lock.fd);
+      forgetPath(lock.slot);
+      if (errnum == EWOULDBLOCK)
+        throw LockError("another run is writing this file now (lock " + lock.path + ")", name);
+      throw FileError(fileErrorMessage(errnum), name);
+    }
+    struct stat held {
+    }, linked{};
+    if (fstat(lock.fd, &held) == 0 && stat(lock.path.c_str(), &linked) == 0 &&
+        held.st_dev == linked.st_dev && held.st_ino == linked.st_ino) {
+      locks_.push_back(lock);
+      return;
+    }
+    close(lock.fd);
+  }
+  forgetPath(lock.slot);
+  throw LockError("its lock file " + lock.path + " keeps being replaced", name);
+}
+
+const std::string &OutputSet::temporaryName(std::size_t index) {
+  Temporary &temporary = temporaries_.at(index);
+  if (temporary.path.empty()) {
+    temporary.path = besideName(finalNames_[index], "." + std::to_string(getpid()) + ".tmp");
+    temporary.slot = rememberPath(temporary.path);
+  }
+  return temporary.path;
+}
+
+void OutputSet::commit() {
+  const SignalsHeld held;
+  // A folder in the way would fail its rename halfway through the set.
+  for (const std::string &name : finalNames_) {
+    struct stat existing {};
+    if (stat(name.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+      throw FileError(fileErrorMessage(EISDIR), name);
+  }
+  const std::size_t firstDescribing = finalNames_.size() - describingFiles_;
+  // Without its describing files an old box no longer looks complete while its
+  // data files are being replaced.
+  for (std::size_t i = firstDescribing; i < finalNames_.size(); ++i)
+    if (unlink(finalNames_[i].c_str()) != 0 && errno != ENOENT)
+      throw FileError(fileErrorMessage(errno), finalNames_[i]);
+  std::set<std::string> folders;
+  for (std::size_t i = 0; i < finalNames_.size(); ++i) {
+    Temporary &temporary = temporaries_[i];
+    if (std::rename(temporary.path.c_str(), finalNames_[i].c_str()) != 0)
+      throw FileError(fileErrorMessage(errno), finalNames_[i]);
+    forgetPath(temporary.slot);
+    temporary = Temporary{};
+    folders.insert(folderOf(finalNames_[i]));
+  }
+  for (const std::string &folder : folders)
+    syncFolder(folder);
+}
+
+void OutputSet::removeTemporaries() {
+  for (Temporary &temporary : temporaries_)
+    if (!temporary.path.empty()) {
+      unlink(temporary.path.c_str());
+      forgetPath(temporary.slot);
+      temporary = Temporary{};
+    }
+}
+
+void OutputSet::releaseLocks() {
+  // Removed while still held, so that no other run can take a lock on a file
+  // that is about to disappear (it checks that its lock file is still linked).
+  for (Lock &lock : locks_) {
+    unlink(lock.path.c_str());
+    close(lock.fd);
+    forgetPath(lock.slot);
+  }
+  locks_.clear();
+}
+
+} // namespace galevox

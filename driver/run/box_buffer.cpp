@@ -1,0 +1,73 @@
+#include "driver/run/box_buffer.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "driver/base/file_errors.hpp"
+#include "driver/base/number_text.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/run/memory_need.hpp"
+#include "driver/run/memory_report.hpp"
+
+namespace galevox {
+namespace {
+
+// Prints the memory report, then ends the run: without a buffer neither the
+// library nor the writers may run.
+[[noreturn]] void refuseBuffer(const RunParameters &p, double bufferBytes,
+                               const std::string &reason) {
+  writeStandardOutput(
+      memoryReport(p.pointsLong, p.pointsWide, p.pointsHigh, bufferBytes, currentHeapFigures()));
+  throw MemoryError(reason);
+}
+
+double mebibytes(std::uint64_t bytes) {
+  return std::ceil(static_cast<double>(bytes) / (1024.0 * 1024.0));
+}
+
+std::string gridText(const RunParameters &p) {
+  return formatInCLocale("%d x %d x %d", static_cast<int>(p.pointsLong),
+                         static_cast<int>(p.pointsWide), static_cast<int>(p.pointsHigh));
+}
+
+} // namespace
+
+BoxBuffer allocateBoxBuffer(const RunParameters &p) {
+  const std::optional<std::int64_t> floats =
+      boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
+  if (!floats) {
+    const long double bytes = 48.0L * p.pointsLong * p.pointsWide * p.pointsHigh;
+    refuseBuffer(p, static_cast<double>(bytes),
+                 "A box of " + gridText(p) +
+                     " points needs more memory than can be addressed; choose fewer points");
+  }
+  // Under an address-space limit the library's own allocations must fit as
+  // well; refusing now beats failing halfway through the synthesis.
+  const std::optional<MemoryNeed> need = memoryNeed(p);
+  const std::optional<std::uint64_t> left = addressSpaceLeft();
+  if (need && left && need->total() > *left)
+    refuseBuffer(p, static_cast<double>(need->bufferBytes),
+                 formatInCLocale("A box of %s points needs %.0f MiB (%.0f MiB of box buffer and "
+                                 "%.0f MiB of working memory), but the address-space limit "
+                                 "leaves %.0f MiB; raise the limit (ulimit -v) or choose fewer "
+                                 "points",
+                                 gridText(p).c_str(), mebibytes(need->total()),
+                                 mebibytes(need->bufferBytes), mebibytes(need->workingBytes),
+                                 mebibytes(*left)));
+  // No zero-fill: the library writes every element.
+  BoxBuffer buffer{
+      std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(*floats)]),
+      *floats};
+  if (!buffer.data) {
+    const double bytes = 4.0 * static_cast<double>(*floats);
+    refuseBuffer(p, bytes,
+                 formatInCLocale("Could not allocate %.0f KiB for a box of %s points; "
+                                 "choose fewer points or free memory",
+                                 std::ceil(bytes / 1024.0), gridText(p).c_str()));
+  }
+  return buffer;
+}
+
+} // namespace galevox

@@ -1,0 +1,43 @@
+#include "driver/run/box_scaling.hpp"
+
+#include <cmath>
+
+#include "driver/base/number_text.hpp"
+
+namespace galevox {
+namespace {
+
+constexpr const char *kComponentNames[3] = {"u", "v", "w"};
+
+} // namespace
+
+ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request) {
+  const BoxView view = box.readOnly();
+  ScalingRecord record;
+  record.method = request.method == ScalingRequest::Method::Sigma1 ? "sigma1" : "per_component";
+  for (int c = 0; c < 3; ++c)
+    record.sigmaBefore[c] = componentSigma(view, c);
+  for (int c = 0; c < 3; ++c) {
+    const bool sharedFactor = request.method == ScalingRequest::Method::Sigma1;
+    const double sigma = sharedFactor ? record.sigmaBefore[0] : record.sigmaBefore[c];
+    if (!(sigma > 0.0))
+      throw ScalingError(formatInCLocale(
+          "the %s component of the box has no variance (sigma 0), so it cannot be scaled to a "
+          "target sigma",
+          kComponentNames[sharedFactor ? 0 : c]));
+    record.targets[c] =
+        sharedFactor ? request.targets[0] * record.sigmaBefore[c] / sigma : request.targets[c];
+    record.factors[c] = (sharedFactor ? request.targets[0] : request.targets[c]) / sigma;
+  }
+  for (int c = 0; c < 3; ++c) {
+    const double factor = record.factors[c];
+    forEachRow(box, c, [&](float *row, std::ptrdiff_t nz) {
+      for (std::ptrdiff_t k = 0; k < nz; ++k)
+        row[k] = static_cast<float>(static_cast<double>(row[k]) * factor);
+    });
+    record.sigmaAfter[c] = componentSigma(view, c);
+  }
+  return record;
+}
+
+} // namespace galevox

@@ -1,0 +1,26 @@
+// Scaling of a synthesised box to target standard deviations. sigma is the
+// population standard deviation of a delivered component over the whole box,
+// computed in double around its mean; the factor is applied in double and
+// rounded once to float; the mean is not removed.
+#ifndef GALEVOX_DRIVER_RUN_BOX_SCALING_HPP
+#define GALEVOX_DRIVER_RUN_BOX_SCALING_HPP
+
+#include "driver/base/run_errors.hpp"
+#include "driver/box/box_description.hpp"
+#include "driver/box/box_view.hpp"
+
+namespace galevox {
+
+// A box that cannot be scaled (a component without variance).
+class ScalingError : public BoxValueError {
+public:
+  using BoxValueError::BoxValueError;
+};
+
+// Scales the box in place. Throws ScalingError before changing anything when
+// a component to be scaled has sigma 0.
+ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request);
+
+} // namespace galevox
+
+#endif

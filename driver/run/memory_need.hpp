@@ -1,0 +1,34 @@
+// What one run needs in memory, and whether the process may still have it:
+// the box buffer plus everything the library allocates during the call, set
+// against the address-space limit (ulimit -v) that clusters often impose.
+#ifndef GALEVOX_MEMORY_NEED_HPP
+#define GALEVOX_MEMORY_NEED_HPP
+
+#include <cstdint>
+#include <optional>
+
+#include "driver/box/run_parameters.hpp"
+
+namespace galevox {
+
+// Floats of the box buffer, 12 nx ny nz, or nothing when that does not fit
+// in signed 64-bit arithmetic or in the address space.
+std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, std::int32_t nz);
+
+struct MemoryNeed {
+  std::uint64_t bufferBytes = 0;  // 48 nx ny nz
+  std::uint64_t workingBytes = 0; // the library's own allocations during the call
+  std::uint64_t total() const { return bufferBytes + workingBytes; }
+};
+
+// The need of a run with these counts at the library's current thread count,
+// or nothing when the counts cannot be sized.
+std::optional<MemoryNeed> memoryNeed(const RunParameters &p);
+
+// Bytes of address space the process may still map under its limit, or
+// nothing when there is no limit.
+std::optional<std::uint64_t> addressSpaceLeft();
+
+} // namespace galevox
+
+#endif

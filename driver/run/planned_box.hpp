@@ -1,0 +1,35 @@
+// The run of one box of a plan, with its summary line: galevox runs the boxes
+// of its plan in turn, galevox-mpi hands them out to its ranks.
+#ifndef GALEVOX_DRIVER_RUN_PLANNED_BOX_HPP
+#define GALEVOX_DRIVER_RUN_PLANNED_BOX_HPP
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "driver/run/run_plan.hpp"
+
+namespace galevox {
+
+struct BoxOutcome {
+  bool succeeded = false;
+  std::string message; // the summary line, or what failed (naming the seed in a batch)
+};
+
+// Runs `publish`, the scaling and files of a box: what they can fail with (a
+// box that cannot be scaled or encoded, a file that cannot be written)
+// becomes the returned text, which is empty when all went well.
+std::string publishingFailure(const std::function<void()> &publish);
+
+// "box 2/10 seed 7<where>: <files> (1.23 s)", the line that reports a
+// finished box; `where` says where it ran when that matters (" on 4 ranks").
+std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,
+                        const std::string &where = std::string());
+
+// Runs box `index` of the plan into `buffer` (plan.bufferFloats floats) and
+// publishes its files.
+BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, float *buffer);
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,77 @@
+#include "driver/run/run_box.hpp"
+
+#include <brisolt/brisolt.h>
+
+#include <string>
+
+#include "driver/base/file_errors.hpp"
+#include "driver/box/box_view.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/box_scaling.hpp"
+#include "driver/run/library_failure.hpp"
+
+namespace galevox {
+
+void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
+  // Lines written so far go out before the library's echo, in order.
+  writeStandardOutput(std::string());
+  const LibraryFailureGuard guard(p);
+  DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
+                   buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
+                   p.gamma);
+  writeStandardOutput(std::string()); // the library's echo, before the files
+  output(p, buffer);
+}
+
+BoxRequest windowRequest() {
+  BoxRequest windowFiles;
+  windowFiles.metadata = false;
+  return windowFiles;
+}
+
+void runBox(const RunParameters &p, float *buffer) {
+  runBox(p, buffer, windowRequest());
+}
+
+BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request) {
+  // Locked before the synthesis, so that a second run on the same files
+  // fails at once rather than after its synthesis.
+  BoxFileSet files(p, request);
+  BoxDescription description = request.description;
+  runBox(p, buffer, [&](const RunParameters &run, float *filled) {
+    if (request.scaling.method != ScalingRequest::Method::None)
+      description.scaling = scaleBox(MutableBoxView::ofBuffer(run, filled), request.scaling);
+    files.write(run, BoxView::ofBuffer(run, filled), description);
+  });
+  return description;
+}
+
+brisolt_box libraryBox(const RunParameters &p) {
+  brisolt_box box{};
+  box.points_long = p.pointsLong;
+  box.points_wide = p.pointsWide;
+  box.points_high = p.pointsHigh;
+  box.extra_hi_freq_variance = p.highFrequencyCompensation;
+  box.seed = p.seed;
+  box.field_length = p.fieldLength;
+  box.field_width = p.fieldWidth;
+  box.field_height = p.fieldHeight;
+  box.alpha_epsilon = p.alphaEpsilon;
+  box.L = p.L;
+  box.gamma = p.gamma;
+  return box;
+}
+
+Box synthesiseBox(const RunParameters &p) {
+  const BoxBuffer buffer = allocateBoxBuffer(p);
+  Box box;
+  runBox(p, buffer.data.get(), [&box](const RunParameters &run, float *filled) {
+    box.parameters = run;
+    for (int c = 0; c < 3; ++c)
+      box.components[c] = componentValues(BoxView::ofBuffer(run, filled), c);
+  });
+  return box;
+}
+
+} // namespace galevox

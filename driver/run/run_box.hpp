@@ -1,0 +1,48 @@
+// The one run path: the library fills the box buffer, then the box goes to its
+// output (the box files, or whatever a front end does with it in memory).
+// The window's Simulate, the command-line batch and the validation tool all
+// run their boxes through here.
+#ifndef GALEVOX_RUN_BOX_HPP
+#define GALEVOX_RUN_BOX_HPP
+
+#include <brisolt/brisolt.h>
+
+#include <functional>
+
+#include "driver/box/box.hpp"
+#include "driver/box/box_description.hpp"
+#include "driver/box/run_parameters.hpp"
+
+namespace galevox {
+
+// Receives the filled buffer of one run (BoxView::ofBuffer reads it).
+using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
+
+// Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for
+// parameters that passed checkRunParameters, then hands it to `output`: by
+// default the u, v, w and info files. Allocates no box-sized memory, so a batch
+// reuses one buffer. Throws what the output throws (FileError for the files).
+void runBox(const RunParameters &p, float *buffer, const BoxOutput &output);
+void runBox(const RunParameters &p, float *buffer);
+
+// The window's four files: the u, v, w and info files, no metadata.
+BoxRequest windowRequest();
+
+// The same run with what `request` asks for beyond the window's four files:
+// the scaling (applied to the buffer before the files are written), the
+// InflowWind input file when the hub is known, and the metadata file. Returns
+// the description as recorded, scaling included. Throws ScalingError when the
+// box cannot be scaled; nothing is published then.
+BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
+
+// The library's description of run p, for the calls that make a box in parts.
+brisolt_box libraryBox(const RunParameters &p);
+
+// One box synthesised into its own buffer and returned as its three delivered
+// components, without writing files. Throws MemoryError when the buffer cannot
+// be allocated.
+Box synthesiseBox(const RunParameters &p);
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,66 @@
+// What a front end collected for a run, before anything is converted or
+// checked: the window's fields, the design standard, the hub, the scaling,
+// the formats and, for a batch, the seeds and the folder. Numbers are typed
+// texts or numbers (driver/base/number_input.hpp); planRun
+// (driver/run/run_plan.hpp) turns these into a checked plan.
+#ifndef GALEVOX_DRIVER_RUN_RUN_INPUTS_HPP
+#define GALEVOX_DRIVER_RUN_RUN_INPUTS_HPP
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/base/number_input.hpp"
+#include "driver/box/box_description.hpp"
+#include "driver/run/run_fields.hpp"
+
+namespace galevox {
+
+// The hub as given; an input not given is empty.
+struct HubInputs {
+  std::optional<NumberInput> speed, height, shearExponent;
+};
+
+struct ScalingInputs {
+  bool toSigma1 = false; // sigma of u to sigma1 of the design standard, one factor for u, v, w
+  std::optional<std::vector<NumberInput>> targets; // sigma u, v, w in m/s, one factor each
+};
+
+struct RunInputs {
+  RunFields fields; // the window's start values where a front end gives nothing
+  // Tensor fields given by the user: with a design standard, each must equal
+  // the derived value.
+  std::vector<RunField> givenTensor;
+  std::optional<DesignStandard> designStandard; // derived by deriveDesignStandard
+  HubInputs hub;                                // with a design standard only the shear exponent
+  ScalingInputs scaling;
+  OutputFormats formats;
+  bool metadata = true;
+  std::string command;
+  // A batch: one box per seed, files box_sNNNN_* in place of the fields' names.
+  std::optional<std::vector<std::int32_t>> seeds;
+  std::string outDir; // folder of the files; empty: as named
+};
+
+// The checked hub: the design standard's, or speed and height given together,
+// each a finite number above 0, with a finite exponent of 0 or more (default
+// 0.2, 0.11 for EWM). Throws InputError naming the input.
+std::optional<Hub> resolveHub(const HubInputs &inputs,
+                              const std::optional<DesignStandard> &standard);
+
+// The checked scaling. Throws InputError naming the input: both ways, sigma1
+// without a design standard, targets that are not three finite numbers above 0.
+ScalingRequest resolveScaling(const ScalingInputs &inputs,
+                              const std::optional<DesignStandard> &standard);
+
+// "raw,bts,netcdf" (any of them, at least one); throws InputError naming
+// the unknown one.
+OutputFormats parseFormats(const std::string &list);
+
+// Seeds 0 and 1 start the generator alike and so give the same box.
+bool seedsRepeatABox(const std::vector<std::int32_t> &seeds);
+
+} // namespace galevox
+
+#endif

@@ -1,0 +1,151 @@
+#include "driver/run/run_plan.hpp"
+
+#include <brisolt/brisolt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "driver/base/number_text.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/run/memory_need.hpp"
+#include "driver/run/run_checks.hpp"
+
+namespace galevox {
+namespace {
+
+constexpr RunField kTensorFields[3] = {RunField::AlphaEpsilon, RunField::L, RunField::Gamma};
+
+std::string inFolder(const std::string &folder, const std::string &name) {
+  return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
+}
+
+// Files of one box of a batch: box_s0001_u.bin, ..., named after the seed.
+std::array<std::string, 3> batchFileNames(const std::string &folder, std::int32_t seed) {
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "box_s%04d", static_cast<int>(seed));
+  return {inFolder(folder, std::string(stem) + "_u.bin"),
+          inFolder(folder, std::string(stem) + "_v.bin"),
+          inFolder(folder, std::string(stem) + "_w.bin")};
+}
+
+// The fields with the design standard's tensor in place of the start values.
+// A tensor field the user gave as well must be the derived value itself.
+RunFields withStandardTensor(RunFields fields, const std::vector<RunField> &givenTensor,
+                             const DesignStandard &standard) {
+  NumberInput *const tensor[3] = {&fields.alphaEpsilon, &fields.L, &fields.gamma};
+  const double derived[3] = {standard.alphaEpsilon, standard.lengthScale, standard.gamma};
+  for (int t = 0; t < 3; ++t) {
+    const NumberInput value(derived[t]);
+    const bool given =
+        std::find(givenTensor.begin(), givenTensor.end(), kTensorFields[t]) != givenTensor.end();
+    if (given && tensor[t]->extended(kTensorFields[t]) != value.extended(kTensorFields[t]))
+      throw InputError(kTensorFields[t],
+                       {kTensorFields[t], " and ", RunField::Model,
+                        ": the design-standard route derives the tensor; give either the tensor "
+                        "or the design-standard inputs"},
+                       tensor[t]->text());
+    *tensor[t] = value;
+  }
+  return fields;
+}
+
+BoxRequest requestOf(const RunInputs &inputs) {
+  BoxRequest request;
+  request.formats = inputs.formats;
+  request.metadata = inputs.metadata;
+  BoxDescription &d = request.description;
+  d.command = inputs.command;
+  d.designStandard = inputs.designStandard;
+  d.hub = resolveHub(inputs.hub, inputs.designStandard);
+  request.scaling = resolveScaling(inputs.scaling, inputs.designStandard);
+  return request;
+}
+
+double mebibytes(std::int64_t floats) {
+  return double(floats) * sizeof(float) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+void checkPlannedBox(const RunParameters &p, const BoxRequest &request) {
+  checkRunParameters(p);
+  checkBoxFiles(p, request);
+}
+
+RunPlan planRun(const RunInputs &inputs) {
+  RunPlan plan;
+  plan.outDir = inputs.outDir;
+  const RunFields fields =
+      inputs.designStandard
+          ? withStandardTensor(inputs.fields, inputs.givenTensor, *inputs.designStandard)
+          : inputs.fields;
+  plan.request = requestOf(inputs);
+  const RunParameters base = convertRunFields(fields);
+  if (inputs.seeds) {
+    if (seedsRepeatABox(*inputs.seeds))
+      plan.warnings.push_back("seeds 0 and 1 give the same box");
+    for (std::int32_t seed : *inputs.seeds) {
+      RunParameters box = base;
+      box.seed = seed;
+      box.fileNames = batchFileNames(plan.outDir, seed);
+      plan.boxes.push_back(box);
+    }
+  } else {
+    RunParameters box = base;
+    for (std::string &name : box.fileNames)
+      name = name.empty() ? name : inFolder(plan.outDir, name);
+    plan.boxes.push_back(box);
+  }
+  for (const RunParameters &box : plan.boxes)
+    checkPlannedBox(box, plan.request);
+  if (const std::optional<std::string> warning = zeroBoxWarning(base))
+    plan.warnings.push_back(*warning);
+  const auto floats = boxBufferFloats(base.pointsLong, base.pointsWide, base.pointsHigh);
+  if (!floats)
+    throw InputError(RunField::None, "the grid " + std::to_string(base.pointsLong) + " x " +
+                                         std::to_string(base.pointsWide) + " x " +
+                                         std::to_string(base.pointsHigh) +
+                                         " is too large to address; use fewer points");
+  plan.bufferFloats = *floats;
+  return plan;
+}
+
+std::string fileList(const RunParameters &box, const BoxRequest &request) {
+  std::string list;
+  for (const PlannedFile &file : plannedFiles(box, request))
+    list += " " + file.name;
+  return list;
+}
+
+std::string describePlan(const RunPlan &plan) {
+  const RunParameters &p = plan.boxes.front();
+  const std::array<float, 3> d = spacing(p);
+  std::ostringstream out;
+  out << "grid      " << p.pointsLong << " x " << p.pointsWide << " x " << p.pointsHigh
+      << " points\n"
+      << "extents   " << p.fieldLength << " x " << p.fieldWidth << " x " << p.fieldHeight << "\n"
+      << "spacing   " << d[0] << " x " << d[1] << " x " << d[2] << "\n"
+      << "tensor    alpha-eps " << p.alphaEpsilon << ", L " << p.L << ", gamma " << p.gamma
+      << ", high-frequency compensation " << (p.highFrequencyCompensation ? "on" : "off") << "\n";
+  if (const auto &standard = plan.request.description.designStandard)
+    out << "standard  " << standard->model << ", sigma1 " << shortestText(standard->sigma1)
+        << ", sigma_iso " << shortestText(standard->sigmaIso) << ", L "
+        << shortestText(standard->lengthScale) << ", Gamma " << shortestText(standard->gamma)
+        << ", alpha-eps " << shortestText(standard->alphaEpsilon) << "\n";
+  out.setf(std::ios::fixed);
+  out.precision(1);
+  const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
+  const std::int64_t workingFloats = working / std::int64_t{sizeof(float)};
+  out << "memory    " << mebibytes(plan.bufferFloats + workingFloats)
+      << " MiB in all: " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
+      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; "
+      << mebibytes(plan.bufferFloats / 4) << " MiB of files per box\n"
+      << "boxes     " << plan.boxes.size() << "\n";
+  for (const RunParameters &box : plan.boxes)
+    out << "seed " << box.seed << ":" << fileList(box, plan.request) << "\n";
+  return out.str();
+}
+
+} // namespace galevox
