@@ -1,6 +1,7 @@
 #include "galevox_application.hpp"
 
 #include "error_dialog.hpp"
+#include "window_messages.hpp"
 
 #include <cfenv>
 #include <exception>
@@ -14,7 +15,7 @@ bool GalevoxApplication::notify(QObject *receiver, QEvent *event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception &error) {
-    showErrorDialog(QString::fromUtf8(error.what()));
+    showErrorDialog(windowMessage(error));
     return true;
   }
 }

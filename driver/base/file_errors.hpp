@@ -1,7 +1,7 @@
 // How the driver reports what the system refused: the messages of file
 // errors, and checked writes to standard output.
-#ifndef GALEVOX_FILE_ERRORS_HPP
-#define GALEVOX_FILE_ERRORS_HPP
+#ifndef GALEVOX_DRIVER_BASE_FILE_ERRORS_HPP
+#define GALEVOX_DRIVER_BASE_FILE_ERRORS_HPP
 
 #include <string>
 

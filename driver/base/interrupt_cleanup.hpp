@@ -1,8 +1,8 @@
 // Files that must not outlive an interrupted run: temporary files and lock
 // files are registered here while they exist, and SIGINT or SIGTERM removes
 // them before the process ends with the signal's usual status.
-#ifndef GALEVOX_INTERRUPT_CLEANUP_HPP
-#define GALEVOX_INTERRUPT_CLEANUP_HPP
+#ifndef GALEVOX_DRIVER_BASE_INTERRUPT_CLEANUP_HPP
+#define GALEVOX_DRIVER_BASE_INTERRUPT_CLEANUP_HPP
 
 #include <signal.h>
 

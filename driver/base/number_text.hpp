@@ -1,7 +1,7 @@
 // Conversion of typed text to numbers, with "." as the decimal separator
 // whatever the locale.
-#ifndef GALEVOX_NUMBER_TEXT_HPP
-#define GALEVOX_NUMBER_TEXT_HPP
+#ifndef GALEVOX_DRIVER_BASE_NUMBER_TEXT_HPP
+#define GALEVOX_DRIVER_BASE_NUMBER_TEXT_HPP
 
 #include <cstdint>
 #include <string>

@@ -62,7 +62,7 @@ std::string InputMessage::render(FieldNames names) const {
   std::string text;
   for (const Piece &piece : pieces_)
     text += std::holds_alternative<std::string>(piece) ? std::get<std::string>(piece)
-                                                         : names(std::get<RunField>(piece));
+                                                       : names(std::get<RunField>(piece));
   return text;
 }
 

@@ -2,8 +2,8 @@
 // component blocks of nx x 2ny x 2nz floats hold the box as the quarter
 // y < ny, z < nz of every x-slab, or in file order (nx x ny x nz, z fastest),
 // as a box read from disk holds it. Writers of every format read through it.
-#ifndef GALEVOX_BOX_VIEW_HPP
-#define GALEVOX_BOX_VIEW_HPP
+#ifndef GALEVOX_DRIVER_BOX_BOX_VIEW_HPP
+#define GALEVOX_DRIVER_BOX_BOX_VIEW_HPP
 
 #include <array>
 #include <cstddef>

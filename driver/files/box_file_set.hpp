@@ -2,8 +2,8 @@
 // together after it: the u, v, w files and the InflowWind input file (raw
 // format, the latter when the hub is known), <stem>.bts, <stem>.nc, then the
 // info and metadata files, which describe the set and go in last.
-#ifndef GALEVOX_BOX_FILE_SET_HPP
-#define GALEVOX_BOX_FILE_SET_HPP
+#ifndef GALEVOX_DRIVER_FILES_BOX_FILE_SET_HPP
+#define GALEVOX_DRIVER_FILES_BOX_FILE_SET_HPP
 
 #include <array>
 #include <string>

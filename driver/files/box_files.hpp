@@ -1,8 +1,8 @@
 // The run's output files: three raw little-endian float32 component files
 // (x slowest, z fastest) written straight from the box buffer, and a
 // 13-line info file. Any failure throws FileError naming the file and cause.
-#ifndef GALEVOX_BOX_FILES_HPP
-#define GALEVOX_BOX_FILES_HPP
+#ifndef GALEVOX_DRIVER_FILES_BOX_FILES_HPP
+#define GALEVOX_DRIVER_FILES_BOX_FILES_HPP
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Reads a box written by galevox or the desktop program: the 13-line info file
 // and the three raw float32 component files it names.
-#ifndef GALEVOX_BOX_READER_HPP
-#define GALEVOX_BOX_READER_HPP
+#ifndef GALEVOX_DRIVER_FILES_BOX_READER_HPP
+#define GALEVOX_DRIVER_FILES_BOX_READER_HPP
 
 #include <stdexcept>
 #include <string>

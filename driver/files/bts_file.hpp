@@ -5,8 +5,8 @@
 //
 // The .bts lateral index ascends in y, the raw files' descends, so file column
 // j holds raw column ny-1-j: both files give the same field at the same point.
-#ifndef GALEVOX_BTS_FILE_HPP
-#define GALEVOX_BTS_FILE_HPP
+#ifndef GALEVOX_DRIVER_FILES_BTS_FILE_HPP
+#define GALEVOX_DRIVER_FILES_BTS_FILE_HPP
 
 #include <optional>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 // (WindType 5): the grid, the hub height as the grid's vertical centre, the
 // hub speed as the frozen-turbulence speed and a power-law mean profile.
 // The box is used as written (ScaleMethod 0).
-#ifndef GALEVOX_INFLOWWIND_FILE_HPP
-#define GALEVOX_INFLOWWIND_FILE_HPP
+#ifndef GALEVOX_DRIVER_FILES_INFLOWWIND_FILE_HPP
+#define GALEVOX_DRIVER_FILES_INFLOWWIND_FILE_HPP
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // every file with its size and SHA-256, the layout and how indices map to
 // space, the design-standard inputs and the scaling when used, and the
 // command. The README documents the schema.
-#ifndef GALEVOX_METADATA_FILE_HPP
-#define GALEVOX_METADATA_FILE_HPP
+#ifndef GALEVOX_DRIVER_FILES_METADATA_FILE_HPP
+#define GALEVOX_DRIVER_FILES_METADATA_FILE_HPP
 
 #include <cstdint>
 #include <map>

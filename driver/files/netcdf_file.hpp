@@ -5,8 +5,8 @@
 // The velocities are the raw floats bit for bit, with the lateral index
 // reversed so that y ascends: column j holds raw column ny-1-j, the same
 // field at the same point as the raw files and the .bts file.
-#ifndef GALEVOX_NETCDF_FILE_HPP
-#define GALEVOX_NETCDF_FILE_HPP
+#ifndef GALEVOX_DRIVER_FILES_NETCDF_FILE_HPP
+#define GALEVOX_DRIVER_FILES_NETCDF_FILE_HPP
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // The netCDF functions the netCDF writer calls, taken from the shared library
 // when the first netCDF file is written. Runs that write none never load it:
 // with its dependencies it would add about 9 MiB to every process.
-#ifndef GALEVOX_NETCDF_LIBRARY_HPP
-#define GALEVOX_NETCDF_LIBRARY_HPP
+#ifndef GALEVOX_DRIVER_FILES_NETCDF_LIBRARY_HPP
+#define GALEVOX_DRIVER_FILES_NETCDF_LIBRARY_HPP
 
 #include <netcdf.h>
 

@@ -1,8 +1,8 @@
 // One output file being written: every call checked, the bytes counted and
 // hashed (SHA-256) on the way, so the metadata file can record them without
 // reading the file back.
-#ifndef GALEVOX_OUTPUT_FILE_HPP
-#define GALEVOX_OUTPUT_FILE_HPP
+#ifndef GALEVOX_DRIVER_FILES_OUTPUT_FILE_HPP
+#define GALEVOX_DRIVER_FILES_OUTPUT_FILE_HPP
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The folder a run writes into, created when missing. A run that fails takes
 // away again the folders it created, as long as they are still empty, so a
 // failed run leaves nothing behind.
-#ifndef GALEVOX_OUTPUT_FOLDER_HPP
-#define GALEVOX_OUTPUT_FOLDER_HPP
+#ifndef GALEVOX_DRIVER_FILES_OUTPUT_FOLDER_HPP
+#define GALEVOX_DRIVER_FILES_OUTPUT_FOLDER_HPP
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 // the set (info, metadata) last. For the whole life of the set an advisory
 // lock on every name keeps a second run off the same files; an interrupted or
 // failed run removes its temporary files and leaves the previous box intact.
-#ifndef GALEVOX_OUTPUT_SET_HPP
-#define GALEVOX_OUTPUT_SET_HPP
+#ifndef GALEVOX_DRIVER_FILES_OUTPUT_SET_HPP
+#define GALEVOX_DRIVER_FILES_OUTPUT_SET_HPP
 
 #include <string>
 #include <vector>

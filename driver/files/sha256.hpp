@@ -1,6 +1,6 @@
 // SHA-256 of a stream of bytes (OpenSSL's libcrypto), as lower-case hex.
-#ifndef GALEVOX_SHA256_HPP
-#define GALEVOX_SHA256_HPP
+#ifndef GALEVOX_DRIVER_FILES_SHA256_HPP
+#define GALEVOX_DRIVER_FILES_SHA256_HPP
 
 #include <cstddef>
 #include <string>

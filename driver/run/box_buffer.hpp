@@ -1,7 +1,7 @@
 // The box buffer that the library fills: 12 nx ny nz floats, one allocation
 // per run (or per batch, reused for every seed).
-#ifndef GALEVOX_BOX_BUFFER_HPP
-#define GALEVOX_BOX_BUFFER_HPP
+#ifndef GALEVOX_DRIVER_RUN_BOX_BUFFER_HPP
+#define GALEVOX_DRIVER_RUN_BOX_BUFFER_HPP
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // The window's door into the driver: four setters fill the parameters of the
 // next run, Simulate runs it. A thin facade over one RunParameters value and
 // runBox, keeping the setter names and order of calls the window uses.
-#ifndef GALEVOX_BRISOLT_INTERFACE_HPP
-#define GALEVOX_BRISOLT_INTERFACE_HPP
+#ifndef GALEVOX_DRIVER_RUN_BRISOLT_INTERFACE_HPP
+#define GALEVOX_DRIVER_RUN_BRISOLT_INTERFACE_HPP
 
 #include <cstdint>
 #include <string>

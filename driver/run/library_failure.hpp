@@ -2,8 +2,8 @@
 // guard makes that exit behave like the driver's own failures: a memory
 // shortage prints the memory report, and the run's temporary and lock files
 // are removed before the process ends with status 1.
-#ifndef GALEVOX_LIBRARY_FAILURE_HPP
-#define GALEVOX_LIBRARY_FAILURE_HPP
+#ifndef GALEVOX_DRIVER_RUN_LIBRARY_FAILURE_HPP
+#define GALEVOX_DRIVER_RUN_LIBRARY_FAILURE_HPP
 
 #include "driver/box/run_parameters.hpp"
 

@@ -1,8 +1,8 @@
 // What one run needs in memory, and whether the process may still have it:
 // the box buffer plus everything the library allocates during the call, set
 // against the address-space limit (ulimit -v) that clusters often impose.
-#ifndef GALEVOX_MEMORY_NEED_HPP
-#define GALEVOX_MEMORY_NEED_HPP
+#ifndef GALEVOX_DRIVER_RUN_MEMORY_NEED_HPP
+#define GALEVOX_DRIVER_RUN_MEMORY_NEED_HPP
 
 #include <cstdint>
 #include <optional>

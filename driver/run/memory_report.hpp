@@ -1,6 +1,6 @@
 // The 47-line report printed when the box buffer cannot be allocated.
-#ifndef GALEVOX_MEMORY_REPORT_HPP
-#define GALEVOX_MEMORY_REPORT_HPP
+#ifndef GALEVOX_DRIVER_RUN_MEMORY_REPORT_HPP
+#define GALEVOX_DRIVER_RUN_MEMORY_REPORT_HPP
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // output (the box files, or whatever a front end does with it in memory).
 // The window's Simulate, the command-line batch and the validation tool all
 // run their boxes through here.
-#ifndef GALEVOX_RUN_BOX_HPP
-#define GALEVOX_RUN_BOX_HPP
+#ifndef GALEVOX_DRIVER_RUN_RUN_BOX_HPP
+#define GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 
 #include <brisolt/brisolt.h>
 

@@ -1,6 +1,6 @@
 // Refusals made before a run touches the library or any file.
-#ifndef GALEVOX_RUN_CHECKS_HPP
-#define GALEVOX_RUN_CHECKS_HPP
+#ifndef GALEVOX_DRIVER_RUN_RUN_CHECKS_HPP
+#define GALEVOX_DRIVER_RUN_RUN_CHECKS_HPP
 
 #include <cstdint>
 #include <optional>

@@ -12,9 +12,12 @@
 #include <QTimer>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "error_dialog.hpp"
 #include "gui.hpp"
+#include "window_messages.hpp"
 
 namespace {
 
@@ -62,14 +65,14 @@ private:
   SeenDialog seen_;
 };
 
-class BadField : public testing::Test {
+// The window with its files in a temporary folder, shown.
+class WindowRun : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     form_.Edit10->setText(folder_.filePath("test_u.bin"));
     form_.Edit11->setText(folder_.filePath("test_v.bin"));
     form_.Edit12->setText(folder_.filePath("test_w.bin"));
-    form_.Edit4->setText("2,0");
     form_.show();
   }
 
@@ -77,6 +80,14 @@ protected:
 
   QTemporaryDir folder_;
   TForm1 form_;
+};
+
+class BadField : public WindowRun {
+protected:
+  void SetUp() override {
+    WindowRun::SetUp();
+    form_.Edit4->setText("2,0");
+  }
 };
 
 TEST_F(BadField, ShowsTheConversionErrorAndOkReturnsToTheWindow) {
@@ -97,6 +108,47 @@ TEST_F(BadField, AbortEndsTheProgramWithStatusZero) {
         clickSimulate();
       },
       testing::ExitedWithCode(0), "");
+}
+
+// The refusals that galevox and the Python package give for the same inputs
+// (tests/python/test_errors.py), as the window shows them: without any other
+// front end's names.
+struct RefusedField {
+  const char *edit, *text, *message;
+};
+
+void PrintTo(const RefusedField &c, std::ostream *out) {
+  *out << c.edit << " = \"" << c.text << "\"";
+}
+
+class WindowRefusal : public WindowRun, public testing::WithParamInterface<RefusedField> {};
+
+TEST_P(WindowRefusal, ShowsTheMessageAndWritesNothing) {
+  form_.findChild<QLineEdit *>(GetParam().edit)->setText(GetParam().text);
+  DialogCloser closer(QMessageBox::Ok);
+  clickSimulate();
+  EXPECT_EQ(closer.seen().text, QString(GetParam().message) + "." + kChoices);
+  EXPECT_TRUE(QDir(folder_.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, WindowRefusal,
+    testing::Values(
+        RefusedField{"Edit1", "6",
+                     "Points along x must be a power of two between 1 and 1073741824 (got 6)"},
+        RefusedField{"Edit4", "nan", "Spacing along x must be between 0.001 and 10000 (got nan)"},
+        RefusedField{"Edit7", "-1.0", "alfaeps must be 0 or between 1e-08 and 10000 (got -1)"},
+        RefusedField{"Edit8", "1000000.0", "L must be between 0.01 and 100000 (got 1e+06)"},
+        RefusedField{"Edit9", "250.0", "gamma must be between -100 and 100 (got 250)"},
+        RefusedField{"Edit2", "2147483648", "\"2147483648\" is an invalid integer"}),
+    [](const testing::TestParamInfo<RefusedField> &info) { return std::string(info.param.edit); });
+
+TEST(WindowMessages, NameTheWindowsFields) {
+  const galevox::InputError refused(
+      galevox::RunField::FileV,
+      {"give ", galevox::RunField::FileV, " another name than ", galevox::RunField::FileU});
+  EXPECT_EQ(windowMessage(refused), "give Filename_v another name than Filename_u");
+  EXPECT_EQ(windowFieldName(galevox::RunField::SpacingY), "dl under v");
 }
 
 } // namespace
