@@ -88,10 +88,13 @@ void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::in
   const float dx = FieldLength / (float)PointsLong;
   const float dy = FieldWidth / (float)PointsWide;
   const float dz = FieldHeight / (float)PointsHigh;
-  std::printf("ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: %f %f %f %d %d %d %d %f %f %f %s\n",
-              (double)AlphaEpsilon, (double)L, (double)Gamma, (int)(int32_t)Seed,
-              (int)(int32_t)PointsLong, (int)(int32_t)PointsWide, (int)(int32_t)PointsHigh,
-              (double)dx, (double)dy, (double)dz, ExtraHiFreqVariance ? "true" : "false");
+  // The seed as given, all 64 bits: a 32-bit cut would echo another seed
+  // than the one that made the box.
+  std::printf("ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: %f %f %f %" PRId64
+              " %d %d %d %f %f %f %s\n",
+              (double)AlphaEpsilon, (double)L, (double)Gamma, Seed, (int)(int32_t)PointsLong,
+              (int)(int32_t)PointsWide, (int)(int32_t)PointsHigh, (double)dx, (double)dy,
+              (double)dz, ExtraHiFreqVariance ? "true" : "false");
   checkArguments(PointsLong, PointsWide, PointsHigh, Data, FieldLength, FieldWidth, FieldHeight,
                  AlphaEpsilon, L, Gamma);
 
