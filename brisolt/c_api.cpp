@@ -54,7 +54,7 @@ int64_t brisolt_working_bytes(int64_t PointsLong, int64_t PointsWide, int64_t Po
   });
 }
 
-void brisolt_set_fatal_handler(void (*handler)(const char *message, void *user), void *user) {
+void brisolt_set_fatal_handler(brisolt_fatal_fn handler, void *user) {
   brisolt::callGuarded("brisolt_set_fatal_handler", [&] { setFatalErrorHandler(handler, user); });
 }
 
@@ -71,7 +71,7 @@ int64_t brisolt_part_planes(int64_t PointsLong, int64_t first_pair, int64_t end_
 void brisolt_draw_state_at(const brisolt_box *box, int64_t plane, brisolt_draw_state *state) {
   brisolt::callGuarded("brisolt_draw_state_at", [&] {
     if (box == nullptr || state == nullptr)
-      nrerror("brisolt_draw_state_at: box and state must not be null");
+      fatalError(BRISOLT_FAILURE_ARGUMENT, "brisolt_draw_state_at: box and state must not be null");
     *state = brisolt::drawStateAt(*box, plane);
   });
 }
@@ -80,7 +80,8 @@ void brisolt_draw_state_skip(const brisolt_box *box, int64_t plane, int64_t end_
                              brisolt_draw_state *state) {
   brisolt::callGuarded("brisolt_draw_state_skip", [&] {
     if (box == nullptr || state == nullptr)
-      nrerror("brisolt_draw_state_skip: box and state must not be null");
+      fatalError(BRISOLT_FAILURE_ARGUMENT,
+                 "brisolt_draw_state_skip: box and state must not be null");
     *state = brisolt::skipDraws(*box, plane, end_plane, *state);
   });
 }
@@ -90,7 +91,7 @@ void brisolt_part_colour(const brisolt_box *box, int64_t first_pair, int64_t end
                          float *planes, float *nyquist) {
   brisolt::callGuarded("brisolt_part_colour", [&] {
     if (box == nullptr || low == nullptr)
-      nrerror("brisolt_part_colour: box and low must not be null");
+      fatalError(BRISOLT_FAILURE_ARGUMENT, "brisolt_part_colour: box and low must not be null");
     brisolt::colourPart(*box, brisolt::boxPart(box->points_long, first_pair, end_pair), *low, high,
                         planes, nyquist);
   });
@@ -100,7 +101,7 @@ void brisolt_part_transform_planes(const brisolt_box *box, int64_t first_pair, i
                                    float *planes, float *nyquist) {
   brisolt::callGuarded("brisolt_part_transform_planes", [&] {
     if (box == nullptr)
-      nrerror("brisolt_part_transform_planes: box must not be null");
+      fatalError(BRISOLT_FAILURE_ARGUMENT, "brisolt_part_transform_planes: box must not be null");
     brisolt::transformPartPlanes(*box, brisolt::boxPart(box->points_long, first_pair, end_pair),
                                  planes, nyquist);
   });
@@ -110,8 +111,9 @@ void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns
   brisolt::callGuarded("brisolt_transform_columns", [&] {
     if (!brisolt::countAccepted(PointsLong, brisolt::kMaxPointsLong) || count < 0 ||
         (count > 0 && columns == nullptr))
-      nrerror("brisolt_transform_columns: PointsLong must be a power of two from 1 to 2^30, "
-              "count at least 0 and columns not null");
+      fatalError(BRISOLT_FAILURE_ARGUMENT,
+                 "brisolt_transform_columns: PointsLong must be a power of two from 1 to 2^30, "
+                 "count at least 0 and columns not null");
     brisolt::detail::inverseFirstAxis(columns, (std::size_t)PointsLong, (std::size_t)count,
                                       brisolt::detail::threadCount());
   });

@@ -47,7 +47,7 @@ void checkBuffers(const char *function, const detail::BoxPart &part, const float
   if (part.planes() > 0 && (planes == nullptr || nyquist == nullptr)) {
     char message[120];
     std::snprintf(message, sizeof message, "%s: planes and nyquist must not be null", function);
-    nrerror(message);
+    fatalError(BRISOLT_FAILURE_ARGUMENT, message);
   }
 }
 
@@ -60,8 +60,9 @@ detail::WaveGrid waveGrid(const brisolt_box &box) {
 
 detail::BoxPart boxPart(std::int64_t PointsLong, std::int64_t firstPair, std::int64_t endPair) {
   if (PointsLong < 1 || firstPair < 0 || endPair < firstPair || endPair > PointsLong / 2 + 1)
-    nrerror("brisolt part: the pairs must satisfy 0 <= first_pair <= end_pair <= "
-            "PointsLong/2 + 1");
+    fatalError(BRISOLT_FAILURE_ARGUMENT,
+               "brisolt part: the pairs must satisfy 0 <= first_pair <= end_pair <= "
+               "PointsLong/2 + 1");
   return detail::BoxPart::ofPairs((std::size_t)PointsLong, (std::size_t)firstPair,
                                   (std::size_t)endPair);
 }
@@ -75,7 +76,8 @@ brisolt_draw_state skipDraws(const brisolt_box &box, std::int64_t plane, std::in
                              const brisolt_draw_state &state) {
   checkBox(box);
   if (plane < 0 || endPlane < plane || endPlane > box.points_long)
-    nrerror("brisolt draw state: the planes must satisfy 0 <= plane <= end_plane <= PointsLong");
+    fatalError(BRISOLT_FAILURE_ARGUMENT,
+               "brisolt draw state: the planes must satisfy 0 <= plane <= end_plane <= PointsLong");
   const detail::BoxPart none = detail::BoxPart::ofPairs((std::size_t)box.points_long, 0, 0);
   detail::DeviateSource source(none, {ran1State(state), nullptr});
   source.skip(waveGrid(box), plane + 1, endPlane + 1);

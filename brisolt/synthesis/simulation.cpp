@@ -18,7 +18,7 @@ namespace {
   char message[200];
   std::snprintf(message, sizeof message, "DoTheSimulationP: %s = %s is invalid; %s", name, value,
                 allowed);
-  nrerror(message);
+  fatalError(BRISOLT_FAILURE_ARGUMENT, message);
 }
 
 void checkCount(const char *name, std::int64_t n, std::int64_t most) {
@@ -54,7 +54,8 @@ void brisolt::checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, 
   checkCount("PointsWide", ny, brisolt::kMaxPointsLateral);
   checkCount("PointsHigh", nz, brisolt::kMaxPointsLateral);
   if (!brisolt::gridAddressable(nx, ny, nz))
-    nrerror("DoTheSimulationP: the grid is too large to address; use fewer points");
+    fatalError(BRISOLT_FAILURE_ARGUMENT,
+               "DoTheSimulationP: the grid is too large to address; use fewer points");
   checkPositive("FieldLength", length, "box extents");
   checkPositive("FieldWidth", width, "box extents");
   checkPositive("FieldHeight", height, "box extents");
@@ -63,8 +64,9 @@ void brisolt::checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, 
             "the spectral level must be finite and at least 0");
   checkReal("Gamma", gamma, std::isfinite(gamma), "the shear parameter must be finite");
   if (data == nullptr)
-    nrerror("DoTheSimulationP: Data is a null pointer; pass a buffer of "
-            "12*PointsLong*PointsWide*PointsHigh floats");
+    fatalError(BRISOLT_FAILURE_ARGUMENT,
+               "DoTheSimulationP: Data is a null pointer; pass a buffer of "
+               "12*PointsLong*PointsWide*PointsHigh floats");
 }
 
 brisolt::BoxGeometry brisolt::boxGeometry(float FieldLength, float FieldWidth, float FieldHeight,
