@@ -119,7 +119,10 @@ BRISOLT_API void brisolt_set_fatal_handler(brisolt_fatal_fn handler, void *user)
  *     parts into a columns buffer, transformed by brisolt_transform_columns
  *     and put back. Columns may be split among processes in any way.
  * The planes then hold the part's x-slabs of the box, laid out as in
- * DoTheSimulationP's buffer. Threads: as for DoTheSimulationP. */
+ * DoTheSimulationP's buffer. Threads: as for DoTheSimulationP.
+ * Refused, through the fatal-error exit with a message that names the
+ * function called: a box that DoTheSimulationP would refuse, pairs or planes
+ * outside the x axis, and null pointers the call needs. */
 typedef struct brisolt_box {
   int64_t points_long, points_wide, points_high;
   bool extra_hi_freq_variance;
