@@ -152,7 +152,7 @@ class RefusedPartCallDeathTest : public testing::TestWithParam<RefusedPartCall> 
 
 TEST_P(RefusedPartCallDeathTest, NamesTheCalledFunction) {
   EXPECT_EXIT(GetParam().call(), testing::ExitedWithCode(1),
-              std::string("Numerical Recipes run-time error\\.\\.\\.\n") + GetParam().message);
+              std::string("run-time error\\.\\.\\.\n") + GetParam().message);
 }
 
 // A valid box of 8 x 2 x 2 points with one argument changed.

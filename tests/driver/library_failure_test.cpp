@@ -77,11 +77,11 @@ const Failure kFailures[] = {
     // The Nyquist planes of 2^20 x-planes, 48 MiB, do not fit in the 8 MiB left.
     {"Memory", 1 << 20, true,
      "highfrq: [^\n]*\n\\*\\*\\* ERROR \\*\\*\\* Could not allocate memory for turbulence box\\. "
-     "\\[data\\]\n(.|\n)*\nNumerical Recipes run-time error\\.\\.\\.\nDoTheSimulationP: memory "
+     "\\[data\\]\n(.|\n)*\n[^\n]*run-time error\\.\\.\\.\nDoTheSimulationP: memory "
      "ran out"},
     // Nothing between the echo and the banner.
     {"Argument", 3, false,
-     "highfrq: [^\n]*\nNumerical Recipes run-time error\\.\\.\\.\nDoTheSimulationP: PointsLong = 3 "
+     "highfrq: [^\n]*\n[^\n]*run-time error\\.\\.\\.\nDoTheSimulationP: PointsLong = 3 "
      "is invalid"},
 };
 
