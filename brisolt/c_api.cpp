@@ -5,6 +5,7 @@
 #include "build_info.hpp"
 #include "c_api_guard.hpp"
 #include "kit/nrerror.h"
+#include "synthesis/box_arguments.hpp"
 #include "synthesis/box_parts.hpp"
 #include "synthesis/grid_counts.hpp"
 #include "synthesis/progress.hpp"
@@ -54,14 +55,18 @@ int64_t brisolt_working_bytes(int64_t PointsLong, int64_t PointsWide, int64_t Po
   });
 }
 
-void brisolt_set_fatal_handler(void (*handler)(const char *message, void *user), void *user) {
+void brisolt_set_fatal_handler(brisolt_fatal_fn handler, void *user) {
   brisolt::callGuarded("brisolt_set_fatal_handler", [&] { setFatalErrorHandler(handler, user); });
 }
 
+// The part calls pass their name down, so that a refusal names the call.
+
 int64_t brisolt_part_planes(int64_t PointsLong, int64_t first_pair, int64_t end_pair,
                             int64_t *planes) {
-  return brisolt::callGuarded("brisolt_part_planes", [&] {
-    const brisolt::detail::BoxPart part = brisolt::boxPart(PointsLong, first_pair, end_pair);
+  const char *const function = "brisolt_part_planes";
+  return brisolt::callGuarded(function, [&] {
+    const brisolt::detail::BoxPart part =
+        brisolt::boxPart(function, PointsLong, first_pair, end_pair);
     for (std::size_t s = 0; planes != nullptr && s < part.planes(); s++)
       planes[s] = (int64_t)part.plane(s);
     return (int64_t)part.planes();
@@ -69,49 +74,52 @@ int64_t brisolt_part_planes(int64_t PointsLong, int64_t first_pair, int64_t end_
 }
 
 void brisolt_draw_state_at(const brisolt_box *box, int64_t plane, brisolt_draw_state *state) {
-  brisolt::callGuarded("brisolt_draw_state_at", [&] {
+  const char *const function = "brisolt_draw_state_at";
+  brisolt::callGuarded(function, [&] {
     if (box == nullptr || state == nullptr)
-      nrerror("brisolt_draw_state_at: box and state must not be null");
-    *state = brisolt::drawStateAt(*box, plane);
+      brisolt::refuseCall(function, "box and state must not be null");
+    *state = brisolt::drawStateAt(function, *box, plane);
   });
 }
 
 void brisolt_draw_state_skip(const brisolt_box *box, int64_t plane, int64_t end_plane,
                              brisolt_draw_state *state) {
-  brisolt::callGuarded("brisolt_draw_state_skip", [&] {
+  const char *const function = "brisolt_draw_state_skip";
+  brisolt::callGuarded(function, [&] {
     if (box == nullptr || state == nullptr)
-      nrerror("brisolt_draw_state_skip: box and state must not be null");
-    *state = brisolt::skipDraws(*box, plane, end_plane, *state);
+      brisolt::refuseCall(function, "box and state must not be null");
+    *state = brisolt::skipDraws(function, *box, plane, end_plane, *state);
   });
 }
 
 void brisolt_part_colour(const brisolt_box *box, int64_t first_pair, int64_t end_pair,
                          const brisolt_draw_state *low, const brisolt_draw_state *high,
                          float *planes, float *nyquist) {
-  brisolt::callGuarded("brisolt_part_colour", [&] {
+  const char *const function = "brisolt_part_colour";
+  brisolt::callGuarded(function, [&] {
     if (box == nullptr || low == nullptr)
-      nrerror("brisolt_part_colour: box and low must not be null");
-    brisolt::colourPart(*box, brisolt::boxPart(box->points_long, first_pair, end_pair), *low, high,
-                        planes, nyquist);
+      brisolt::refuseCall(function, "box and low must not be null");
+    brisolt::colourPart(function, *box, first_pair, end_pair, *low, high, planes, nyquist);
   });
 }
 
 void brisolt_part_transform_planes(const brisolt_box *box, int64_t first_pair, int64_t end_pair,
                                    float *planes, float *nyquist) {
-  brisolt::callGuarded("brisolt_part_transform_planes", [&] {
+  const char *const function = "brisolt_part_transform_planes";
+  brisolt::callGuarded(function, [&] {
     if (box == nullptr)
-      nrerror("brisolt_part_transform_planes: box must not be null");
-    brisolt::transformPartPlanes(*box, brisolt::boxPart(box->points_long, first_pair, end_pair),
-                                 planes, nyquist);
+      brisolt::refuseCall(function, "box must not be null");
+    brisolt::transformPartPlanes(function, *box, first_pair, end_pair, planes, nyquist);
   });
 }
 
 void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns) {
-  brisolt::callGuarded("brisolt_transform_columns", [&] {
+  const char *const function = "brisolt_transform_columns";
+  brisolt::callGuarded(function, [&] {
     if (!brisolt::countAccepted(PointsLong, brisolt::kMaxPointsLong) || count < 0 ||
         (count > 0 && columns == nullptr))
-      nrerror("brisolt_transform_columns: PointsLong must be a power of two from 1 to 2^30, "
-              "count at least 0 and columns not null");
+      brisolt::refuseCall(function, "PointsLong must be a power of two from 1 to 2^30, "
+                                    "count at least 0 and columns not null");
     brisolt::detail::inverseFirstAxis(columns, (std::size_t)PointsLong, (std::size_t)count,
                                       brisolt::detail::threadCount());
   });

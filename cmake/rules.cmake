@@ -11,6 +11,13 @@ target_compile_options(galevox_warnings INTERFACE -Wall -Wextra $<$<BOOL:${GALEV
 add_library(galevox_exact_float INTERFACE)
 target_compile_options(galevox_exact_float INTERFACE -ffp-contract=off -fno-fast-math)
 
+# The vector kernels take and return GCC vector types by value, and GCC
+# notes (-Wpsabi) that the ABI for passing such values changed in GCC 4.6.
+# Those functions are built and called by one compiler inside the library, so
+# the note tells nothing: off for the sources that compile the kernels.
+add_library(galevox_vector_kernels INTERFACE)
+target_compile_options(galevox_vector_kernels INTERFACE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-psabi>)
+
 option(GALEVOX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(GALEVOX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

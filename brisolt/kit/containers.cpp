@@ -1,7 +1,8 @@
 // Exact-size containers: blocks hold exactly the elements needed and the base
 // pointer is the block address minus the lower bound. An exhausted heap ends
-// the process through nrerror with a message naming the allocation, so no
-// table is ever handed out over a failed block.
+// the process through the fatal-error exit, as a memory failure with a
+// message naming the allocation, so no table is ever handed out over a failed
+// block.
 #include "kit/containers.hpp"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ template <typename T> T *shifted(T *p, long count) {
 template <typename T> T *allocate(long count, const char *failure) {
   void *block = std::malloc(static_cast<std::size_t>(count) * sizeof(T));
   if (!block && count > 0)
-    nrerror(failure);
+    fatalError(BRISOLT_FAILURE_MEMORY, failure);
   return static_cast<T *>(block);
 }
 

@@ -6,19 +6,23 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static void (*fatalHandler)(const char *message, void *user) = NULL;
+static brisolt_fatal_fn fatalHandler = NULL;
 static void *fatalHandlerUser = NULL;
 
-void setFatalErrorHandler(void (*handler)(const char *message, void *user), void *user) {
+void setFatalErrorHandler(brisolt_fatal_fn handler, void *user) {
   fatalHandler = handler;
   fatalHandlerUser = user;
 }
 
-void nrerror(const char *error_text) {
+void fatalError(brisolt_failure failure, const char *error_text) {
   if (fatalHandler != NULL)
-    fatalHandler(error_text, fatalHandlerUser);
+    fatalHandler(failure, error_text, fatalHandlerUser);
   fprintf(stderr, "Numerical Recipes run-time error...\n");
   fprintf(stderr, "%s\n", error_text);
   fprintf(stderr, "...now exiting to system...\n");
   exit(1);
+}
+
+void nrerror(const char *error_text) {
+  fatalError(BRISOLT_FAILURE_NUMERICAL, error_text);
 }

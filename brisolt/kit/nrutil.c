@@ -2,7 +2,8 @@
  * Spare-element containers: each block carries one unused element (or pointer)
  * in front, and the handed-out base pointer is placed so that index lo reaches
  * the block's second element. Every allocation is tested; a failure ends the
- * process through nrerror with a message naming the block.
+ * process through the fatal-error exit, as a memory failure with a message
+ * naming the block.
  *
  * Base pointers may lie outside their block; they are formed with integer
  * address arithmetic so that forming them is well defined.
@@ -22,7 +23,7 @@ static void *offset(void *p, long count, size_t size) {
 static void *allocate(long count, size_t size, const char *failure) {
   void *block = malloc((size_t)count * size);
   if (!block)
-    nrerror(failure);
+    fatalError(BRISOLT_FAILURE_MEMORY, failure);
   return block;
 }
 

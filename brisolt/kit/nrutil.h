@@ -1,7 +1,8 @@
 /*
  * Spare-element containers: unit-offset vectors, matrices and 3-D tensors whose
  * every block has one unused leading element. Every allocation is tested and a
- * failure ends the process through nrerror. Plain (C) symbols.
+ * failure ends the process through the fatal-error exit (a memory failure).
+ * Plain (C) symbols.
  *
  * vector, matrix, free_vector and free_matrix share their names with the
  * exact-size family of containers.hpp (typed C++ symbols): never include both

@@ -26,10 +26,12 @@ std::intptr_t floats_between(const float *first, const float *last) {
 
 void rlft3(float ***data, float **speq, unsigned long nn1, unsigned long nn2, unsigned long nn3,
            int isign) {
-  // The complex view handed to fourn needs the whole field as one run.
+  // The complex view handed to fourn needs the whole field as one run; a
+  // field that is not is its caller's fault.
   if (1 + floats_between(&data[1][1][1], &data[nn1][nn2][nn3]) !=
       static_cast<std::intptr_t>(nn1 * nn2 * nn3))
-    nrerror("rlft3: problem with dimensions or contiguity of data array\n");
+    fatalError(BRISOLT_FAILURE_ARGUMENT,
+               "rlft3: problem with dimensions or contiguity of data array\n");
 
   const float hf = 0.5f;
   const float g = static_cast<float>(-0.5 * isign);

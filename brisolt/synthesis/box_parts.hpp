@@ -10,24 +10,29 @@
 
 namespace brisolt {
 
-// The part of pairs [firstPair, endPair); refuses ranges outside 0..Nx/2 + 1.
-detail::BoxPart boxPart(std::int64_t PointsLong, std::int64_t firstPair, std::int64_t endPair);
+// Each of these first refuses, as DoTheSimulationP does, what the synthesis
+// cannot work with; `function` is the name of the call, for the messages.
+
+// The part of pairs [firstPair, endPair) of an x axis of PointsLong planes.
+detail::BoxPart boxPart(const char *function, std::int64_t PointsLong, std::int64_t firstPair,
+                        std::int64_t endPair);
 
 // The generator at the start of x-plane `plane` of the box's draws.
-brisolt_draw_state drawStateAt(const brisolt_box &box, std::int64_t plane);
+brisolt_draw_state drawStateAt(const char *function, const brisolt_box &box, std::int64_t plane);
 
 // `state` at the start of `plane`, advanced to the start of `endPlane`.
-brisolt_draw_state skipDraws(const brisolt_box &box, std::int64_t plane, std::int64_t endPlane,
-                             const brisolt_draw_state &state);
+brisolt_draw_state skipDraws(const char *function, const brisolt_box &box, std::int64_t plane,
+                             std::int64_t endPlane, const brisolt_draw_state &state);
 
-// Colours the part's planes: three component blocks of planes, then three of
-// Nyquist rows.
-void colourPart(const brisolt_box &box, const detail::BoxPart &part, const brisolt_draw_state &low,
-                const brisolt_draw_state *high, float *planes, float *nyquist);
+// Colours the planes of the part [firstPair, endPair): three component blocks
+// of planes, then three of Nyquist rows.
+void colourPart(const char *function, const brisolt_box &box, std::int64_t firstPair,
+                std::int64_t endPair, const brisolt_draw_state &low, const brisolt_draw_state *high,
+                float *planes, float *nyquist);
 
 // The transforms within the part's planes, for the three components.
-void transformPartPlanes(const brisolt_box &box, const detail::BoxPart &part, float *planes,
-                         float *nyquist);
+void transformPartPlanes(const char *function, const brisolt_box &box, std::int64_t firstPair,
+                         std::int64_t endPair, float *planes, float *nyquist);
 
 } // namespace brisolt
 

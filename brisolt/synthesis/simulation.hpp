@@ -8,12 +8,6 @@
 
 namespace brisolt {
 
-// Refuses, through the library's fatal-error exit, the arguments the
-// synthesis cannot work with safely; messages name DoTheSimulationP's arguments.
-void checkArguments(std::int64_t nx, std::int64_t ny, std::int64_t nz, const float *data,
-                    float length, float width, float height, float alphaEpsilon, float L,
-                    float gamma);
-
 // The spectral domain of a box (x extent, doubled lateral extents) and the
 // limits of its cell-averaged region.
 struct BoxGeometry {

@@ -7,7 +7,7 @@
 // (amplitude_fill.hpp, fast_transform.hpp).
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "kit/containers.hpp"
+#include "kit/out_of_memory.hpp"
 #include "synthesis/amplitude_fill.hpp"
 #include "synthesis/progress.hpp"
 #include "synthesis/synthesis.hpp"
@@ -27,9 +27,13 @@ void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vecto
                          float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
                          bool Terrain, bool ExtraHiFreqVariance) {
   // The three Nyquist planes in one block, row after row: no row pointers.
+  // Owned, so that a failure of the work below (memory of its threads) frees
+  // it; exactly the planes' floats, as brisolt_working_bytes counts them.
   const long planeFloats = N1 * 2 * N2;
-  float *planes = vector(0, 3 * planeFloats - 1);
-  float *const nyquist[3] = {planes, planes + planeFloats, planes + 2 * planeFloats};
+  const AlignedArray<float> planes =
+      alignedArray<float>((std::size_t)(3 * planeFloats), alignof(float));
+  float *const nyquist[3] = {planes.get(), planes.get() + planeFloats,
+                             planes.get() + 2 * planeFloats};
   detail::HalfSpectrumFill(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
                            LimNormK, Terrain, ExtraHiFreqVariance)
       .run();
@@ -38,7 +42,6 @@ void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vecto
     detail::inverseRealFft3d(field[c], nyquist[c], N1, N2, N3, threads);
     reportProgress(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
   }
-  free_vector(planes, 0, 3 * planeFloats - 1);
 }
 
 void turb3dP(float ***Field[], int NComp, long N1, long N2, long N3, vector3 Lmax,

@@ -3,7 +3,6 @@
 #include <brisolt/brisolt.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "driver/base/interrupt_cleanup.hpp"
 #include "driver/run/memory_need.hpp"
@@ -12,9 +11,10 @@
 namespace galevox {
 namespace {
 
-extern "C" void reportLibraryFailure(const char *message, void *user) {
+extern "C" void reportLibraryFailure(brisolt_failure failure, const char * /*message*/,
+                                     void *user) {
   const RunParameters &p = *static_cast<const RunParameters *>(user);
-  if (std::strstr(message, "memory") != nullptr || std::strstr(message, "allocation") != nullptr) {
+  if (failure == BRISOLT_FAILURE_MEMORY) {
     const std::optional<MemoryNeed> need = memoryNeed(p);
     const double bytes = need ? static_cast<double>(need->bufferBytes) : 0.0;
     std::fputs(

@@ -140,6 +140,141 @@ INSTANTIATE_TEST_SUITE_P(
         // Every wave vector near the cell-averaged region of its own part.
         Case{64, 2, 2, true, 3, true, 16, 400.0f}));
 
+// A refused part call names the function that was called and the argument
+// as its caller spells it, whichever internal step checks it.
+struct RefusedPartCall {
+  const char *name;
+  void (*call)();
+  const char *message; // a regular expression for the banner's message line
+};
+
+class RefusedPartCallDeathTest : public testing::TestWithParam<RefusedPartCall> {};
+
+TEST_P(RefusedPartCallDeathTest, NamesTheCalledFunction) {
+  EXPECT_EXIT(GetParam().call(), testing::ExitedWithCode(1),
+              std::string("run-time error\\.\\.\\.\n") + GetParam().message);
+}
+
+// A valid box of 8 x 2 x 2 points with one argument changed.
+template <typename Change> brisolt_box changed(Change change) {
+  brisolt_box box = boxOf(Case{8, 2, 2, true, 1, true, 1, 40.0f});
+  change(box);
+  return box;
+}
+
+const RefusedPartCall kRefusedPartCalls[] = {
+    {"PlanesOfACountThatIsNoPowerOfTwo", [] { brisolt_part_planes(6, 0, 1, nullptr); },
+     "brisolt_part_planes: PointsLong = 6 is invalid; grid counts must be powers of two"},
+    {"PlanesOfPairsOutsideTheAxis", [] { brisolt_part_planes(8, 2, 6, nullptr); },
+     "brisolt_part_planes: the pairs must satisfy 0 <= first_pair <= end_pair <= PointsLong/2 "
+     "\\+ 1"},
+    {"DrawStateAtWithoutState",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       brisolt_draw_state_at(&box, 0, nullptr);
+     },
+     "brisolt_draw_state_at: box and state must not be null"},
+    {"DrawStateAtOfABoxWithABadCount",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.points_wide = 3; });
+       brisolt_draw_state state;
+       brisolt_draw_state_at(&box, 0, &state);
+     },
+     "brisolt_draw_state_at: box->points_wide = 3 is invalid"},
+    {"DrawStateAtBeyondTheAxis",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       brisolt_draw_state state;
+       brisolt_draw_state_at(&box, 9, &state);
+     },
+     "brisolt_draw_state_at: the plane must satisfy 0 <= plane <= box->points_long"},
+    {"DrawStateSkipOfABoxWithANegativeExtent",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.field_length = -1.0f; });
+       brisolt_draw_state state{};
+       brisolt_draw_state_skip(&box, 0, 1, &state);
+     },
+     "brisolt_draw_state_skip: box->field_length = -1 is invalid"},
+    {"DrawStateSkipBackwards",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       brisolt_draw_state state{};
+       brisolt_draw_state_skip(&box, 3, 2, &state);
+     },
+     "brisolt_draw_state_skip: the planes must satisfy 0 <= plane <= end_plane <= "
+     "box->points_long"},
+    {"ColourOfABoxWithoutLengthScale",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.L = 0.0f; });
+       brisolt_draw_state low{};
+       float planes[1], nyquist[1];
+       brisolt_part_colour(&box, 0, 1, &low, nullptr, planes, nyquist);
+     },
+     "brisolt_part_colour: box->L = 0 is invalid"},
+    {"ColourOfABoxWithInfiniteShear",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.gamma = INFINITY; });
+       brisolt_draw_state low{};
+       float planes[1], nyquist[1];
+       brisolt_part_colour(&box, 0, 1, &low, nullptr, planes, nyquist);
+     },
+     "brisolt_part_colour: box->gamma = inf is invalid"},
+    {"ColourOfPairsOutsideTheAxis",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       brisolt_draw_state low{};
+       float planes[1], nyquist[1];
+       brisolt_part_colour(&box, 0, 6, &low, nullptr, planes, nyquist);
+     },
+     "brisolt_part_colour: the pairs must satisfy 0 <= first_pair <= end_pair <= "
+     "box->points_long/2 \\+ 1"},
+    {"ColourWithoutBuffers",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       brisolt_draw_state low{};
+       brisolt_part_colour(&box, 0, 1, &low, nullptr, nullptr, nullptr);
+     },
+     "brisolt_part_colour: planes and nyquist must not be null"},
+    {"ColourWithoutLowState",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       float planes[1], nyquist[1];
+       brisolt_part_colour(&box, 0, 1, nullptr, nullptr, planes, nyquist);
+     },
+     "brisolt_part_colour: box and low must not be null"},
+    {"TransformOfABoxWithoutPlanes",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.points_long = 0; });
+       float planes[1], nyquist[1];
+       brisolt_part_transform_planes(&box, 0, 1, planes, nyquist);
+     },
+     "brisolt_part_transform_planes: box->points_long = 0 is invalid"},
+    {"TransformOfABoxWithANegativeLevel",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.alpha_epsilon = -1.0f; });
+       float planes[1], nyquist[1];
+       brisolt_part_transform_planes(&box, 0, 1, planes, nyquist);
+     },
+     "brisolt_part_transform_planes: box->alpha_epsilon = -1 is invalid"},
+    {"TransformOfAGridTooLargeToAddress",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) {
+         b.points_long = INT64_C(1) << 30;
+         b.points_wide = b.points_high = INT64_C(1) << 29;
+       });
+       float planes[1], nyquist[1];
+       brisolt_part_transform_planes(&box, 0, 1, planes, nyquist);
+     },
+     "brisolt_part_transform_planes: the grid is too large to address"},
+    {"TransformWithoutBox", [] { brisolt_part_transform_planes(nullptr, 0, 1, nullptr, nullptr); },
+     "brisolt_part_transform_planes: box must not be null"},
+    {"ColumnsOfACountThatIsNoPowerOfTwo", [] { brisolt_transform_columns(6, 0, nullptr); },
+     "brisolt_transform_columns: PointsLong must be a power of two"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, RefusedPartCallDeathTest, testing::ValuesIn(kRefusedPartCalls),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(BoxPartsRefused, PairsOutsideTheAxis) {
   EXPECT_DEATH(brisolt_part_planes(8, 0, 6, nullptr),
                "first_pair <= end_pair <= PointsLong/2 \\+ 1");

@@ -1,9 +1,13 @@
 // The C boundary beyond the simulation itself: the thread cap, the fatal-error
 // handler and the guard that keeps exceptions inside the library.
 #include "brisolt/brisolt.h"
+#include "brisolt/physics.hpp"
 #include "c_api_guard.hpp"
+#include "kit/containers.hpp"
+#include "kit/fft.h"
 #include "kit/nrerror.h"
 #include "kit/out_of_memory.hpp"
+#include "synthesis/msqrt3.hpp"
 #include "synthesis/threads.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,8 +67,9 @@ TEST_F(ThreadCap, AHugeRequestStillMakesTheBox) {
   EXPECT_EQ(capped, reference);
 }
 
-void markerHandler(const char *message, void *user) {
-  std::fprintf(stderr, "handler saw [%s] with %s\n", message, static_cast<const char *>(user));
+void markerHandler(brisolt_failure failure, const char *message, void *user) {
+  std::fprintf(stderr, "handler saw failure %d [%s] with %s\n", (int)failure, message,
+               static_cast<const char *>(user));
 }
 
 TEST(FatalHandlerDeathTest, RunsBeforeTheBannerWithTheMessageAndUserPointer) {
@@ -73,8 +80,8 @@ TEST(FatalHandlerDeathTest, RunsBeforeTheBannerWithTheMessageAndUserPointer) {
         nrerror("a fatal error");
       },
       testing::ExitedWithCode(1),
-      "handler saw \\[a fatal error\\] with the front end's data\nNumerical Recipes run-time "
-      "error...\na fatal error\n");
+      "handler saw failure 3 \\[a fatal error\\] with the front end's data\nNumerical Recipes "
+      "run-time error...\na fatal error\n");
 }
 
 TEST(FatalHandlerDeathTest, SeesTheRefusalOfAnArgument) {
@@ -84,8 +91,83 @@ TEST(FatalHandlerDeathTest, SeesTheRefusalOfAnArgument) {
         brisolt_set_fatal_handler(markerHandler, const_cast<char *>("user"));
         DoTheSimulationP(2, 2, 2, false, 1, data.data(), -1.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f);
       },
-      testing::ExitedWithCode(1), "handler saw \\[DoTheSimulationP: FieldLength = -1 is invalid");
+      testing::ExitedWithCode(1),
+      "handler saw failure 2 \\[DoTheSimulationP: FieldLength = -1 is invalid");
 }
+
+// Every way into the fatal-error exit tells the handler what kind of failure
+// ended the process, so that a front end need not read the message.
+struct FatalSource {
+  const char *name;
+  void (*raise)();
+  brisolt_failure failure;
+  const char *message; // a regular expression for the start of the message
+};
+
+class FatalStatusDeathTest : public testing::TestWithParam<FatalSource> {};
+
+TEST_P(FatalStatusDeathTest, ReachesTheHandlerWithTheKindOfFailure) {
+  const FatalSource source = GetParam();
+  EXPECT_EXIT(
+      {
+        brisolt_set_fatal_handler(markerHandler, const_cast<char *>("user"));
+        source.raise();
+      },
+      testing::ExitedWithCode(1),
+      "handler saw failure " + std::to_string(source.failure) + " \\[" + source.message);
+}
+
+matrix3 notConverging() {
+  matrix3 m;
+  m[0][0] = 1.0f;
+  m[1][1] = 2.0f;
+  m[2][2] = 3.0f;
+  m[0][1] = m[1][0] = std::numeric_limits<float>::quiet_NaN(); // never passes a threshold
+  return m;
+}
+
+const FatalSource kFatalSources[] = {
+    {"ContainerAllocation", [] { vector(1, 1L << 60); }, BRISOLT_FAILURE_MEMORY,
+     "allocation failure in vector\\(long, long\\)"},
+    {"OwnAllocation",
+     [] { brisolt::callGuarded("DoTheSimulationP", [] { throw brisolt::OutOfMemory(123456); }); },
+     BRISOLT_FAILURE_MEMORY, "DoTheSimulationP: memory ran out: 123456 bytes"},
+    {"AnyBadAlloc",
+     [] { brisolt::callGuarded("DoTheSimulationP", [] { throw std::bad_alloc(); }); },
+     BRISOLT_FAILURE_MEMORY, "DoTheSimulationP: memory ran out"},
+    {"RefusedSimulation",
+     [] {
+       float data[12 * 8];
+       DoTheSimulationP(3, 2, 2, false, 1, data, 8.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f);
+     },
+     BRISOLT_FAILURE_ARGUMENT, "DoTheSimulationP: PointsLong = 3 is invalid"},
+    {"RefusedNullBuffer",
+     [] { DoTheSimulationP(2, 2, 2, false, 1, nullptr, 8.0f, 8.0f, 8.0f, 1.0f, 40.0f, 3.0f); },
+     BRISOLT_FAILURE_ARGUMENT, "DoTheSimulationP: Data is a null pointer"},
+    {"RefusedPartCall", [] { brisolt_transform_columns(3, 1, nullptr); }, BRISOLT_FAILURE_ARGUMENT,
+     "brisolt_transform_columns: "},
+    {"TransformOfAFieldWithOtherDimensions",
+     [] {
+       // Static, so that the views stay reachable for the leak check at exit.
+       static float field[2 * 2 * 4];
+       static float ***data = f3tensorK(1, 2, 1, 2, 1, 4, field);
+       static float **speq = matrix(1, 2, 1, 4);
+       rlft3(data, speq, 2, 2, 2, -1); // the view's rows hold 4 floats, not 2
+     },
+     BRISOLT_FAILURE_ARGUMENT, "rlft3: problem with dimensions"},
+    {"SquareRootDoesNotConverge", [] { Msqrt(notConverging()); }, BRISOLT_FAILURE_NUMERICAL,
+     "Too many iterations in routine jacobi"},
+    {"BatchedSquareRootDoesNotConverge", [] { brisolt::detail::msqrt3(notConverging()); },
+     BRISOLT_FAILURE_NUMERICAL, "Too many iterations in routine jacobi"},
+    {"OtherError",
+     [] { brisolt::callGuarded("DoTheSimulationP", [] { throw std::runtime_error("broken"); }); },
+     BRISOLT_FAILURE_INTERNAL, "DoTheSimulationP: broken"},
+    {"NotAnException", [] { brisolt::callGuarded("DoTheSimulationP", [] { throw 7; }); },
+     BRISOLT_FAILURE_INTERNAL, "DoTheSimulationP: an unknown error"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, FatalStatusDeathTest, testing::ValuesIn(kFatalSources),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FatalHandlerDeathTest, NullRestoresThePlainExit) {
   EXPECT_EXIT(

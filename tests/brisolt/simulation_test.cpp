@@ -52,6 +52,37 @@ TEST(DoTheSimulationP, EchoesItsParametersOnOneLine) {
   }
 }
 
+struct SeedEcho {
+  const char *name;
+  std::int64_t seed;
+  const char *text;
+};
+
+class EchoedSeeds : public testing::TestWithParam<SeedEcho> {};
+
+TEST_P(EchoedSeeds, AreTheWholeSeedTheCallerGave) {
+  std::vector<float> data(12 * 4 * 2 * 2);
+  testing::internal::CaptureStdout();
+  DoTheSimulationP(4, 2, 2, false, GetParam().seed, data.data(), 8.0f, 1.0f, 0.5f, 1.0f, 40.0f,
+                   3.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            std::string("ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: 1.000000 40.000000 "
+                        "3.000000 ") +
+                GetParam().text + " 4 2 2 2.000000 0.500000 0.250000 false\n");
+}
+
+const SeedEcho kSeedEchoes[] = {
+    {"Largest32Bit", 2147483647, "2147483647"},
+    {"Smallest32Bit", -2147483647 - 1, "-2147483648"},
+    // Beyond 32 bits, where a cut would echo -2147483648, 5 and 0.
+    {"JustAbove32Bit", 2147483648, "2147483648"},
+    {"HighAndLowWords", 4294967301, "4294967301"},
+    {"LowWordZero", -4294967296, "-4294967296"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EchoedSeeds, testing::ValuesIn(kSeedEchoes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(DoTheSimulationP, SeedSignDoesNotMatterAndZeroEqualsOne) {
   EXPECT_EQ(simulate(kSmall, 5, false), simulate(kSmall, -5, false));
   const auto one = simulate(kSmall, 1, false);

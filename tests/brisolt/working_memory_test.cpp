@@ -1,8 +1,11 @@
-// brisolt_working_bytes against the heap a simulation really uses. This test
-// program counts every block the process allocates: it replaces malloc and
-// its relatives with counting wrappers around the C library's own allocator
+// brisolt_working_bytes against the heap a simulation really uses, and no
+// block left behind when the synthesis fails half-way. This test program
+// counts every block the process allocates: it replaces malloc and its
+// relatives with counting wrappers around the C library's own allocator
 // (under AddressSanitizer it installs the sanitizer's allocation hooks).
 #include "brisolt/brisolt.h"
+#include "synthesis/simulation.hpp"
+#include "synthesis/synthesis.hpp"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -10,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,39 @@ TEST(WorkingBytes, GrowsWithTheThreadCount) {
   brisolt_set_threads(2);
   EXPECT_GT(brisolt_working_bytes(65536, 4, 4), one);
   brisolt_set_threads(0);
+}
+
+// The work between the synthesis' allocations and their release can throw
+// (memory of the threads' scratch, or here the front end's progress callback
+// at the first finished transform); every block is freed all the same.
+TEST(SynthesisFailure, LeavesNoBlockBehind) {
+  const long N1 = 64, N2 = 16, N3 = 16;
+  std::vector<float> data(3 * N1 * N2 * N3);
+  float *const field[3] = {data.data(), data.data() + N1 * N2 * N3, data.data() + 2 * N1 * N2 * N3};
+  const brisolt::BoxGeometry g = brisolt::boxGeometry(128.0f, 16.0f, 16.0f, 40.0f);
+  auto synthesize = [&] {
+    brisolt::synthesize(field, N1, N2, N3, g.Lmax, 1.0f, 40.0f, 3.0f, -11, g.LimNormK, false, true);
+  };
+  brisolt_set_threads(2);
+  synthesize(); // the threading runtime's blocks, which the process keeps
+  brisolt_set_progress(
+      [](int stage, int64_t, int64_t, void *) {
+        if (stage == BRISOLT_STAGE_TRANSFORM)
+          throw std::runtime_error("stopped by the front end");
+      },
+      nullptr);
+  const long long before = liveBytes.load();
+  bool thrown = false;
+  try {
+    synthesize();
+  } catch (const std::runtime_error &) {
+    thrown = true;
+  }
+  const long long after = liveBytes.load();
+  brisolt_set_progress(nullptr, nullptr);
+  brisolt_set_threads(0);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(after, before);
 }
 
 TEST(WorkingBytes, IsMinusOneForRefusedCounts) {

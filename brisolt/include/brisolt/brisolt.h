@@ -78,13 +78,21 @@ BRISOLT_API int brisolt_max_threads(void);
 BRISOLT_API int64_t brisolt_working_bytes(int64_t PointsLong, int64_t PointsWide,
                                           int64_t PointsHigh);
 
-/* A function the fatal-error exit calls with its message just before it
- * writes the banner and ends the process, so that a front end can report
- * memory use and remove its temporary files; user is passed back unchanged.
- * When the handler returns, the banner and the exit follow. NULL (the
- * default) restores the plain exit. */
-BRISOLT_API void brisolt_set_fatal_handler(void (*handler)(const char *message, void *user),
-                                           void *user);
+/* What ended the process through the fatal-error exit. */
+typedef enum brisolt_failure {
+  BRISOLT_FAILURE_MEMORY = 1,    /* an allocation failed: heap or address space exhausted */
+  BRISOLT_FAILURE_ARGUMENT = 2,  /* a call's arguments were refused, before any work */
+  BRISOLT_FAILURE_NUMERICAL = 3, /* a numerical routine could not go on, e.g. no convergence */
+  BRISOLT_FAILURE_INTERNAL = 4   /* any other error inside the library */
+} brisolt_failure;
+
+/* A function the fatal-error exit calls with the kind of failure and its
+ * message just before it writes the banner and ends the process, so that a
+ * front end can report memory use and remove its temporary files; user is
+ * passed back unchanged. When the handler returns, the banner and the exit
+ * follow. NULL (the default) restores the plain exit. */
+typedef void (*brisolt_fatal_fn)(brisolt_failure failure, const char *message, void *user);
+BRISOLT_API void brisolt_set_fatal_handler(brisolt_fatal_fn handler, void *user);
 
 /* ---- One box in parts ----
  * For engines that spread one box over processes, each with its own memory
@@ -111,7 +119,10 @@ BRISOLT_API void brisolt_set_fatal_handler(void (*handler)(const char *message, 
  *     parts into a columns buffer, transformed by brisolt_transform_columns
  *     and put back. Columns may be split among processes in any way.
  * The planes then hold the part's x-slabs of the box, laid out as in
- * DoTheSimulationP's buffer. Threads: as for DoTheSimulationP. */
+ * DoTheSimulationP's buffer. Threads: as for DoTheSimulationP.
+ * Refused, through the fatal-error exit with a message that names the
+ * function called: a box that DoTheSimulationP would refuse, pairs or planes
+ * outside the x axis, and null pointers the call needs. */
 typedef struct brisolt_box {
   int64_t points_long, points_wide, points_high;
   bool extra_hi_freq_variance;
