@@ -146,6 +146,8 @@ TEST(Galevox, VersionAndHelp) {
   const ProgramResult help = galevox(folder, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, testing::HasSubstr("--seeds"));
+  EXPECT_THAT(help.out, testing::HasSubstr("Usage: galevox [OPTIONS]"));
+  EXPECT_THAT(help.out, testing::HasSubstr("galevox convert --help"));
 }
 
 } // namespace

@@ -98,5 +98,12 @@ if [ "$status" -eq 0 ] || [ -n "$(ls -A killed 2>/dev/null)" ] || ! grep -q 'ran
 else
   echo "ok: a rank that dies"
 fi
-echo "$((14 + 4 - failures)) passed, $failures failed"
+# The help names the tool itself, not galevox, and offers no convert.
+"$mpiexec" -np 1 "$galevox_mpi" --help >help.txt 2>&1 || true
+if ! grep -q '^Usage: galevox-mpi ' help.txt || grep -q 'convert' help.txt; then
+  echo "FAILED: the help of galevox-mpi"; failures=$((failures + 1))
+else
+  echo "ok: the help of galevox-mpi"
+fi
+echo "$((14 + 5 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
