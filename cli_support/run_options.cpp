@@ -3,6 +3,36 @@
 #include "tool_exit.hpp"
 
 namespace galevox::cli {
+namespace {
+
+constexpr FieldName kOptionNames[] = {
+    {RunField::PointsX, "--nx"},
+    {RunField::PointsY, "--ny"},
+    {RunField::PointsZ, "--nz"},
+    {RunField::SpacingX, "--dx"},
+    {RunField::SpacingY, "--dy"},
+    {RunField::SpacingZ, "--dz"},
+    {RunField::AlphaEpsilon, "--alpha-eps"},
+    {RunField::L, "--length-scale"},
+    {RunField::Gamma, "--gamma"},
+    {RunField::Seed, "--seed"},
+    {RunField::Seeds, "--seeds"},
+    {RunField::FileU, "--u"},
+    {RunField::FileV, "--v"},
+    {RunField::FileW, "--w"},
+    {RunField::TurbineClass, "--turbine-class"},
+    {RunField::Category, "--turbulence-category"},
+    {RunField::Iref, "--iref"},
+    {RunField::Model, "--turbulence-model"},
+    {RunField::HubSpeed, "--hub-speed"},
+    {RunField::HubHeight, "--hub-height"},
+    {RunField::ShearExponent, "--shear-exponent"},
+    {RunField::ScaleToSigma, "--scale-to-sigma"},
+    {RunField::TargetSigma, "--target-sigma"},
+    {RunField::Format, "--format"},
+};
+
+} // namespace
 
 void addGridOptions(CLI::App &app, RunFieldTexts &f, const std::string &group) {
   app.add_option("--nx", f.pointsX, "Points along x (power of two)")
@@ -34,59 +64,7 @@ void addTensorOptions(CLI::App &app, RunFieldTexts &f, const std::string &group,
 }
 
 std::string optionName(RunField field) {
-  switch (field) {
-  case RunField::PointsX:
-    return "--nx";
-  case RunField::PointsY:
-    return "--ny";
-  case RunField::PointsZ:
-    return "--nz";
-  case RunField::SpacingX:
-    return "--dx";
-  case RunField::SpacingY:
-    return "--dy";
-  case RunField::SpacingZ:
-    return "--dz";
-  case RunField::AlphaEpsilon:
-    return "--alpha-eps";
-  case RunField::L:
-    return "--length-scale";
-  case RunField::Gamma:
-    return "--gamma";
-  case RunField::Seed:
-    return "--seed";
-  case RunField::FileU:
-    return "--u";
-  case RunField::FileV:
-    return "--v";
-  case RunField::FileW:
-    return "--w";
-  case RunField::TurbineClass:
-    return "--turbine-class";
-  case RunField::Category:
-    return "--turbulence-category";
-  case RunField::Iref:
-    return "--iref";
-  case RunField::Model:
-    return "--turbulence-model";
-  case RunField::HubSpeed:
-    return "--hub-speed";
-  case RunField::HubHeight:
-    return "--hub-height";
-  case RunField::ShearExponent:
-    return "--shear-exponent";
-  case RunField::Seeds:
-    return "--seeds";
-  case RunField::ScaleToSigma:
-    return "--scale-to-sigma";
-  case RunField::TargetSigma:
-    return "--target-sigma";
-  case RunField::Format:
-    return "--format";
-  case RunField::None:
-    break;
-  }
-  return "";
+  return nameIn(kOptionNames, field);
 }
 
 namespace {

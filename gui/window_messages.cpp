@@ -1,38 +1,21 @@
 #include "window_messages.hpp"
 
+namespace {
+
+// The fields whose labels differ from the inputs' plain words.
+constexpr galevox::FieldName kLabels[] = {
+    {galevox::RunField::PointsX, "n under u"},   {galevox::RunField::PointsY, "n under v"},
+    {galevox::RunField::PointsZ, "n under w"},   {galevox::RunField::SpacingX, "dl under u"},
+    {galevox::RunField::SpacingY, "dl under v"}, {galevox::RunField::SpacingZ, "dl under w"},
+    {galevox::RunField::Seed, "seed"},           {galevox::RunField::FileU, "Filename_u"},
+    {galevox::RunField::FileV, "Filename_v"},    {galevox::RunField::FileW, "Filename_w"},
+};
+
+} // namespace
+
 std::string windowFieldName(galevox::RunField field) {
-  using galevox::RunField;
-  switch (field) {
-  case RunField::PointsX:
-    return "n under u";
-  case RunField::PointsY:
-    return "n under v";
-  case RunField::PointsZ:
-    return "n under w";
-  case RunField::SpacingX:
-    return "dl under u";
-  case RunField::SpacingY:
-    return "dl under v";
-  case RunField::SpacingZ:
-    return "dl under w";
-  case RunField::AlphaEpsilon:
-    return "alfaeps";
-  case RunField::L:
-    return "L";
-  case RunField::Gamma:
-    return "gamma";
-  case RunField::Seed:
-    return "seed";
-  case RunField::FileU:
-    return "Filename_u";
-  case RunField::FileV:
-    return "Filename_v";
-  case RunField::FileW:
-    return "Filename_w";
-  default:
-    // Inputs the window does not have: their plain words.
-    return galevox::plainFieldName(field);
-  }
+  const std::string label = galevox::nameIn(kLabels, field);
+  return label.empty() ? galevox::plainFieldName(field) : label;
 }
 
 QString windowMessage(const std::exception &error) {

@@ -2,60 +2,39 @@
 
 namespace galevox {
 
+namespace {
+
+constexpr FieldName kPlainNames[] = {
+    {RunField::PointsX, "the points along x"},
+    {RunField::PointsY, "the points along y"},
+    {RunField::PointsZ, "the points along z"},
+    {RunField::SpacingX, "the spacing along x"},
+    {RunField::SpacingY, "the spacing along y"},
+    {RunField::SpacingZ, "the spacing along z"},
+    {RunField::AlphaEpsilon, "alfaeps"},
+    {RunField::L, "L"},
+    {RunField::Gamma, "gamma"},
+    {RunField::Seed, "the seed"},
+    {RunField::Seeds, "the seeds"},
+    {RunField::FileU, "the u file"},
+    {RunField::FileV, "the v file"},
+    {RunField::FileW, "the w file"},
+    {RunField::TurbineClass, "the turbine class"},
+    {RunField::Category, "the turbulence category"},
+    {RunField::Iref, "the reference turbulence intensity"},
+    {RunField::Model, "the turbulence model"},
+    {RunField::HubSpeed, "the hub speed"},
+    {RunField::HubHeight, "the hub height"},
+    {RunField::ShearExponent, "the shear exponent"},
+    {RunField::ScaleToSigma, "the scaling to sigma1"},
+    {RunField::TargetSigma, "the target sigmas"},
+    {RunField::Format, "the format"},
+};
+
+} // namespace
+
 std::string plainFieldName(RunField field) {
-  switch (field) {
-  case RunField::PointsX:
-    return "the points along x";
-  case RunField::PointsY:
-    return "the points along y";
-  case RunField::PointsZ:
-    return "the points along z";
-  case RunField::SpacingX:
-    return "the spacing along x";
-  case RunField::SpacingY:
-    return "the spacing along y";
-  case RunField::SpacingZ:
-    return "the spacing along z";
-  case RunField::AlphaEpsilon:
-    return "alfaeps";
-  case RunField::L:
-    return "L";
-  case RunField::Gamma:
-    return "gamma";
-  case RunField::Seed:
-    return "the seed";
-  case RunField::Seeds:
-    return "the seeds";
-  case RunField::FileU:
-    return "the u file";
-  case RunField::FileV:
-    return "the v file";
-  case RunField::FileW:
-    return "the w file";
-  case RunField::TurbineClass:
-    return "the turbine class";
-  case RunField::Category:
-    return "the turbulence category";
-  case RunField::Iref:
-    return "the reference turbulence intensity";
-  case RunField::Model:
-    return "the turbulence model";
-  case RunField::HubSpeed:
-    return "the hub speed";
-  case RunField::HubHeight:
-    return "the hub height";
-  case RunField::ShearExponent:
-    return "the shear exponent";
-  case RunField::ScaleToSigma:
-    return "the scaling to sigma1";
-  case RunField::TargetSigma:
-    return "the target sigmas";
-  case RunField::Format:
-    return "the format";
-  case RunField::None:
-    break;
-  }
-  return "";
+  return nameIn(kPlainNames, field);
 }
 
 std::string InputMessage::render(FieldNames names) const {

@@ -4,6 +4,7 @@
 #ifndef GALEVOX_DRIVER_BASE_RUN_ERRORS_HPP
 #define GALEVOX_DRIVER_BASE_RUN_ERRORS_HPP
 
+#include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,20 @@ enum class RunField {
 
 // A front end's name for an input: "--hub-speed", "hub_speed", a label.
 using FieldNames = std::string (*)(RunField);
+
+// One row of a front end's table of names.
+struct FieldName {
+  RunField field;
+  const char *name;
+};
+
+// The name of `field` in `names`, or "" when the table has none.
+template <std::size_t N> std::string nameIn(const FieldName (&names)[N], RunField field) {
+  for (const FieldName &row : names)
+    if (row.field == field)
+      return row.name;
+  return "";
+}
 
 // Plain words for an input, for messages without a front end ("the hub speed").
 std::string plainFieldName(RunField field);

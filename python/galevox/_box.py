@@ -7,7 +7,7 @@ import numpy as np
 
 from . import _galevox
 from ._design_standard import DesignStandard
-from ._numbers import integer, real, triple
+from ._numbers import given, integer, real, triple
 
 _COMPONENTS = ("u", "v", "w")
 
@@ -223,17 +223,12 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
     numbers["nx"], numbers["ny"], numbers["nz"] = triple("shape", shape, integer)
     numbers["dx"], numbers["dy"], numbers["dz"] = triple("spacing", spacing, real)
     numbers["seed"] = integer("seed", seed)
-    tensor = {"alpha_eps": alpha_eps, "length_scale": length_scale, "gamma": gamma}
-    tensor = {k: real(k, v) for k, v in tensor.items() if v is not None}
+    tensor = given(real, alpha_eps=alpha_eps, length_scale=length_scale, gamma=gamma)
     numbers.update(tensor)
     if design_standard is not None and not isinstance(design_standard, DesignStandard):
         raise TypeError("design_standard must come from galevox.design_standard")
-    if hub_speed is not None:
-        numbers["hub_speed"] = real("hub_speed", hub_speed)
-    if hub_height is not None:
-        numbers["hub_height"] = real("hub_height", hub_height)
-    if shear_exponent is not None:
-        numbers["shear_exponent"] = real("shear_exponent", shear_exponent)
+    numbers.update(given(real, hub_speed=hub_speed, hub_height=hub_height,
+                         shear_exponent=shear_exponent))
     if not isinstance(high_frequency_compensation, bool):
         raise TypeError("high_frequency_compensation must be True or False")
     thread_count = _thread_count(threads)

@@ -1,7 +1,7 @@
 """Tensor parameters from the wind-turbine design standard's turbulence models."""
 
 from . import _galevox
-from ._numbers import real
+from ._numbers import given, real
 
 _INPUTS = ("turbine_class", "category", "iref", "model", "hub_speed", "hub_height")
 
@@ -67,12 +67,8 @@ def design_standard(model, hub_speed, hub_height, turbine_class=None, category=N
     inputs = {"model": _name_text("model", model)}
     inputs["hub_speed"] = real("hub_speed", hub_speed)
     inputs["hub_height"] = real("hub_height", hub_height)
-    if turbine_class is not None:
-        inputs["turbine_class"] = _name_text("turbine_class", turbine_class)
-    if category is not None:
-        inputs["category"] = _name_text("category", category)
-    if iref is not None:
-        inputs["iref"] = real("iref", iref)
+    inputs.update(given(_name_text, turbine_class=turbine_class, category=category))
+    inputs.update(given(real, iref=iref))
     return DesignStandard(inputs, _galevox.derive_design_standard(inputs))
 
 

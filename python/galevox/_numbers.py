@@ -22,6 +22,11 @@ def integer(name, value):
     return int(value)
 
 
+def given(convert, **values):
+    """The values that are not None, each converted by ``convert(name, value)``."""
+    return {name: convert(name, value) for name, value in values.items() if value is not None}
+
+
 def triple(name, value, convert):
     """Three values from a sequence of three, each converted by ``convert``."""
     if isinstance(value, (str, bytes)):

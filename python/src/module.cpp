@@ -53,59 +53,35 @@ py::tuple metadataFiles(const std::string &path) {
 
 // The package's name for an input: the argument of generate, design_standard,
 // Box.save or Box.scale_to_sigma that carries it.
+constexpr galevox::FieldName kArgumentNames[] = {
+    {galevox::RunField::PointsX, "shape[0]"},
+    {galevox::RunField::PointsY, "shape[1]"},
+    {galevox::RunField::PointsZ, "shape[2]"},
+    {galevox::RunField::SpacingX, "spacing[0]"},
+    {galevox::RunField::SpacingY, "spacing[1]"},
+    {galevox::RunField::SpacingZ, "spacing[2]"},
+    {galevox::RunField::AlphaEpsilon, "alpha_eps"},
+    {galevox::RunField::L, "length_scale"},
+    {galevox::RunField::Gamma, "gamma"},
+    {galevox::RunField::Seed, "seed"},
+    {galevox::RunField::Seeds, "seeds"},
+    {galevox::RunField::FileU, "stem"},
+    {galevox::RunField::FileV, "stem"},
+    {galevox::RunField::FileW, "stem"},
+    {galevox::RunField::TurbineClass, "turbine_class"},
+    {galevox::RunField::Category, "category"},
+    {galevox::RunField::Iref, "iref"},
+    {galevox::RunField::Model, "model"},
+    {galevox::RunField::HubSpeed, "hub_speed"},
+    {galevox::RunField::HubHeight, "hub_height"},
+    {galevox::RunField::ShearExponent, "shear_exponent"},
+    {galevox::RunField::ScaleToSigma, "scale_to_sigma()"},
+    {galevox::RunField::TargetSigma, "targets"},
+    {galevox::RunField::Format, "formats"},
+};
+
 std::string argumentName(galevox::RunField field) {
-  using galevox::RunField;
-  switch (field) {
-  case RunField::PointsX:
-    return "shape[0]";
-  case RunField::PointsY:
-    return "shape[1]";
-  case RunField::PointsZ:
-    return "shape[2]";
-  case RunField::SpacingX:
-    return "spacing[0]";
-  case RunField::SpacingY:
-    return "spacing[1]";
-  case RunField::SpacingZ:
-    return "spacing[2]";
-  case RunField::AlphaEpsilon:
-    return "alpha_eps";
-  case RunField::L:
-    return "length_scale";
-  case RunField::Gamma:
-    return "gamma";
-  case RunField::Seed:
-    return "seed";
-  case RunField::Seeds:
-    return "seeds";
-  case RunField::FileU:
-  case RunField::FileV:
-  case RunField::FileW:
-    return "stem";
-  case RunField::TurbineClass:
-    return "turbine_class";
-  case RunField::Category:
-    return "category";
-  case RunField::Iref:
-    return "iref";
-  case RunField::Model:
-    return "model";
-  case RunField::HubSpeed:
-    return "hub_speed";
-  case RunField::HubHeight:
-    return "hub_height";
-  case RunField::ShearExponent:
-    return "shear_exponent";
-  case RunField::ScaleToSigma:
-    return "scale_to_sigma()";
-  case RunField::TargetSigma:
-    return "targets";
-  case RunField::Format:
-    return "formats";
-  case RunField::None:
-    break;
-  }
-  return "";
+  return galevox::nameIn(kArgumentNames, field);
 }
 
 // "<argument>: <message>", unless the message starts with the argument.

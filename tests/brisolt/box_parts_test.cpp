@@ -25,20 +25,19 @@ struct Case {
 
 class BoxParts : public testing::TestWithParam<Case> {};
 
+// Spacing 2 along every axis, seed 4711, alfaeps 1, Gamma 3.
 brisolt_box boxOf(const Case &c) {
-  brisolt_box box{};
-  box.points_long = c.nx;
-  box.points_wide = c.ny;
-  box.points_high = c.nz;
-  box.extra_hi_freq_variance = c.compensation;
-  box.seed = 4711;
-  box.field_length = 2.0f * (float)c.nx;
-  box.field_width = 2.0f * (float)c.ny;
-  box.field_height = 2.0f * (float)c.nz;
-  box.alpha_epsilon = 1.0f;
-  box.L = c.L;
-  box.gamma = 3.0f;
-  return box;
+  return {c.nx,
+          c.ny,
+          c.nz,
+          c.compensation,
+          4711,
+          2.0f * (float)c.nx,
+          2.0f * (float)c.ny,
+          2.0f * (float)c.nz,
+          1.0f,
+          c.L,
+          3.0f};
 }
 
 struct Part {
