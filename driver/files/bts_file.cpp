@@ -153,18 +153,20 @@ void checkBtsInput(const RunParameters &p, const std::optional<Hub> &hub) {
                      {"A .bts file needs ", RunField::HubSpeed, " and ", RunField::HubHeight,
                       ": the time step is dx / hub speed, and the grid is centred on the hub "
                       "height"});
-  if (!positiveFloat(hub->speed))
-    throw InputError(RunField::HubSpeed,
-                     formatInCLocale("The hub speed for a .bts file must be a finite number above "
-                                     "0 m/s as a 32-bit float, not %g",
-                                     hub->speed),
-                     shortestText(hub->speed));
-  if (!positiveFloat(hub->height))
-    throw InputError(RunField::HubHeight,
-                     formatInCLocale("The hub height for a .bts file must be a finite number above "
-                                     "0 m as a 32-bit float, not %g",
-                                     hub->height),
-                     shortestText(hub->height));
+  // The header stores both as 32-bit floats.
+  const struct {
+    double value;
+    RunField field;
+    const char *what, *unit;
+  } stored[] = {{hub->speed, RunField::HubSpeed, "speed", "m/s"},
+                {hub->height, RunField::HubHeight, "height", "m"}};
+  for (const auto &s : stored)
+    if (!positiveFloat(s.value))
+      throw InputError(s.field,
+                       formatInCLocale("The hub %s for a .bts file must be a finite number above "
+                                       "0 %s as a 32-bit float, not %g",
+                                       s.what, s.unit, s.value),
+                       shortestText(s.value));
   const double zBottom = bottomHeight(p, hub->height);
   if (!(zBottom > 0.0))
     throw InputError(
