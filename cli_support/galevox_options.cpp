@@ -196,8 +196,8 @@ RunPlan planCommandLine(const CommandLine &c, const char *toolName, std::FILE *w
     }
     inputs.hub.shearExponent = typed(r.shearExponent);
     inputs.scaling.toSigma1 = r.scaleToSigma;
-    if (!r.targetSigma.empty())
-      inputs.scaling.targets = targetSigmas(r.targetSigma);
+    if (r.targetSigma)
+      inputs.scaling.targets = targetSigmas(*r.targetSigma);
     plan = planRun(inputs);
   } catch (const InputError &e) {
     refuseInput(e);

@@ -19,7 +19,7 @@ struct TypedRequest {
   std::string hubSpeed, hubHeight; // the design standard's inputs, or the hub alone
   std::string shearExponent;
   bool scaleToSigma = false;
-  std::string targetSigma; // "SU,SV,SW"
+  std::optional<std::string> targetSigma; // "SU,SV,SW"
   std::string formats = "raw";
   bool compress = false;
 };

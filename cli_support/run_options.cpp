@@ -30,6 +30,7 @@ constexpr FieldName kOptionNames[] = {
     {RunField::ScaleToSigma, "--scale-to-sigma"},
     {RunField::TargetSigma, "--target-sigma"},
     {RunField::Format, "--format"},
+    {RunField::Compress, "--compress"},
 };
 
 } // namespace

@@ -29,6 +29,7 @@ constexpr FieldName kPlainNames[] = {
     {RunField::ScaleToSigma, "the scaling to sigma1"},
     {RunField::TargetSigma, "the target sigmas"},
     {RunField::Format, "the format"},
+    {RunField::Compress, "the compression"},
 };
 
 } // namespace

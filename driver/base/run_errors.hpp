@@ -42,6 +42,7 @@ enum class RunField {
   ScaleToSigma,
   TargetSigma,
   Format,
+  Compress,
 };
 
 // A front end's name for an input: "--hub-speed", "hub_speed", a label.

@@ -91,11 +91,13 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
   }
   ordered_json scaling = nullptr;
   if (d.scaling)
-    scaling = {{"method", d.scaling->method},
-               {"targets", triple(d.scaling->targets)},
-               {"factors", triple(d.scaling->factors)},
-               {"sigma_before", triple(d.scaling->sigmaBefore)},
-               {"sigma_after", triple(d.scaling->sigmaAfter)}};
+    scaling = {
+        {"method", d.scaling->method},
+        {"targets", triple(d.scaling->targets)},
+        {"factors", triple(d.scaling->factors)},
+        {"sigma_before", triple(d.scaling->sigmaBefore)},
+        {"sigma_after", triple(d.scaling->sigmaAfter)},
+        {"applied_to", "every value, so a component's mean is multiplied by its factor too"}};
   ordered_json hub = nullptr;
   if (d.hub)
     hub = {{"speed", d.hub->speed},

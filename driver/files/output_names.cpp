@@ -136,6 +136,9 @@ void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
 } // namespace
 
 void checkBoxFiles(const RunParameters &p, const BoxRequest &request) {
+  if (request.formats.compress && !request.formats.netcdf)
+    throw InputError(RunField::Compress,
+                     {RunField::Compress, " deflates netCDF files, and no netCDF file is written"});
   checkFileNames(p);
   checkOutputNames(p, request);
   if (request.formats.bts)

@@ -1,5 +1,6 @@
 #include "driver/run/box_scaling.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "driver/base/number_text.hpp"
@@ -8,6 +9,15 @@ namespace galevox {
 namespace {
 
 constexpr const char *kComponentNames[3] = {"u", "v", "w"};
+
+double largestMagnitude(const BoxView &box, int c) {
+  double largest = 0.0;
+  forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
+    for (std::ptrdiff_t k = 0; k < nz; ++k)
+      largest = std::max(largest, std::fabs(static_cast<double>(row[k])));
+  });
+  return largest;
+}
 
 } // namespace
 
@@ -28,6 +38,12 @@ ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request)
     record.targets[c] =
         sharedFactor ? request.targets[0] * record.sigmaBefore[c] / sigma : request.targets[c];
     record.factors[c] = (sharedFactor ? request.targets[0] : request.targets[c]) / sigma;
+    const double largest = largestMagnitude(view, c) * record.factors[c];
+    if (!std::isfinite(static_cast<float>(largest)))
+      throw ScalingError(formatInCLocale(
+          "scaling the %s component to sigma %g m/s would take its largest value to %g, beyond "
+          "the range of its 32-bit values; choose a smaller target",
+          kComponentNames[c], record.targets[c], largest));
   }
   for (int c = 0; c < 3; ++c) {
     const double factor = record.factors[c];

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/run/run_checks.hpp"
 
 namespace galevox {
 namespace {
@@ -36,6 +38,41 @@ double requirePositive(const std::optional<NumberInput> &input, RunField field, 
   return *value;
 }
 
+// The library's float of a derived value, as the run will convert it.
+float libraryFloat(double value) {
+  return static_cast<float>(NumberInput(value).extended(RunField::None));
+}
+
+std::string shown(double value) {
+  return formatInCLocale("%g", value);
+}
+
+// A derived tensor outside the run's ranges is refused naming the input that
+// led there, not a tensor option the user never typed.
+void checkDerivedTensor(const DesignStandard &d, bool irefTyped) {
+  const float L = libraryFloat(d.lengthScale);
+  if (!(L >= kLRange.low && L <= kLRange.high))
+    throw InputError(RunField::HubHeight,
+                     {"the design standard's L for ", RunField::HubHeight, " " + shown(d.hubHeight),
+                      " m is " + shown(d.lengthScale) + " m, outside " + shown(kLRange.low) +
+                          " to " + shown(kLRange.high) + " m; give a hub height of at least " +
+                          shown(kLRange.low / (0.8 * 0.7)) + " m"},
+                     shortestText(d.hubHeight));
+  const float alphaEpsilon = libraryFloat(d.alphaEpsilon);
+  if (!(alphaEpsilon >= kAlphaEpsilonRange.low && alphaEpsilon <= kAlphaEpsilonRange.high)) {
+    const RunField cause = irefTyped ? RunField::Iref : RunField::HubSpeed;
+    throw InputError(cause,
+                     {"the design standard's alfaeps for ", RunField::HubSpeed,
+                      " " + shown(d.hubSpeed) + " m/s" +
+                          (d.model == "EWM" ? std::string() : " and Iref " + shown(d.iref)) +
+                          " is " + shown(d.alphaEpsilon) + ", outside " +
+                          shown(kAlphaEpsilonRange.low) + " to " + shown(kAlphaEpsilonRange.high) +
+                          "; give a smaller or larger ",
+                      cause},
+                     cause == RunField::Iref ? shortestText(d.iref) : shortestText(d.hubSpeed));
+  }
+}
+
 } // namespace
 
 DesignStandard deriveDesignStandard(const DesignStandardInputs &t) {
@@ -64,21 +101,28 @@ DesignStandard deriveDesignStandard(const DesignStandardInputs &t) {
   if (!t.category.empty() && t.iref)
     throw InputError(RunField::Iref,
                      {"give ", RunField::Category, " or ", RunField::Iref, ", not both"});
-  if (d.model != "EWM") {
-    if (!t.category.empty()) {
-      const std::optional<double> iref = valueOf(kCategories, t.category);
-      if (!iref)
-        throw InputError(RunField::Category,
-                         "unknown turbulence category \"" + t.category + "\"; use A+, A, B or C",
-                         t.category);
-      d.category = t.category;
-      d.iref = *iref;
-    } else if (t.iref) {
-      d.iref = requirePositive(t.iref, RunField::Iref, "reference turbulence intensity");
-    } else {
-      throw InputError(RunField::Category, {"the " + d.model + " model needs ", RunField::Category,
-                                            " A+, A, B or C, or ", RunField::Iref});
-    }
+  // Checked whatever the model, so that a bad value is never dropped unseen.
+  std::optional<double> iref;
+  if (!t.category.empty()) {
+    iref = valueOf(kCategories, t.category);
+    if (!iref)
+      throw InputError(RunField::Category,
+                       "unknown turbulence category \"" + t.category + "\"; use A+, A, B or C",
+                       t.category);
+  } else if (t.iref) {
+    iref = requirePositive(t.iref, RunField::Iref, "reference turbulence intensity");
+  }
+  if (d.model == "EWM") {
+    if (iref)
+      throw InputError(t.iref ? RunField::Iref : RunField::Category,
+                       {"the EWM model takes sigma1 from the hub speed alone and does not use ",
+                        t.iref ? RunField::Iref : RunField::Category, "; leave it out"});
+  } else if (!iref) {
+    throw InputError(RunField::Category, {"the " + d.model + " model needs ", RunField::Category,
+                                          " A+, A, B or C, or ", RunField::Iref});
+  } else {
+    d.category = t.category;
+    d.iref = *iref;
   }
   if (d.model == "ETM" && !referenceSpeed)
     throw InputError(RunField::TurbineClass,
@@ -102,6 +146,7 @@ DesignStandard deriveDesignStandard(const DesignStandardInputs &t) {
   d.sigmaIso = 0.55 * d.sigma1;
   d.alphaEpsilon =
       55.0 / 18.0 * 0.4754 * d.sigmaIso * d.sigmaIso * std::pow(d.lengthScale, -2.0 / 3.0);
+  checkDerivedTensor(d, t.iref.has_value());
   return d;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/base/number_text.hpp"
+
 namespace galevox {
 namespace {
 
@@ -80,9 +82,18 @@ ScalingRequest resolveScaling(const ScalingInputs &inputs,
                        "give three target sigmas in m/s, one each for u, v and w (got " +
                            std::to_string(targets.size()) + ")");
     scaling.method = ScalingRequest::Method::PerComponent;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
       scaling.targets[c] =
           positiveOrRefuse(targets[c], RunField::TargetSigma, "each target sigma (m/s)");
+      // A sigma that a float cannot hold gives a box of infinities or zeros.
+      if (!(scaling.targets[c] >= kMinTargetSigma && scaling.targets[c] <= kMaxTargetSigma))
+        throw InputError(RunField::TargetSigma,
+                         formatInCLocale("each target sigma (m/s) must be between %g and %g, "
+                                         "which 32-bit values hold (got %s)",
+                                         kMinTargetSigma, kMaxTargetSigma,
+                                         targets[c].text().c_str()),
+                         targets[c].text());
+    }
   }
   return scaling;
 }

@@ -49,6 +49,10 @@ struct RunInputs {
 std::optional<Hub> resolveHub(const HubInputs &inputs,
                               const std::optional<DesignStandard> &standard);
 
+// Target sigmas a float box can hold: its values reach several sigmas, and
+// its smallest normal float is about 1.2e-38.
+constexpr double kMinTargetSigma = 1e-30, kMaxTargetSigma = 1e30;
+
 // The checked scaling. Throws InputError naming the input: both ways, sigma1
 // without a design standard, targets that are not three finite numbers above 0.
 ScalingRequest resolveScaling(const ScalingInputs &inputs,

@@ -100,6 +100,10 @@ RunPlan planRun(const RunInputs &inputs) {
   }
   for (const RunParameters &box : plan.boxes)
     checkPlannedBox(box, plan.request);
+  if (plan.request.scaling.method != ScalingRequest::Method::None && base.alphaEpsilon == 0.0f)
+    throw InputError(inputs.scaling.toSigma1 ? RunField::ScaleToSigma : RunField::TargetSigma,
+                     {"alfaeps is 0, so the box has no variance to scale; give ",
+                      RunField::AlphaEpsilon, " above 0 or no scaling"});
   if (const std::optional<std::string> warning = zeroBoxWarning(base))
     plan.warnings.push_back(*warning);
   const auto floats = boxBufferFloats(base.pointsLong, base.pointsWide, base.pointsHigh);

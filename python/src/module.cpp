@@ -78,6 +78,7 @@ constexpr galevox::FieldName kArgumentNames[] = {
     {galevox::RunField::ScaleToSigma, "scale_to_sigma()"},
     {galevox::RunField::TargetSigma, "targets"},
     {galevox::RunField::Format, "formats"},
+    {galevox::RunField::Compress, "compress"},
 };
 
 std::string argumentName(galevox::RunField field) {
