@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -106,6 +107,10 @@ struct Escape {
   void (*thrower)();
   const char *message;
 };
+
+void PrintTo(const Escape &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class BoundaryGuardDeathTest : public testing::TestWithParam<Escape> {};
 
