@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,6 +24,18 @@ struct Case {
   int64_t columnsPerChunk;
   float L;
 };
+
+// Every field, as no single one tells the splits apart.
+std::string caseName(const Case &c) {
+  return std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" + std::to_string(c.nz) +
+         (c.compensation ? "_Compensated" : "_Plain") + "_Parts" + std::to_string(c.parts) +
+         (c.highStates ? "_HighStatesGiven" : "_HighStatesDrawn") + "_ChunkOf" +
+         std::to_string(c.columnsPerChunk) + "_L" + std::to_string(std::lround(c.L));
+}
+
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << caseName(c);
+}
 
 class BoxParts : public testing::TestWithParam<Case> {};
 
@@ -137,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The smallest x axes, where every plane is its own mirror.
         Case{1, 4, 4, true, 1, true, 4, 40.0f}, Case{2, 4, 4, false, 2, false, 3, 40.0f},
         // Every wave vector near the cell-averaged region of its own part.
-        Case{64, 2, 2, true, 3, true, 16, 400.0f}));
+        Case{64, 2, 2, true, 3, true, 16, 400.0f}),
+    [](const auto &info) { return caseName(info.param); });
 
 // A refused part call names the function that was called and the argument
 // as its caller spells it, whichever internal step checks it.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -188,6 +189,10 @@ struct Escape {
   void (*thrower)();
   const char *message;
 };
+
+void PrintTo(const Escape &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class BoundaryGuardDeathTest : public testing::TestWithParam<Escape> {};
 

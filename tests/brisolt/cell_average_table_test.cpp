@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,6 +21,10 @@ struct Box {
   long N1, N2, N3;
   float Lx, Ly, Lz, L;
 };
+
+void PrintTo(const Box &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const Box kBoxes[] = {
     // Seven x indices, three y indices and two planes inside the limits.

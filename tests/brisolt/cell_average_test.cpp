@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "brisolt/brisolt.h"
@@ -46,6 +47,10 @@ struct CubatureCase {
   long count;
   long status;
 };
+
+void PrintTo(const CubatureCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const CubatureCase kCubatureCases[] = {
     {"ConstantZeroTolerance", one, 0, 1, 0, 1, 0.0, 14000, 1.0, 13, 0},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -91,6 +92,15 @@ const char *lifeTimeName(int model) {
   return model == 0 ? "NoLifetime" : model == 1 ? "InertialLifetime" : "";
 }
 
+std::string caseName(const Case &c) {
+  return std::string(c.mode.name) + (c.Gamma == 0.0f ? "Unsheared" : "Sheared") +
+         lifeTimeName(c.lifeTimeModel) + (c.compensated ? "Compensated" : "");
+}
+
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << caseName(c);
+}
+
 class ColouringCases : public testing::TestWithParam<Case> {
 protected:
   void SetUp() override {
@@ -138,12 +148,6 @@ TEST_P(ColouringCases, MatchesTheExportedRoutinesForEveryMirrorMember) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveVectors, ColouringCases, testing::ValuesIn(allCases()),
-                         [](const auto &info) {
-                           const Case &c = info.param;
-                           return std::string(c.mode.name) +
-                                  (c.Gamma == 0.0f ? "Unsheared" : "Sheared") +
-                                  lifeTimeName(c.lifeTimeModel) +
-                                  (c.compensated ? "Compensated" : "");
-                         });
+                         [](const auto &info) { return caseName(info.param); });
 
 } // namespace

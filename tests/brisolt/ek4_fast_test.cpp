@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -77,6 +78,10 @@ struct Level {
   const char *name;
   float AlphaEpsilon, L;
 };
+
+void PrintTo(const Level &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const Level kLevels[] = {
     {"Default", 1.0f, 40.0f},   {"Small", 0.0137f, 30.0f},    {"ShortScale", 3.7f, 0.75f},

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ struct Kernel {
   const char *name;
   KernelChoice choice;
 };
+
+void PrintTo(const Kernel &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class Msqrt3Kernels : public testing::TestWithParam<Kernel> {};
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,10 @@ struct Case {
   const char *name;
   matrix3 M;
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const Case kCases[] = {
     {"Zero", symmetric(0, 0, 0, 0, 0, 0)},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct MsqrtCase {
   float expected[3][3];
   int max_ulps; // per element; zeros must come out exactly
 };
+
+void PrintTo(const MsqrtCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const MsqrtCase kMsqrtCases[] = {
     {"Diagonal", {{4, 0, 0}, {0, 9, 0}, {0, 0, 16}}, {{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}, 0},

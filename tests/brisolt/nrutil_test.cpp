@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 TEST(SpareElementContainers, VectorHasOneSpareElementInFront) {
@@ -43,6 +45,10 @@ struct ErrorCase {
   const char *text;
   const char *banner;
 };
+
+void PrintTo(const ErrorCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class NrErrorExit : public testing::TestWithParam<ErrorCase> {};
 

@@ -2,6 +2,7 @@
 // that restart the generator. Expected values are exact 32-bit patterns.
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct UniformCase {
   long state;
   std::vector<std::uint32_t> expected;
 };
+
+void PrintTo(const UniformCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const UniformCase kUniformCases[] = {
     {"MinusOne", -1, kSeedOneUniforms},
@@ -103,6 +108,10 @@ struct UpperCutCase {
   long state;
   int draw; // 1-based draw whose unclamped value would round to at least 1 - 2^-24
 };
+
+void PrintTo(const UpperCutCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const UpperCutCase kUpperCutCases[] = {
     {"WouldRoundToOne", -21277353, 1},

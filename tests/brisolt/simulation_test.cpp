@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ struct LimitCase {
   float expected[3];
 };
 
+void PrintTo(const LimitCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class SetLimNormKCases : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(SetLimNormKCases, GivesTheCellAverageLimits) {
@@ -157,6 +162,10 @@ struct BadCall {
   const char *message;
 };
 
+void PrintTo(const BadCall &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class RefusedCalls : public testing::TestWithParam<BadCall> {};
 
 TEST_P(RefusedCalls, EndThroughTheFatalErrorExitBeforeTouchingTheBuffer) {
@@ -188,6 +197,10 @@ struct BadReal {
   float length, width, height, alphaEpsilon, L, gamma;
   const char *message;
 };
+
+void PrintTo(const BadReal &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class RefusedRealArguments : public testing::TestWithParam<BadReal> {};
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ struct ReferenceCase {
   std::function<std::vector<float>()> compute;
   std::vector<std::string> printed;
 };
+
+void PrintTo(const ReferenceCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 matrix3 strainOfReference() {
   vector3 kd;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +121,10 @@ struct Shape {
   float spacing; // of the grid, along every axis
   int threads;
 };
+
+void PrintTo(const Shape &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class WorkingBytes : public testing::TestWithParam<Shape> {
 protected:

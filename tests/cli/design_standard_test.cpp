@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,10 @@ struct BadInputCase {
   const char *arguments;
   const char *stderrPattern;
 };
+
+void PrintTo(const BadInputCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const BadInputCase kBadInputCases[] = {
     {"UnknownClass",

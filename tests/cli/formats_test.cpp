@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct RefusalCase {
   const char *arguments;
   const char *stderrPattern;
 };
+
+void PrintTo(const RefusalCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const RefusalCase kRefusals[] = {
     {"UnknownFormat", "--format raw,grib", "^galevox: --format: unknown format \"grib\""},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "driver/run/run_fields.hpp"
@@ -35,6 +36,10 @@ struct OptionCase {
   int status;
   const char *stderrPattern;
 };
+
+void PrintTo(const OptionCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class Options : public testing::TestWithParam<OptionCase> {};
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,10 @@ struct SameFileCase {
   const char *arguments;
   const char *option;
 };
+
+void PrintTo(const SameFileCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const SameFileCase kSameFileCases[] = {
     {"DotSlash", "", "--u u.bin --v ./u.bin", "--v"},
@@ -68,6 +73,10 @@ struct FullOutputCase {
   const char *name;
   const char *arguments;
 };
+
+void PrintTo(const FullOutputCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const FullOutputCase kFullOutputCases[] = {
     {"Help", "--help"},

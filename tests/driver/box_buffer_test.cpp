@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,10 @@ struct BufferCase {
   std::int32_t nx, ny, nz;
   std::optional<std::int64_t> floats;
 };
+
+void PrintTo(const BufferCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const BufferCase kBufferCases[] = {
     {"StartValues", 4096, 32, 32, 50331648},

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
@@ -26,6 +27,10 @@ struct FloatFieldCase {
   float value;
   const char *field;
 };
+
+void PrintTo(const FloatFieldCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const FloatFieldCase kFloatFieldCases[] = {
     {"One", 1.0f, " 1.000000000E+00"},
@@ -62,6 +67,10 @@ struct InfoNameCase {
   const char *uFile;
   const char *infoFile;
 };
+
+void PrintTo(const InfoNameCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const InfoNameCase kInfoNameCases[] = {
     {"Extension", "test_u.bin", "test_u.txt"},
@@ -168,6 +177,10 @@ struct FileErrorCase {
   std::string (*path)(const TempFolder &);
   const char *message;
 };
+
+void PrintTo(const FileErrorCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const FileErrorCase kFileErrorCases[] = {
     {"MissingFolder", [](const TempFolder &f) { return f.file("missing/u.bin"); },

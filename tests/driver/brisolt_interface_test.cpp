@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct PowerCase {
   std::int32_t count;
   bool power;
 };
+
+void PrintTo(const PowerCase &c, std::ostream *os) {
+  *os << c.count;
+}
 
 const PowerCase kPowerCases[] = {
     {1, true},  {2, true},   {4096, true},        {1073741824, true},       {0, false},
@@ -131,6 +136,10 @@ struct RefusedRunCase {
   std::string output; // standard output of the setters and the run
 };
 
+void PrintTo(const RefusedRunCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 const RefusedRunCase kRefusedRuns[] = {
     {"CountNotAPowerOfTwo", [](RunParameters &p) { p.pointsWide = 30; }, galevox::RunField::PointsY,
      kPowerWarning},
@@ -185,6 +194,10 @@ struct UnallocatableCase {
   const char *message;
   const char *bufferLine;
 };
+
+void PrintTo(const UnallocatableCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const UnallocatableCase kUnallocatable[] = {
     // 48 x 2^50 bytes fit 64-bit arithmetic but no address space: the allocation fails.

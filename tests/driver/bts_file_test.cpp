@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
@@ -120,6 +121,10 @@ struct InputCase {
   const char *message;
 };
 
+void PrintTo(const InputCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class BtsInputRefusal : public testing::TestWithParam<InputCase> {};
 
 TEST_P(BtsInputRefusal, NamesTheField) {
@@ -164,6 +169,10 @@ struct RangeCase {
   bool refused;
   const char *message;
 };
+
+void PrintTo(const RangeCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class BtsResolution : public testing::TestWithParam<RangeCase> {};
 

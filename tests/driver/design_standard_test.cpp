@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "driver/base/run_errors.hpp"
@@ -28,6 +29,10 @@ struct StandardCase {
   DesignStandardTexts texts;
   double sigma1, lengthScale, alphaEpsilon;
 };
+
+void PrintTo(const StandardCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const StandardCase kStandardCases[] = {
     // 0.14 (0.75 11.4 + 5.6); Lambda1 capped at 42 m above 60 m.
@@ -63,6 +68,10 @@ struct RefusedCase {
   galevox::RunField field;
   const char *message;
 };
+
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const RefusedCase kRefusedCases[] = {
     {"UnknownClass",

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -201,6 +202,10 @@ struct WriterCase {
   const char *name;
   InflowWindInput input;
 };
+
+void PrintTo(const WriterCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 InflowWindInput input(std::array<std::string, 3> files, std::int32_t nx, std::int32_t ny,
                       std::int32_t nz, float dx, float dy, float dz, double hubHeight,

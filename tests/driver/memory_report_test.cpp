@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct KibCase {
   double bytes;
   const char *field;
 };
+
+void PrintTo(const KibCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const KibCase kKibCases[] = {
     {"Zero", 0.0, "       0"},

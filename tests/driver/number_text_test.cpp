@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,6 +21,10 @@ struct FloatCase {
   bool valid;
   long double value; // compared bit for bit; NaN cases compare as NaN
 };
+
+void PrintTo(const FloatCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const FloatCase kFloatCases[] = {
     {"Plain", "2.0", true, 2.0L},
@@ -89,6 +94,10 @@ struct IntegerCase {
   bool valid;
   std::int32_t value;
 };
+
+void PrintTo(const IntegerCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const IntegerCase kIntegerCases[] = {
     {"Decimal", "32", true, 32},

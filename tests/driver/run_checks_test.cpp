@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,6 +37,10 @@ struct RefusalCase {
   RunField field;
   const char *message;
 };
+
+void PrintTo(const RefusalCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const RefusalCase kRefusals[] = {
     {"NegativeAlphaEpsilon", [](RunParameters &p) { p.alphaEpsilon = -1.0f; },
@@ -148,6 +153,10 @@ struct AcceptedCase {
   void (*change)(RunParameters &);
 };
 
+void PrintTo(const AcceptedCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 const AcceptedCase kAccepted[] = {
     {"StartValues", [](RunParameters &) {}},
     {"ZeroAlphaEpsilon", [](RunParameters &p) { p.alphaEpsilon = 0.0f; }},
@@ -202,6 +211,11 @@ struct Extent {
   const char *name;
   float length, width, height;
 };
+
+void PrintTo(const Extent &c, std::ostream *os) {
+  *os << c.name;
+}
+
 constexpr std::int64_t kNx = 8, kNy = 2, kNz = 2;
 const Extent kExtents[] = {
     {"FinestSpacing", kNx * 1e-3f, kNy * 1e-3f, kNz * 1e-3f},

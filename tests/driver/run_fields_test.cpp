@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "driver/base/run_errors.hpp"
 #include "driver/run/brisolt_interface.hpp"
@@ -39,6 +40,10 @@ struct ExtentCase {
   float extent;
 };
 
+void PrintTo(const ExtentCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 const ExtentCase kExtentCases[] = {
     {"Plain", "2.0", "4096", 8192.0f},
     {"Negative", "-2", "32", -64.0f},
@@ -72,6 +77,10 @@ struct BadTextCase {
   RunField field;
   const char *message;
 };
+
+void PrintTo(const BadTextCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const BadTextCase kBadTexts[] = {
     {"AlphaEpsilonComma", &RunFieldTexts::alphaEpsilon, "1,0", RunField::AlphaEpsilon,

@@ -14,6 +14,7 @@
 #include <cfenv>
 #include <clocale>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,10 @@ struct Control {
   int fontHeight; // pixels, or kDefaultFont for the window's font
   int tabOrder;   // or kNoFocus
 };
+
+void PrintTo(const Control &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const Control kControls[] = {
     {"Button1", "Simulate", 144, 312, 98, 49, kDefaultFont, 0},

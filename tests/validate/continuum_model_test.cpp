@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "model_curves.hpp"
 
@@ -20,6 +21,10 @@ struct WaveNumberCase {
   const char *name;
   double k1L;
 };
+
+void PrintTo(const WaveNumberCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const WaveNumberCase kWaveNumbers[] = {
     {"Zero", 0.0}, {"Small", 0.03}, {"AtTheLengthScale", 1.0}, {"InertialRange", 63.0}};

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <ostream>
 
 #include "seed_ensemble.hpp"
 #include "validation.hpp"
@@ -35,6 +36,10 @@ struct Case {
   float gamma;
   bool compensation;
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const Case kCases[] = {{"IsotropicCompensationOff", kIsotropic, 0.0f, false},
                        {"IsotropicCompensationOn", kIsotropicCompensated, 0.0f, true},
