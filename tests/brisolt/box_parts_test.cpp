@@ -162,6 +162,10 @@ struct RefusedPartCall {
   const char *message; // a regular expression for the banner's message line
 };
 
+void PrintTo(const RefusedPartCall &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class RefusedPartCallDeathTest : public testing::TestWithParam<RefusedPartCall> {};
 
 TEST_P(RefusedPartCallDeathTest, NamesTheCalledFunction) {

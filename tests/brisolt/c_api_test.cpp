@@ -105,6 +105,10 @@ struct FatalSource {
   const char *message; // a regular expression for the start of the message
 };
 
+void PrintTo(const FatalSource &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class FatalStatusDeathTest : public testing::TestWithParam<FatalSource> {};
 
 TEST_P(FatalStatusDeathTest, ReachesTheHandlerWithTheKindOfFailure) {

@@ -59,6 +59,10 @@ struct SeedEcho {
   const char *text;
 };
 
+void PrintTo(const SeedEcho &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class EchoedSeeds : public testing::TestWithParam<SeedEcho> {};
 
 TEST_P(EchoedSeeds, AreTheWholeSeedTheCallerGave) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct Failure {
   bool addressSpaceLimited;
   const char *output; // standard output and error together, as a regular expression
 };
+
+void PrintTo(const Failure &c, std::ostream *out) {
+  *out << c.name;
+}
 
 class LibraryFailureDeathTest : public testing::TestWithParam<Failure> {};
 
