@@ -79,6 +79,7 @@ int runConvert(int argc, const char *const *argv) {
   const ConvertOptions o = parseConvertOptions(argc, argv);
   BoxRequest request;
   request.metadata = false;
+  request.replacesBox = false;
   Box box;
   try {
     request.formats = parseFormats(o.format);

@@ -31,6 +31,7 @@ constexpr FieldName kOptionNames[] = {
     {RunField::TargetSigma, "--target-sigma"},
     {RunField::Format, "--format"},
     {RunField::Compress, "--compress"},
+    {RunField::OutDir, "--out-dir"},
 };
 
 } // namespace

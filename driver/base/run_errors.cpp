@@ -30,6 +30,7 @@ constexpr FieldName kPlainNames[] = {
     {RunField::TargetSigma, "the target sigmas"},
     {RunField::Format, "the format"},
     {RunField::Compress, "the compression"},
+    {RunField::OutDir, "the output folder"},
 };
 
 } // namespace

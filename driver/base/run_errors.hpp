@@ -43,6 +43,7 @@ enum class RunField {
   TargetSigma,
   Format,
   Compress,
+  OutDir,
 };
 
 // A front end's name for an input: "--hub-speed", "hub_speed", a label.

@@ -65,6 +65,10 @@ struct BoxRequest {
   ScalingRequest scaling;
   OutputFormats formats;
   bool metadata = true; // <stem>.json, listing every file written
+  // The files replace the box under their stem: files of the previous set
+  // that this one does not write are removed once it is published. Off for a
+  // conversion, which adds a file to a box.
+  bool replacesBox = true;
 };
 
 } // namespace galevox

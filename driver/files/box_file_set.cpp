@@ -1,6 +1,8 @@
 #include "driver/files/box_file_set.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -8,6 +10,7 @@
 
 #include "driver/base/library_version.hpp"
 #include "driver/base/number_text.hpp"
+#include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/bts_file.hpp"
 #include "driver/files/inflowwind_file.hpp"
@@ -52,10 +55,7 @@ std::string boxSummary(const RunParameters &p) {
 InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
                                 const BoxView &box, const BoxDescription &d) {
   InflowWindInput input = inflowWindGrid(p);
-  const fs::path folder = fs::path(datName).parent_path();
-  for (int c = 0; c < 3; ++c)
-    input.componentFiles[c] =
-        fs::path(p.fileNames[c]).lexically_proximate(folder.empty() ? "." : folder).string();
+  input.componentFiles = inflowWindComponentNames(datName, p);
   input.hub = *d.hub;
   input.description = formatInCLocale(
       "Galevox box %dx%dx%d, alfaeps %.9g, L %.9g, Gamma %.9g, seed %d; sigma u v w of the box: "
@@ -65,6 +65,42 @@ InflowWindInput inflowWindInput(const std::string &datName, const RunParameters 
       static_cast<int>(p.seed), componentSigma(box, 0), componentSigma(box, 1),
       componentSigma(box, 2));
   return input;
+}
+
+bool sameFile(const fs::path &a, const fs::path &b) {
+  return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+}
+
+// The files of the box that the metadata file `metadataName` describes, the
+// metadata file included, that the new set does not write: those that lie
+// beside the metadata file and still have the size it recorded, so that only
+// that box's own files are ever removed.
+std::vector<std::string> previousSetLeftovers(const std::string &metadataName,
+                                              const std::vector<PlannedFile> &planned) {
+  std::error_code error;
+  if (!fs::is_regular_file(metadataName, error))
+    return {};
+  BoxMetadata previous;
+  try {
+    previous = readMetadataFile(metadataName);
+  } catch (const BoxReadError &) {
+    return {}; // not a box's metadata: nothing is known to belong to it
+  }
+  const auto written = [&](const fs::path &name) {
+    return std::any_of(planned.begin(), planned.end(),
+                       [&](const PlannedFile &file) { return sameFile(file.name, name); });
+  };
+  const fs::path folder = fs::absolute(metadataName).lexically_normal().parent_path();
+  std::vector<std::string> leftovers;
+  for (const auto &[role, file] : previous.files) {
+    const fs::path name(file.name);
+    if (!written(name) && fs::absolute(name).lexically_normal().parent_path() == folder &&
+        fs::is_regular_file(name, error) && fs::file_size(name, error) == file.bytes)
+      leftovers.push_back(file.name);
+  }
+  if (!written(metadataName))
+    leftovers.push_back(metadataName);
+  return leftovers;
 }
 
 } // namespace
@@ -96,6 +132,7 @@ std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &
 
 BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
     : planned_(plannedFiles(p, request)), formats_(request.formats),
+      replacesBox_(request.replacesBox), metadataName_(metadataFileName(p.fileNames[0])),
       files_(namesOf(planned_), (request.formats.raw ? 1 : 0) + (request.metadata ? 1 : 0)) {}
 
 void BoxFileSet::write(const RunParameters &p, const BoxView &box,
@@ -151,7 +188,11 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
       written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});
     pauseForTests();
   }
+  const std::vector<std::string> leftovers =
+      replacesBox_ ? previousSetLeftovers(metadataName_, planned_) : std::vector<std::string>();
   files_.commit();
+  for (const std::string &name : leftovers)
+    std::remove(name.c_str()); // a file that stays is only what stayed before
 }
 
 } // namespace galevox

@@ -61,6 +61,8 @@ private:
 
   std::vector<PlannedFile> planned_;
   OutputFormats formats_;
+  bool replacesBox_;
+  std::string metadataName_; // of the box these files replace
   OutputSet files_;
 };
 

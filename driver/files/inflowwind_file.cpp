@@ -5,6 +5,9 @@
 #include "driver/files/inflowwind_file.hpp"
 
 #include <array>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
@@ -17,15 +20,30 @@ std::string floatText(float value) {
   return formatInCLocale("%.9g", static_cast<double>(value));
 }
 
-// A double-quoted string. InflowWind finds the key after the first closing
-// quote, so a name with a quote in it cannot be written.
-std::string quoted(const std::string &text, const char *component, RunField field) {
-  if (text.find('"') != std::string::npos)
-    throw InputError(field, formatInCLocale("The %s file name \"%s\" holds a double quote, which "
-                                            "an InflowWind input file cannot carry; choose another "
-                                            "name",
-                                            component, text.c_str()));
+constexpr RunField kFileFields[3] = {RunField::FileU, RunField::FileV, RunField::FileW};
+constexpr const char *kComponentNames[3] = {"u", "v", "w"};
+// The reader ends a quoted name at a quote, takes ! and # for comments, % for
+// a format and \ for a folder separator, and reads at most this many
+// characters of a name.
+constexpr const char *kUnreadableCharacters = "\"'!#%\\";
+constexpr std::size_t kMaxNameLength = 1024;
+
+std::string quoted(const std::string &text) {
   return "\"" + text + "\"";
+}
+
+// The reader's single precision: a value it reads must be a finite float above
+// 0, or the time steps and the profile come out infinite or undefined.
+void checkReadableValue(double value, RunField field, const char *what, const char *unit) {
+  const float stored = static_cast<float>(value);
+  if (!(stored >= std::numeric_limits<float>::min() && std::isfinite(stored)))
+    throw InputError(field,
+                     formatInCLocale("The %s for the InflowWind input file must be between %g and "
+                                     "%g %s, which its reader's 32-bit numbers hold (got %g)",
+                                     what, static_cast<double>(std::numeric_limits<float>::min()),
+                                     static_cast<double>(std::numeric_limits<float>::max()), unit,
+                                     value),
+                     shortestText(value));
 }
 
 // One line: control characters would break the line sequence.
@@ -55,6 +73,48 @@ private:
 
 } // namespace
 
+void checkInflowWindInput(const std::array<std::string, 3> &componentFiles, const Hub &hub) {
+  for (int c = 0; c < 3; ++c) {
+    const std::string &name = componentFiles[c];
+    const std::size_t at = name.find_first_of(kUnreadableCharacters);
+    if (at != std::string::npos)
+      throw InputError(kFileFields[c],
+                       formatInCLocale("The %s file name \"%s\" holds %c, which the InflowWind "
+                                       "input file's reader cannot take in a name (nor any of %s); "
+                                       "choose another name",
+                                       kComponentNames[c], name.c_str(), name[at],
+                                       kUnreadableCharacters),
+                       name);
+    if (name.size() > kMaxNameLength)
+      throw InputError(kFileFields[c],
+                       formatInCLocale("The %s file's name as the InflowWind input file gives it "
+                                       "(relative to that file) has %zu characters, more than the "
+                                       "%zu its reader takes; use a shorter name or folder",
+                                       kComponentNames[c], name.size(), kMaxNameLength),
+                       name);
+  }
+  checkReadableValue(hub.speed, RunField::HubSpeed, "hub speed", "m/s");
+  checkReadableValue(hub.height, RunField::HubHeight, "hub height", "m");
+  if (!std::isfinite(static_cast<float>(hub.shearExponent)))
+    throw InputError(RunField::ShearExponent,
+                     formatInCLocale("The power-law exponent for the InflowWind input file must be "
+                                     "at most %g, which its reader's 32-bit numbers hold (got %g)",
+                                     static_cast<double>(std::numeric_limits<float>::max()),
+                                     hub.shearExponent),
+                     shortestText(hub.shearExponent));
+}
+
+std::array<std::string, 3> inflowWindComponentNames(const std::string &inputFile,
+                                                    const RunParameters &p) {
+  const std::filesystem::path folder = std::filesystem::path(inputFile).parent_path();
+  std::array<std::string, 3> names;
+  for (int c = 0; c < 3; ++c)
+    names[c] = std::filesystem::path(p.fileNames[c])
+                   .lexically_proximate(folder.empty() ? "." : folder)
+                   .string();
+  return names;
+}
+
 InflowWindInput inflowWindGrid(const RunParameters &p) {
   InflowWindInput input;
   input.nx = p.pointsLong;
@@ -69,9 +129,10 @@ InflowWindInput inflowWindGrid(const RunParameters &p) {
 
 WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
                                 const InflowWindInput &input) {
-  const std::string uFile = quoted(input.componentFiles[0], "u", RunField::FileU);
-  const std::string vFile = quoted(input.componentFiles[1], "v", RunField::FileV);
-  const std::string wFile = quoted(input.componentFiles[2], "w", RunField::FileW);
+  checkInflowWindInput(input.componentFiles, input.hub);
+  const std::string uFile = quoted(input.componentFiles[0]);
+  const std::string vFile = quoted(input.componentFiles[1]);
+  const std::string wFile = quoted(input.componentFiles[2]);
   OutputFile file(path, shownName, "w");
   InputWriter out(file);
   // Shortest texts ("0.2", not "0.20000000000000001") read back as the same doubles.

@@ -29,7 +29,18 @@ struct InflowWindInput {
 // other fields are left at their defaults.
 InflowWindInput inflowWindGrid(const RunParameters &p);
 
-// Writes the input file to `path`; errors name `shownName`.
+// The component file names of run p as an input file at `inputFile` gives
+// them: relative to its folder.
+std::array<std::string, 3> inflowWindComponentNames(const std::string &inputFile,
+                                                    const RunParameters &p);
+
+// Refuses what the input file's reader cannot read: component names (as the
+// file gives them) with characters it takes for quotes, comments or folders,
+// or longer than it reads, and hub values its 32-bit numbers cannot hold.
+// Throws InputError naming the field.
+void checkInflowWindInput(const std::array<std::string, 3> &componentFiles, const Hub &hub);
+
+// Writes the input file to `path` after checkInflowWindInput; errors name `shownName`.
 WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
                                 const InflowWindInput &input);
 

@@ -11,8 +11,10 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/base/utf8_text.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/bts_file.hpp"
+#include "driver/files/inflowwind_file.hpp"
 
 namespace galevox {
 namespace {
@@ -94,24 +96,18 @@ void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
   const RunField componentFields[3] = {RunField::FileU, RunField::FileV, RunField::FileW};
   std::vector<OutputName> names;
   const std::vector<PlannedFile> planned = plannedFiles(p, request);
-  // The InflowWind input file quotes the component names, and its reader
-  // cannot take a quote inside them.
-  const bool quoted = std::any_of(planned.begin(), planned.end(), [](const PlannedFile &file) {
-    return file.role == "inflowwind";
-  });
   for (const PlannedFile &file : planned) {
     const bool component = file.role.size() == 1;
     const int c = component ? std::string("uvw").find(file.role) : 0;
     names.push_back({component ? file.role + " file" : file.role + " file (named after the u file)",
                      componentFields[c], file.name});
-    if (component && quoted && file.name.find('"') != std::string::npos)
-      throw InputError(componentFields[c],
-                       "The " + file.role +
-                           " file name holds a double quote, which the InflowWind "
-                           "input file cannot carry; choose a name without one");
   }
   std::vector<Identity> identities;
   for (const OutputName &output : names) {
+    if (!isUtf8(output.name))
+      throw InputError(output.field, "The " + output.role +
+                                         " name is not UTF-8 text, which the metadata file "
+                                         "records names in; rename it");
     if (hasControlCharacter(output.name))
       throw InputError(output.field,
                        "The " + output.role +
@@ -143,6 +139,9 @@ void checkBoxFiles(const RunParameters &p, const BoxRequest &request) {
   checkOutputNames(p, request);
   if (request.formats.bts)
     checkBtsInput(p, request.description.hub);
+  for (const PlannedFile &file : plannedFiles(p, request))
+    if (file.role == "inflowwind")
+      checkInflowWindInput(inflowWindComponentNames(file.name, p), *request.description.hub);
 }
 
 } // namespace galevox

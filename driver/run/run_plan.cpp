@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "driver/base/number_text.hpp"
+#include "driver/base/utf8_text.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_checks.hpp"
@@ -75,6 +76,10 @@ void checkPlannedBox(const RunParameters &p, const BoxRequest &request) {
 }
 
 RunPlan planRun(const RunInputs &inputs) {
+  if (!isUtf8(inputs.outDir))
+    throw InputError(RunField::OutDir,
+                     "The output folder's name is not UTF-8 text, which the metadata file "
+                     "records names in; choose another folder");
   RunPlan plan;
   plan.outDir = inputs.outDir;
   const RunFields fields =

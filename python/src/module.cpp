@@ -79,6 +79,7 @@ constexpr galevox::FieldName kArgumentNames[] = {
     {galevox::RunField::TargetSigma, "targets"},
     {galevox::RunField::Format, "formats"},
     {galevox::RunField::Compress, "compress"},
+    {galevox::RunField::OutDir, "folder"},
 };
 
 std::string argumentName(galevox::RunField field) {

@@ -38,6 +38,49 @@ TEST(Formats, BatchWritesTheChosenFormatPerSeed) {
                                                         "box_s0004_u.bts", "box_s0004_u.json"}));
 }
 
+// A run replaces the whole box under its stem: the files of the previous set
+// that it does not write go once it is published, and a conversion only adds.
+struct ReplacedSet {
+  const char *name;
+  std::vector<std::string> runs;
+  std::vector<std::string> files;
+};
+
+void PrintTo(const ReplacedSet &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class ReplacedBox : public testing::TestWithParam<ReplacedSet> {};
+
+TEST_P(ReplacedBox, KeepsNoFileOfThePreviousSet) {
+  TempFolder folder;
+  for (const std::string &run : GetParam().runs)
+    ASSERT_EQ(galevox(folder, run).status, 0) << run;
+  EXPECT_EQ(folder.entries(), GetParam().files);
+}
+
+const std::vector<std::string> kRawFiles = {"test_u.bin", "test_u.json", "test_u.txt", "test_v.bin",
+                                            "test_w.bin"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReplacedBox,
+    testing::Values(
+        ReplacedSet{"RawAfterEveryFormat",
+                    {kGrid + " --seed 1 " + kHub + " --format raw,bts,netcdf", kGrid + " --seed 2"},
+                    kRawFiles},
+        ReplacedSet{"BtsAfterRaw",
+                    {kGrid + " --seed 1", kGrid + " --seed 2 --format bts " + kHub},
+                    {"test_u.bts", "test_u.json"}},
+        ReplacedSet{"ConvertAddsToTheBox",
+                    {kGrid + " --seed 1 " + kHub, "convert --to bts test_u.json"},
+                    {"test_u.bin", "test_u.bts", "test_u.json", "test_u.txt",
+                     "test_u_inflowwind.dat", "test_v.bin", "test_w.bin"}},
+        ReplacedSet{"OtherStemStays",
+                    {kGrid + " --seed 1 --u a_u.bin --v a_v.bin --w a_w.bin", kGrid + " --seed 2"},
+                    {"a_u.bin", "a_u.json", "a_u.txt", "a_v.bin", "a_w.bin", "test_u.bin",
+                     "test_u.json", "test_u.txt", "test_v.bin", "test_w.bin"}}),
+    [](const testing::TestParamInfo<ReplacedSet> &info) { return std::string(info.param.name); });
+
 // A conversion reads the box back from its files and writes exactly what a
 // direct run writes, for either way of naming the box.
 TEST(Formats, ConvertEqualsADirectExportByteForByte) {
