@@ -189,15 +189,18 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         seed: random seed, a 32-bit integer.
         high_frequency_compensation: the library's high-frequency compensation
             (``--hf`` / ``--no-hf``).
-        threads: threads for the synthesis, 1 to ``galevox.max_threads()``;
-            None or 0 for the default (BRISOLT_THREADS or every core). The box
+        threads: threads for the synthesis, an integer from 1 to
+            ``galevox.max_threads()``; None or 0 for the default (BRISOLT_THREADS or every core). The box
             does not depend on it.
         progress: None, a callable ``progress(stage, done, total)`` with stage
             "colouring" (x-slabs done of total) or "transform" (components done
             of 3), or a tqdm-like bar (an object with ``update``; ``reset`` and
-            ``set_description`` are used when present). Called on the calling
-            thread with the GIL held; an exception it raises stops further
-            calls and is raised once the synthesis has finished.
+            ``set_description`` are used when present, and a bar without
+            ``reset`` has its ``n`` and ``total`` set for each stage). Called on
+            the calling thread with the GIL held; an exception it raises stops
+            further calls and is raised once the synthesis has finished. It
+            cannot call ``generate``: the library makes one box at a time, and
+            such a call raises RuntimeError.
         design_standard: a :class:`DesignStandard` from
             ``galevox.design_standard``: its tensor is used, recorded in the
             metadata with its hub; tensor arguments, when given, must equal it.
@@ -214,6 +217,8 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         ValueError: a refused value, naming the argument, before anything is
             allocated.
         TypeError: an argument of the wrong type.
+        RuntimeError: a call from a progress callback of a running generate
+            on the same thread (other threads wait for the running one).
         MemoryError: the box buffer cannot be allocated.
         KeyboardInterrupt: Ctrl-C was pressed during the synthesis. The
             synthesis itself cannot be interrupted: the interrupt is raised
@@ -298,7 +303,8 @@ class _BarProgress:
             if hasattr(self._bar, "reset"):
                 self._bar.reset(total=total)
             else:
-                self._bar.total = total
+                # update() adds to n: each stage counts from 0 of its own total.
+                self._bar.n, self._bar.total = 0, total
             if hasattr(self._bar, "set_description"):
                 self._bar.set_description(stage)
         self._bar.update(done - self._done)

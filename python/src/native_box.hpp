@@ -54,7 +54,8 @@ struct NativeDesignStandard {
 // released. `givenTensor` names the tensor arguments given explicitly;
 // `progress` is None or a callable (stage, done, total). An exception raised
 // by progress, or a Ctrl-C that arrived meanwhile, is raised once the
-// synthesis has finished.
+// synthesis has finished. A call from the thread that runs a synthesis (its
+// progress callback) raises RuntimeError; other threads wait their turn.
 std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,
