@@ -175,7 +175,9 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
     """Synthesises one turbulence box, bit for bit the box the command line gives.
 
     Each float is converted exactly as its shortest decimal text (``repr``)
-    would be when typed on the command line.
+    would be when typed on the command line; a numpy float32 as its own
+    shortest text, so np.float32(0.1) gives the box of 0.1. Integers and
+    floats may be numpy scalars, and shape and spacing numpy arrays.
 
     Args:
         shape: points (nx, ny, nz), each a power of two.
@@ -190,8 +192,8 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         high_frequency_compensation: the library's high-frequency compensation
             (``--hf`` / ``--no-hf``).
         threads: threads for the synthesis, an integer from 1 to
-            ``galevox.max_threads()``; None or 0 for the default (BRISOLT_THREADS or every core). The box
-            does not depend on it.
+            ``galevox.max_threads()``; None or 0 for the default
+            (BRISOLT_THREADS or every core). The box does not depend on it.
         progress: None, a callable ``progress(stage, done, total)`` with stage
             "colouring" (x-slabs done of total) or "transform" (components done
             of 3), or a tqdm-like bar (an object with ``update``; ``reset`` and
@@ -234,8 +236,9 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         raise TypeError("design_standard must come from galevox.design_standard")
     numbers.update(given(real, hub_speed=hub_speed, hub_height=hub_height,
                          shear_exponent=shear_exponent))
-    if not isinstance(high_frequency_compensation, bool):
+    if not isinstance(high_frequency_compensation, (bool, np.bool_)):
         raise TypeError("high_frequency_compensation must be True or False")
+    high_frequency_compensation = bool(high_frequency_compensation)
     thread_count = _thread_count(threads)
     command = _command_text(numbers, high_frequency_compensation, design_standard)
     native = _galevox.generate(numbers, high_frequency_compensation, list(tensor),
@@ -282,8 +285,9 @@ def max_threads():
 def _thread_count(threads):
     if threads is None:
         return 0
+    threads = integer("threads", threads)
     most = _galevox.max_threads()
-    if isinstance(threads, bool) or not isinstance(threads, int) or not 0 <= threads <= most:
+    if not 0 <= threads <= most:
         raise ValueError(f"threads must be a whole number from 0 to {most} "
                          f"(4 per processor; 0 for the default), got {threads!r}")
     return threads
