@@ -7,6 +7,7 @@ import numpy as np
 
 from . import _galevox
 from ._design_standard import DesignStandard
+from ._file_names import file_stem, utf8_path
 from ._numbers import given, integer, real, triple
 
 _COMPONENTS = ("u", "v", "w")
@@ -70,12 +71,18 @@ class Box:
     def save(self, folder, stem="box", formats=("raw",), compress=False):
         """Writes the box as the command line writes it.
 
+        Folder and stem must be valid UTF-8, as the metadata file records the
+        names as text: a bytes name, or a str from ``os.fsdecode``, that is not
+        is refused.
+
         Args:
-            folder: folder for the files, created when missing.
-            stem: file name stem: <stem>_u.bin, <stem>_v.bin, <stem>_w.bin
-                (raw little-endian float32, x slowest, z fastest), the info
-                file <stem>_u.txt, the metadata file <stem>_u.json and, when
-                the hub is known, <stem>_u_inflowwind.dat.
+            folder: folder for the files (str, bytes or path-like), created
+                when missing and removed again when nothing is written.
+            stem: file name stem, without a folder: <stem>_u.bin,
+                <stem>_v.bin, <stem>_w.bin (raw little-endian float32, x
+                slowest, z fastest), the info file <stem>_u.txt, the metadata
+                file <stem>_u.json and, when the hub is known,
+                <stem>_u_inflowwind.dat.
             formats: any of "raw" (the files above), "bts" (<stem>_u.bts,
                 TurbSim's full-field format; needs the hub) and "netcdf"
                 (<stem>_u.nc), as the command line's --format.
@@ -85,7 +92,9 @@ class Box:
             The path of the metadata JSON file.
 
         Raises:
-            ValueError: an unknown format or a refused file name.
+            ValueError: an unknown format, a refused file name, a stem that
+                holds a folder, or a name that is not valid UTF-8; nothing is
+                created.
             OSError: a file could not be written (nothing is left behind).
         """
         native = self._generated("save")
@@ -94,11 +103,9 @@ class Box:
         formats = tuple(formats)
         if not formats or not all(isinstance(f, str) for f in formats):
             raise TypeError(f"formats must be names such as ('raw', 'bts'), got {formats!r}")
-        if not isinstance(stem, str) or not stem:
-            raise ValueError("stem must be a non-empty string")
-        folder = os.fspath(folder)
-        os.makedirs(folder, exist_ok=True)
-        native.save([os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS],
+        stem = file_stem(stem)
+        folder = utf8_path("folder", folder)
+        native.save(folder, [os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS],
                     ",".join(formats), bool(compress))
         metadata_path = os.path.join(folder, f"{stem}_u.json")
         with open(metadata_path, encoding="utf-8") as f:
@@ -255,10 +262,11 @@ def load(path):
     for an info file it holds what the info file records (no files listed).
 
     Raises:
-        ValueError: a file that is not a galevox box or does not match its grid.
+        ValueError: a file that is not a galevox box or does not match its
+            grid, or a path that is not valid UTF-8.
         OSError: a file cannot be opened.
     """
-    path = os.fspath(path)
+    path = utf8_path("path", path)
     if path.endswith(".json"):
         names = _galevox.metadata_files(path)
         with open(path, encoding="utf-8") as f:

@@ -10,6 +10,7 @@
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/metadata_file.hpp"
+#include "driver/files/output_folder.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/run_box.hpp"
@@ -136,17 +137,19 @@ void NativeBox::scale(const std::optional<std::vector<double>> &targets) {
   request_.description.scaling = scaleBox(MutableBoxView::ofBuffer(p_, data()), scaling);
 }
 
-void NativeBox::save(const std::array<std::string, 3> &fileNames, const std::string &formats,
-                     bool compress) {
+void NativeBox::save(const std::string &folder, const std::array<std::string, 3> &fileNames,
+                     const std::string &formats, bool compress) {
   RunParameters run = p_;
   run.fileNames = fileNames;
   BoxRequest request = request_;
   request.formats = parseFormats(formats);
   request.formats.compress = compress;
   checkPlannedBox(run, request);
-  BoxFileSet files(run, request);
   const py::gil_scoped_release release;
+  OutputFolder created(folder);
+  BoxFileSet files(run, request);
   files.write(run, BoxView::ofBuffer(run, data()), request.description);
+  created.keep();
 }
 
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
