@@ -38,11 +38,26 @@ def test_callable_sees_both_stages_on_the_calling_thread():
     assert transform[-1][1:] == (3, 3)
 
 
-class FakeBar:
+class BarWithoutReset:
+    """A bar whose count and total are plain attributes, as older tqdm bars have.
+
+    Records (n, total) after each update.
+    """
+
+    def __init__(self):
+        self.n, self.total, self.seen = 0, None, []
+
+    def update(self, step):
+        self.n += step
+        self.seen.append((self.n, self.total))
+
+
+class FakeBar(BarWithoutReset):
     """The part of a tqdm bar that generate uses."""
 
     def __init__(self):
-        self.n, self.total, self.descriptions = 0, None, []
+        super().__init__()
+        self.descriptions = []
 
     def reset(self, total=None):
         self.n, self.total = 0, total
@@ -50,31 +65,15 @@ class FakeBar:
     def set_description(self, text):
         self.descriptions.append(text)
 
-    def update(self, step):
-        self.n += step
-
-
-class BarWithoutReset:
-    """A bar whose count and total are plain attributes, as older tqdm bars have."""
-
-    def __init__(self):
-        self.n, self.total = 0, None
-
-    def update(self, step):
-        self.n += step
-
 
 @pytest.mark.parametrize("bar_type", [FakeBar, BarWithoutReset])
 def test_bar_object_is_filled_per_stage(bar_type):
     bar = bar_type()
-    seen = []
-    update = bar.update
-    bar.update = lambda step: (update(step), seen.append((bar.n, bar.total)))
     galevox.generate(**GRID, progress=bar)
-    assert all(0 <= n <= total for n, total in seen)
-    colouring = [n for n, total in seen if total == GRID["shape"][0]]
-    assert colouring[-1] == GRID["shape"][0]
-    assert seen[-1] == (3, 3)
+    assert all(0 <= n <= total for n, total in bar.seen)
+    slabs = GRID["shape"][0]
+    assert [n for n, total in bar.seen if total == slabs][-1] == slabs
+    assert (bar.n, bar.total) == (3, 3)
     if bar_type is FakeBar:
         assert bar.descriptions == ["colouring", "transform"]
 
