@@ -7,6 +7,7 @@ import numpy as np
 
 from . import _galevox
 from ._design_standard import DesignStandard
+from ._file_names import file_stem, utf8_path
 from ._numbers import given, integer, real, triple
 
 _COMPONENTS = ("u", "v", "w")
@@ -70,12 +71,18 @@ class Box:
     def save(self, folder, stem="box", formats=("raw",), compress=False):
         """Writes the box as the command line writes it.
 
+        Folder and stem must be valid UTF-8, as the metadata file records the
+        names as text: a bytes name, or a str from ``os.fsdecode``, that is not
+        is refused.
+
         Args:
-            folder: folder for the files, created when missing.
-            stem: file name stem: <stem>_u.bin, <stem>_v.bin, <stem>_w.bin
-                (raw little-endian float32, x slowest, z fastest), the info
-                file <stem>_u.txt, the metadata file <stem>_u.json and, when
-                the hub is known, <stem>_u_inflowwind.dat.
+            folder: folder for the files (str, bytes or path-like), created
+                when missing and removed again when nothing is written.
+            stem: file name stem, without a folder: <stem>_u.bin,
+                <stem>_v.bin, <stem>_w.bin (raw little-endian float32, x
+                slowest, z fastest), the info file <stem>_u.txt, the metadata
+                file <stem>_u.json and, when the hub is known,
+                <stem>_u_inflowwind.dat.
             formats: any of "raw" (the files above), "bts" (<stem>_u.bts,
                 TurbSim's full-field format; needs the hub) and "netcdf"
                 (<stem>_u.nc), as the command line's --format.
@@ -85,7 +92,9 @@ class Box:
             The path of the metadata JSON file.
 
         Raises:
-            ValueError: an unknown format or a refused file name.
+            ValueError: an unknown format, a refused file name, a stem that
+                holds a folder, or a name that is not valid UTF-8; nothing is
+                created.
             OSError: a file could not be written (nothing is left behind).
         """
         native = self._generated("save")
@@ -94,11 +103,9 @@ class Box:
         formats = tuple(formats)
         if not formats or not all(isinstance(f, str) for f in formats):
             raise TypeError(f"formats must be names such as ('raw', 'bts'), got {formats!r}")
-        if not isinstance(stem, str) or not stem:
-            raise ValueError("stem must be a non-empty string")
-        folder = os.fspath(folder)
-        os.makedirs(folder, exist_ok=True)
-        native.save([os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS],
+        stem = file_stem(stem)
+        folder = utf8_path("folder", folder)
+        native.save(folder, [os.path.join(folder, f"{stem}_{c}.bin") for c in _COMPONENTS],
                     ",".join(formats), bool(compress))
         metadata_path = os.path.join(folder, f"{stem}_u.json")
         with open(metadata_path, encoding="utf-8") as f:
@@ -175,7 +182,9 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
     """Synthesises one turbulence box, bit for bit the box the command line gives.
 
     Each float is converted exactly as its shortest decimal text (``repr``)
-    would be when typed on the command line.
+    would be when typed on the command line; a numpy float32 as its own
+    shortest text, so np.float32(0.1) gives the box of 0.1. Integers and
+    floats may be numpy scalars, and shape and spacing numpy arrays.
 
     Args:
         shape: points (nx, ny, nz), each a power of two.
@@ -189,15 +198,18 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         seed: random seed, a 32-bit integer.
         high_frequency_compensation: the library's high-frequency compensation
             (``--hf`` / ``--no-hf``).
-        threads: threads for the synthesis, 1 to ``galevox.max_threads()``;
-            None or 0 for the default (BRISOLT_THREADS or every core). The box
-            does not depend on it.
+        threads: threads for the synthesis, an integer from 1 to
+            ``galevox.max_threads()``; None or 0 for the default
+            (BRISOLT_THREADS or every core). The box does not depend on it.
         progress: None, a callable ``progress(stage, done, total)`` with stage
             "colouring" (x-slabs done of total) or "transform" (components done
             of 3), or a tqdm-like bar (an object with ``update``; ``reset`` and
-            ``set_description`` are used when present). Called on the calling
-            thread with the GIL held; an exception it raises stops further
-            calls and is raised once the synthesis has finished.
+            ``set_description`` are used when present, and a bar without
+            ``reset`` has its ``n`` and ``total`` set for each stage). Called on
+            the calling thread with the GIL held; an exception it raises stops
+            further calls and is raised once the synthesis has finished. It
+            cannot call ``generate``: the library makes one box at a time, and
+            such a call raises RuntimeError.
         design_standard: a :class:`DesignStandard` from
             ``galevox.design_standard``: its tensor is used, recorded in the
             metadata with its hub; tensor arguments, when given, must equal it.
@@ -214,6 +226,8 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         ValueError: a refused value, naming the argument, before anything is
             allocated.
         TypeError: an argument of the wrong type.
+        RuntimeError: a call from a progress callback of a running generate
+            on the same thread (other threads wait for the running one).
         MemoryError: the box buffer cannot be allocated.
         KeyboardInterrupt: Ctrl-C was pressed during the synthesis. The
             synthesis itself cannot be interrupted: the interrupt is raised
@@ -229,8 +243,9 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         raise TypeError("design_standard must come from galevox.design_standard")
     numbers.update(given(real, hub_speed=hub_speed, hub_height=hub_height,
                          shear_exponent=shear_exponent))
-    if not isinstance(high_frequency_compensation, bool):
+    if not isinstance(high_frequency_compensation, (bool, np.bool_)):
         raise TypeError("high_frequency_compensation must be True or False")
+    high_frequency_compensation = bool(high_frequency_compensation)
     thread_count = _thread_count(threads)
     command = _command_text(numbers, high_frequency_compensation, design_standard)
     native = _galevox.generate(numbers, high_frequency_compensation, list(tensor),
@@ -247,10 +262,11 @@ def load(path):
     for an info file it holds what the info file records (no files listed).
 
     Raises:
-        ValueError: a file that is not a galevox box or does not match its grid.
+        ValueError: a file that is not a galevox box or does not match its
+            grid, or a path that is not valid UTF-8.
         OSError: a file cannot be opened.
     """
-    path = os.fspath(path)
+    path = utf8_path("path", path)
     if path.endswith(".json"):
         names = _galevox.metadata_files(path)
         with open(path, encoding="utf-8") as f:
@@ -277,8 +293,9 @@ def max_threads():
 def _thread_count(threads):
     if threads is None:
         return 0
+    threads = integer("threads", threads)
     most = _galevox.max_threads()
-    if isinstance(threads, bool) or not isinstance(threads, int) or not 0 <= threads <= most:
+    if not 0 <= threads <= most:
         raise ValueError(f"threads must be a whole number from 0 to {most} "
                          f"(4 per processor; 0 for the default), got {threads!r}")
     return threads
@@ -298,7 +315,8 @@ class _BarProgress:
             if hasattr(self._bar, "reset"):
                 self._bar.reset(total=total)
             else:
-                self._bar.total = total
+                # update() adds to n: each stage counts from 0 of its own total.
+                self._bar.n, self._bar.total = 0, total
             if hasattr(self._bar, "set_description"):
                 self._bar.set_description(stage)
         self._bar.update(done - self._done)

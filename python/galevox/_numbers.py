@@ -6,20 +6,33 @@ and from the command line.
 """
 
 import numbers
+import operator
+
+import numpy as np
 
 
 def real(name, value):
-    """``value`` as a float; ``name`` is the argument for errors."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+    """``value`` as a float; ``name`` is the argument for errors.
+
+    A numpy float narrower than a double is taken as its shortest decimal
+    text, so np.float32(0.1) gives the box that 0.1 gives, not the one of
+    0.10000000149011612.
+    """
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a real number, got {type(value).__name__}")
+    if isinstance(value, np.floating) and np.finfo(value.dtype).bits < 64:
+        return float(str(value))
     return float(value)
 
 
 def integer(name, value):
-    """``value`` as an int; ``name`` is the argument for errors."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{name} must be an integer, got {type(value).__name__}")
-    return int(value)
+    """``value`` as an int from any integral type; ``name`` is the argument for errors."""
+    if not isinstance(value, (bool, np.bool_)):
+        try:
+            return operator.index(value)
+        except TypeError:
+            pass
+    raise TypeError(f"{name} must be an integer, got {type(value).__name__}")
 
 
 def given(convert, **values):

@@ -125,9 +125,10 @@ PYBIND11_MODULE(_galevox, m) {
       .def("metadata", &NativeBox::metadata, "The metadata JSON text, no files listed.")
       .def("scale", &NativeBox::scale, py::arg("targets"),
            "Scales the buffer: to sigma1 for None, else to the three target sigmas.")
-      .def("save", &NativeBox::save, py::arg("file_names"), py::arg("formats"), py::arg("compress"),
+      .def("save", &NativeBox::save, py::arg("folder"), py::arg("file_names"), py::arg("formats"),
+           py::arg("compress"),
            "Writes the box in the formats (\"raw,bts,netcdf\"), with the files the command "
-           "line writes beside them.");
+           "line writes beside them, creating the folder when missing.");
 
   py::class_<NativeDesignStandard>(m, "NativeDesignStandard",
                                    "Design-standard values, derived once.")

@@ -10,6 +10,7 @@
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/metadata_file.hpp"
+#include "driver/files/output_folder.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/run_box.hpp"
@@ -26,6 +27,32 @@ std::mutex &libraryMutex() {
   static std::mutex mutex;
   return mutex;
 }
+
+// Set while this thread holds the library. Progress callbacks run on this
+// thread, so a generate they make would wait for the lock it holds itself.
+thread_local bool holdingLibrary = false;
+
+// The library's lock for one synthesis, refused to the thread that holds it.
+class LibraryTurn {
+public:
+  LibraryTurn() : lock_(libraryMutex()) { holdingLibrary = true; }
+  ~LibraryTurn() { holdingLibrary = false; }
+  LibraryTurn(const LibraryTurn &) = delete;
+  LibraryTurn &operator=(const LibraryTurn &) = delete;
+
+  static void refuseReentry() {
+    if (!holdingLibrary)
+      return;
+    PyErr_SetString(PyExc_RuntimeError,
+                    "galevox.generate was called during a synthesis on the same thread (from "
+                    "its progress callback); the library makes one box at a time, so make the "
+                    "next box after generate has returned");
+    throw py::error_already_set();
+  }
+
+private:
+  std::lock_guard<std::mutex> lock_;
+};
 
 // A Python number as the driver takes it: an int exactly (as its decimal
 // text when it is beyond 64 bits), a float as a double.
@@ -110,17 +137,19 @@ void NativeBox::scale(const std::optional<std::vector<double>> &targets) {
   request_.description.scaling = scaleBox(MutableBoxView::ofBuffer(p_, data()), scaling);
 }
 
-void NativeBox::save(const std::array<std::string, 3> &fileNames, const std::string &formats,
-                     bool compress) {
+void NativeBox::save(const std::string &folder, const std::array<std::string, 3> &fileNames,
+                     const std::string &formats, bool compress) {
   RunParameters run = p_;
   run.fileNames = fileNames;
   BoxRequest request = request_;
   request.formats = parseFormats(formats);
   request.formats.compress = compress;
   checkPlannedBox(run, request);
-  BoxFileSet files(run, request);
   const py::gil_scoped_release release;
+  OutputFolder created(folder);
+  BoxFileSet files(run, request);
   files.write(run, BoxView::ofBuffer(run, data()), request.description);
+  created.keep();
 }
 
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
@@ -128,6 +157,7 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
                                        const py::object &progress) {
+  LibraryTurn::refuseReentry();
   RunInputs inputs;
   RunFields &fields = inputs.fields;
   const std::pair<const char *, NumberInput *> fieldKeys[] = {{"nx", &fields.points[0]},
@@ -163,7 +193,7 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
   BoxBuffer buffer;
   {
     const py::gil_scoped_release release;
-    const std::lock_guard<std::mutex> lock(libraryMutex());
+    const LibraryTurn turn;
     brisolt_set_threads(threads); // before the allocation: the memory need depends on it
     buffer = allocateBoxBuffer(p);
     const ProgressInstalled installed(progress.is_none() ? nullptr : &bridge);

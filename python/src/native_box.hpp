@@ -32,9 +32,12 @@ public:
   // three target sigmas; refuses a second scaling.
   void scale(const std::optional<std::vector<double>> &targets);
 
-  // Writes the files the command line writes for u, v, w file names.
+  // Writes the files the command line writes for u, v, w file names in
+  // `folder`, which is created, once the names pass their checks, when it is
+  // missing, and taken away again when nothing could be written.
   // formats: "raw,bts,netcdf" as the command line takes them.
-  void save(const std::array<std::string, 3> &fileNames, const std::string &formats, bool compress);
+  void save(const std::string &folder, const std::array<std::string, 3> &fileNames,
+            const std::string &formats, bool compress);
 
 private:
   RunParameters p_;
@@ -54,7 +57,8 @@ struct NativeDesignStandard {
 // released. `givenTensor` names the tensor arguments given explicitly;
 // `progress` is None or a callable (stage, done, total). An exception raised
 // by progress, or a Ctrl-C that arrived meanwhile, is raised once the
-// synthesis has finished.
+// synthesis has finished. A call from the thread that runs a synthesis (its
+// progress callback) raises RuntimeError; other threads wait their turn.
 std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,

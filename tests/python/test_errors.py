@@ -5,6 +5,7 @@ import subprocess
 import sys
 import textwrap
 
+import numpy as np
 import pytest
 
 import galevox
@@ -116,6 +117,8 @@ def test_tensor_that_contradicts_the_design_standard():
     dict(shape=(16.0, 8, 8)), dict(shape=(16, True, 8)), dict(shape="abc"),
     dict(spacing=(2.0, "2", 2.0)), dict(seed=1.5), dict(alpha_eps="1"),
     dict(high_frequency_compensation=1), dict(progress=42), dict(design_standard={}),
+    dict(threads=True), dict(threads=1.0), dict(threads=np.bool_(True)), dict(seed=np.float64(3)),
+    dict(shape=np.array([16.0, 8.0, 8.0])), dict(gamma=np.bool_(False)),
 ], ids=str)
 def test_wrong_types(arguments):
     with pytest.raises(TypeError):

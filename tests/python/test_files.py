@@ -1,6 +1,8 @@
 """save writes what the command line writes; load reads it back as memory maps."""
 
 import json
+import os
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -69,6 +71,51 @@ def test_save_in_other_formats_matches_the_cli(cli, tmp_path, monkeypatch):
         assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
     with pytest.raises(ValueError, match="unknown format"):
         box.save("out", formats=("grib",))
+
+
+# save's refusals: the arguments beside the folder, and the start of the message.
+SAVE_REFUSED = [
+    (dict(formats=("grib",)), "formats: unknown format"),
+    (dict(stem="../x"), "stem: '../x' holds a folder"),
+    (dict(stem="inner/x"), "stem: 'inner/x' holds a folder"),
+    (dict(stem="/tmp/x"), "stem: '/tmp/x' holds a folder"),
+    (dict(stem=os.fsdecode(b"x\xff")), "stem: 'x\\udcff' is not valid UTF-8"),
+    (dict(stem="a\tb"), "stem: The u file name contains a control character"),
+]
+
+
+@pytest.mark.parametrize("arguments,message", SAVE_REFUSED, ids=str)
+@pytest.mark.parametrize("folder_exists", [False, True], ids=["new-folder", "old-folder"])
+def test_refused_save_leaves_the_folders_as_they_were(arguments, message, folder_exists,
+                                                      tmp_path):
+    box = galevox.generate(**CASE)
+    folder = tmp_path / "out" / "inner"
+    if folder_exists:
+        folder.mkdir(parents=True)
+    with pytest.raises(ValueError) as refused:
+        box.save(folder, **arguments)
+    assert str(refused.value).startswith(message)
+    assert [p.relative_to(tmp_path) for p in tmp_path.rglob("*")] == \
+        ([Path("out"), Path("out/inner")] if folder_exists else [])
+
+
+@pytest.mark.parametrize("folder", [b"out\xff", os.fsdecode(b"out\xff")], ids=["bytes", "str"])
+def test_names_that_are_not_utf8_are_refused(folder, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    box = galevox.generate(**CASE)
+    with pytest.raises(ValueError, match=r"^folder: .* is not valid UTF-8"):
+        box.save(folder)
+    assert not list(tmp_path.iterdir())
+    name = os.fsencode("box_u.json") if isinstance(folder, bytes) else "box_u.json"
+    with pytest.raises(ValueError, match=r"^path: .* is not valid UTF-8"):
+        galevox.load(os.path.join(folder, name))
+
+
+def test_utf8_folder_as_bytes_is_written(tmp_path):
+    folder = os.fsencode(tmp_path / "vindkast-å")
+    metadata_path = galevox.generate(**CASE).save(folder)
+    assert metadata_path == os.path.join(os.fsdecode(folder), "box_u.json")
+    assert galevox.load(metadata_path).parameters["files"]["u"]["name"].endswith("box_u.bin")
 
 
 def test_parameters_before_saving_match_the_saved_metadata(tmp_path):

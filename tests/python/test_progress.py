@@ -38,11 +38,26 @@ def test_callable_sees_both_stages_on_the_calling_thread():
     assert transform[-1][1:] == (3, 3)
 
 
-class FakeBar:
+class BarWithoutReset:
+    """A bar whose count and total are plain attributes, as older tqdm bars have.
+
+    Records (n, total) after each update.
+    """
+
+    def __init__(self):
+        self.n, self.total, self.seen = 0, None, []
+
+    def update(self, step):
+        self.n += step
+        self.seen.append((self.n, self.total))
+
+
+class FakeBar(BarWithoutReset):
     """The part of a tqdm bar that generate uses."""
 
     def __init__(self):
-        self.n, self.total, self.descriptions = 0, None, []
+        super().__init__()
+        self.descriptions = []
 
     def reset(self, total=None):
         self.n, self.total = 0, total
@@ -50,15 +65,17 @@ class FakeBar:
     def set_description(self, text):
         self.descriptions.append(text)
 
-    def update(self, step):
-        self.n += step
 
-
-def test_bar_object_is_filled_per_stage():
-    bar = FakeBar()
+@pytest.mark.parametrize("bar_type", [FakeBar, BarWithoutReset])
+def test_bar_object_is_filled_per_stage(bar_type):
+    bar = bar_type()
     galevox.generate(**GRID, progress=bar)
-    assert bar.descriptions == ["colouring", "transform"]
+    assert all(0 <= n <= total for n, total in bar.seen)
+    slabs = GRID["shape"][0]
+    assert [n for n, total in bar.seen if total == slabs][-1] == slabs
     assert (bar.n, bar.total) == (3, 3)
+    if bar_type is FakeBar:
+        assert bar.descriptions == ["colouring", "transform"]
 
 
 def test_exception_in_progress_is_raised_after_the_synthesis():
@@ -98,3 +115,48 @@ def test_ctrl_c_during_synthesis_is_raised_when_it_finishes():
     assert "interrupted" in words
     alone, interrupted = map(float, words[words.index("interrupted") + 1:])
     assert interrupted > 0.5 * alone
+
+
+def test_generate_from_its_own_progress_callback_is_refused():
+    # In a child process with a time limit: a regression would hang for good.
+    script = textwrap.dedent("""
+        import galevox
+        grid = dict(shape=(64, 16, 16), spacing=(2.0, 2.0, 2.0))
+        refusals = []
+
+        def nested(stage, done, total):
+            try:
+                galevox.generate(**grid)
+            except RuntimeError as error:
+                refusals.append(str(error))
+
+        box = galevox.generate(**grid, progress=nested)
+        print("refusals", len(refusals), box.u.tobytes() == galevox.generate(**grid).u.tobytes())
+        print("message", refusals[0])
+        galevox.generate(**grid, progress=lambda *report: galevox.generate(**grid))
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env=os.environ, check=False, timeout=120)
+    lines = {line.split(" ", 1)[0]: line.split(" ", 1)[1] for line in result.stdout.splitlines()}
+    calls, same_box = lines["refusals"].split()
+    assert int(calls) > 1 and same_box == "True"
+    assert lines["message"].startswith(
+        "galevox.generate was called during a synthesis on the same thread")
+    # Uncaught, the refusal is raised by the outer call once its synthesis is over.
+    assert result.returncode == 1
+    assert result.stderr.rstrip().splitlines()[-1].startswith("RuntimeError: galevox.generate")
+
+
+def test_another_thread_waits_for_the_running_synthesis():
+    boxes = []
+
+    def start_another(stage, done, total):
+        if not boxes and stage == "transform":
+            worker = threading.Thread(target=lambda: boxes.append(galevox.generate(**GRID)))
+            worker.start()
+            boxes.append(worker)
+
+    first = galevox.generate(**GRID, progress=start_another)
+    boxes[0].join(timeout=120)
+    assert not boxes[0].is_alive()
+    assert boxes[1].u.tobytes() == first.u.tobytes()
