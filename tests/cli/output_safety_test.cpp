@@ -118,6 +118,45 @@ TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
+// A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a
+// netCDF file that cannot be written is a failure with status 1 that leaves
+// nothing, never a crash at exit.
+struct FullDiskCase {
+  const char *name;
+  const char *setup; // run without the limit
+  const char *arguments;
+};
+
+const FullDiskCase kFullDiskCases[] = {
+    {"Run", "", "--nx 512 --ny 16 --nz 16 --quiet --format netcdf --out-dir r"},
+    {"Convert", "'" GALEVOX_PATH "' --nx 512 --ny 16 --nz 16 --quiet --out-dir b >/dev/null",
+     "convert --to netcdf --out-dir r b/test_u.json"},
+};
+
+class FullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDisk, AFailedNetcdfWriteExitsWithStatus1AndLeavesNothing) {
+  TempFolder folder, streams;
+  const FullDiskCase &c = GetParam();
+  if (*c.setup) {
+    ASSERT_EQ(std::system(("cd '" + folder.path() + "' && " + c.setup).c_str()), 0);
+  }
+  const std::vector<std::string> before = folder.entries();
+  // 600 blocks of 512 or 1024 bytes, whichever the shell counts: below the
+  // 1.5 MiB of the file.
+  const std::string command = "cd '" + folder.path() + "' && trap '' XFSZ && ulimit -f 600 && '" +
+                              GALEVOX_PATH + "' " + c.arguments + " >/dev/null 2>'" +
+                              streams.file("err") + "'";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_THAT(readFile(streams.file("err")), testing::HasSubstr("cannot write r/test_u.nc: "));
+  EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullDisk, testing::ValuesIn(kFullDiskCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The writer pauses after each finished temporary file (a test hook), so the
 // signal lands while the new box is half written.
 TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
