@@ -193,6 +193,43 @@ TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
     EXPECT_EQ(readFile(folder.file(kDefaultBox[f])), previous[f]) << kDefaultBox[f];
 }
 
+// An interrupted run takes back the folders --out-dir created, as a failed
+// run does.
+class InterruptedRun : public testing::TestWithParam<int> {};
+
+TEST_P(InterruptedRun, RemovesTheFoldersItCreated) {
+  TempFolder folder;
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
+    (void)!chdir(folder.path().c_str());
+    (void)!freopen("/dev/null", "w", stdout);
+    execl(GALEVOX_PATH, GALEVOX_PATH, "--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--out-dir",
+          "new/deep", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const auto temporaryExists = [&] {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.file("new/deep"), error))
+      if (entry.path().filename().string().find(".tmp") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !temporaryExists(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(temporaryExists());
+  kill(child, GetParam());
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, testing::Values(SIGINT, SIGTERM),
+                         [](const auto &info) {
+                           return info.param == SIGINT ? "Sigint" : "Sigterm";
+                         });
+
 // Clusters cap the address space (ulimit -v). Whatever the limit, a run
 // either succeeds or ends with the memory report and status 1: never a crash,
 // never a lock or temporary file left behind. The long thin box needs most of
