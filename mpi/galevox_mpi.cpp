@@ -202,22 +202,25 @@ int run(const RunPlan &plan, bool quiet, int rank) {
   return status;
 }
 
-// Exit carries its own status; anything else is a failure.
-int statusOf(const std::exception &e) {
-  const auto *exit = dynamic_cast<const Exit *>(&e);
-  return exit != nullptr ? exit->status() : kFailure;
+// What ends a rank: Exit as it is, anything else a failure (1).
+Exit asExit(const std::exception &e) {
+  if (const auto *exit = dynamic_cast<const Exit *>(&e))
+    return *exit;
+  if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr)
+    return Exit(kFailure, "not enough memory (std::bad_alloc)");
+  return Exit(kFailure, e.what());
 }
 
 // Reports a failure of this rank and, with other ranks running, ends the job.
 // The rank's own files went with the unwinding that brought it here.
-int endJob(const std::string &name, const char *message, int status, int ranks) {
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), message);
+int endJob(const std::string &name, const Exit &failure, int ranks) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
   if (ranks > 1) {
     std::fflush(stdout);
     std::fflush(stderr);
-    MPI_Abort(MPI_COMM_WORLD, status);
+    MPI_Abort(MPI_COMM_WORLD, failure.status());
   }
-  return status;
+  return failure.status();
 }
 
 } // namespace
@@ -230,14 +233,14 @@ int main(int argc, char **argv) {
   const std::string name = rank == 0 ? "galevox-mpi" : "galevox-mpi rank " + std::to_string(rank);
   const int status = runTool(name.c_str(), [&] {
     // Every rank plans from the same options, and they agree on the outcome
-    // before any goes on: a refusal one rank meets alone still ends them all.
-    // Rank 0 speaks for all when it refused too, else each refusing rank.
+    // before any goes on: a refusal or error one rank meets alone still ends
+    // them all. Rank 0 speaks for all when it failed too, else each failed rank.
     std::optional<Planned> planned;
     std::optional<Exit> refusal;
     try {
       planned = planJob(argc, argv, rank, ranks);
-    } catch (const Exit &e) {
-      refusal = e;
+    } catch (const std::exception &e) {
+      refusal = asExit(e);
     }
     const int mine = refusal ? refusal->status() : kSuccess;
     int worst = mine, rank0Refused = refusal ? 1 : 0;
@@ -252,12 +255,10 @@ int main(int argc, char **argv) {
     // waits forever in a step the failed one never reaches.
     try {
       return run(planned->plan, planned->quiet, rank);
-    } catch (const std::bad_alloc &) {
-      return endJob(name, "out of memory outside the synthesis", kFailure, ranks);
     } catch (const std::exception &e) {
-      return endJob(name, e.what(), statusOf(e), ranks);
+      return endJob(name, asExit(e), ranks);
     } catch (...) {
-      return endJob(name, "unexpected error", kFailure, ranks);
+      return endJob(name, Exit(kFailure, "unexpected error"), ranks);
     }
   });
   MPI_Finalize();
