@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -44,9 +45,16 @@ extern "C" void removeRegisteredFiles(int signal) {
   raise(signal);
 }
 
+extern "C" void removeAtExit() {
+  unlinkRemembered();
+}
+
 void installHandlers() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    // A runtime that ends the process with exit() from inside (the OpenMP
+    // runtime when it cannot start its threads) skips every destructor.
+    std::atexit(removeAtExit);
     for (int sig : {SIGINT, SIGTERM}) {
       struct sigaction current {};
       sigaction(sig, nullptr, &current);

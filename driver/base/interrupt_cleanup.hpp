@@ -1,7 +1,8 @@
 // Files that must not outlive an interrupted run: temporary files and lock
 // files are registered here while they exist, and SIGINT or SIGTERM removes
 // them, then the folders the run created if they are empty, before the
-// process ends with the signal's usual status.
+// process ends with the signal's usual status; so does an exit() that skips
+// the destructors that would have removed them.
 #ifndef GALEVOX_DRIVER_BASE_INTERRUPT_CLEANUP_HPP
 #define GALEVOX_DRIVER_BASE_INTERRUPT_CLEANUP_HPP
 

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -116,6 +119,33 @@ TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
   const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /no/such/v.bin");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(folder.entries().empty());
+}
+
+// A run killed outright (SIGKILL, or a job manager's kill after its grace
+// time) leaves its hidden temporary files; the next run on those names takes
+// them away once it holds their locks, and leaves other hidden files alone.
+TEST(OutputSafety, ARunRemovesTheTemporaryFilesAKilledRunLeftOfItsNames) {
+  TempFolder folder;
+  const std::vector<std::string> stale = {".test_u.bin.4194301.tmp", ".test_w.bin.77.tmp",
+                                          ".test_u.json.12.tmp"};
+  const std::vector<std::string> others = {".test_u.bin.tmp", ".test_u.bin.x1.tmp",
+                                           ".other.bin.77.tmp", ".test_u.bin.5.tmp.keep"};
+  for (const auto *names : {&stale, &others})
+    for (const std::string &name : *names)
+      std::ofstream(folder.file(name)) << "left behind";
+
+  std::optional<galevox::OutputSet> held; // a run in progress
+  held.emplace(std::vector<std::string>{folder.file("test_v.bin")}, 0);
+  EXPECT_EQ(galevox(folder, kSmallGrid).status, 1) << "ran beside a run holding its names";
+  for (const std::string &name : stale)
+    EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name << " taken while locked";
+  held.reset();
+
+  ASSERT_EQ(galevox(folder, kSmallGrid).status, 0);
+  std::vector<std::string> expected = kDefaultBox;
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.entries(), expected);
 }
 
 // A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a
@@ -229,6 +259,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, testing::Values(SIGINT, SIGTER
                          [](const auto &info) {
                            return info.param == SIGINT ? "Sigint" : "Sigterm";
                          });
+
+// The OpenMP runtime ends the process with exit() when it cannot start its
+// threads (here their stacks do not fit under the address-space limit): no
+// destructor runs, yet the run's lock files and folder still go.
+TEST(OutputSafety, ARuntimeThatExitsFromInsideLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit here";
+#endif
+  TempFolder folder;
+  const std::string command = "cd '" + folder.path() +
+                              "' && ulimit -v 3000000 && OMP_STACKSIZE=2G '" GALEVOX_PATH
+                              "' --nx 64 --ny 16 --nz 16 --threads 8 --quiet --out-dir o "
+                              ">/dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+  EXPECT_NE(WEXITSTATUS(raw), 0) << "the threads started after all";
+  EXPECT_TRUE(folder.entries().empty());
+}
 
 // Clusters cap the address space (ulimit -v). Whatever the limit, a run
 // either succeeds or ends with the memory report and status 1: never a crash,
