@@ -12,11 +12,15 @@
 #include <brisolt/brisolt.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,25 +121,36 @@ int runOneBox(const RunPlan &plan, std::optional<OutputFolder> &folder, int rank
   return status;
 }
 
-int run(int argc, char **argv, int rank, int ranks) {
+struct Planned {
+  RunPlan plan;
+  bool quiet = false;
+};
+
+// The command line's plan, or nothing when there is nothing to run (version,
+// dry run). Throws Exit for --help and refusals.
+std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
   const CommandLine commandLine = parseCommandLine(argc, argv, "galevox-mpi");
   if (commandLine.showVersion) {
     if (rank == 0)
       printVersion("galevox-mpi");
-    return kSuccess;
+    return std::nullopt;
   }
   brisolt_set_threads(commandLine.threads);
-  const RunPlan plan = planCommandLine(commandLine, "galevox-mpi", rank == 0 ? stderr : nullptr);
-  const bool oneBox = plan.boxes.size() == 1;
-  if (oneBox && ranks > 1 && !plan.request.formats.raw)
+  Planned planned{planCommandLine(commandLine, "galevox-mpi", rank == 0 ? stderr : nullptr),
+                  commandLine.quiet};
+  if (planned.plan.boxes.size() == 1 && ranks > 1 && !planned.plan.request.formats.raw)
     throw Exit(kUsage, "one box on several ranks is assembled in its u, v, w files: --format "
                        "must include raw (add bts or netcdf beside it)");
   if (commandLine.dryRun) {
     if (rank == 0)
-      std::fputs(describePlan(plan).c_str(), stdout);
-    return kSuccess;
+      std::fputs(describePlan(planned.plan).c_str(), stdout);
+    return std::nullopt;
   }
+  return planned;
+}
 
+int run(const RunPlan &plan, bool quiet, int rank) {
+  const bool oneBox = plan.boxes.size() == 1;
   // Rank 0 makes the folder before any rank writes into it.
   std::optional<OutputFolder> folder;
   int folderMade = 1;
@@ -153,9 +168,10 @@ int run(int argc, char **argv, int rank, int ranks) {
 
   // Only rank 0 speaks on standard output; the library echoes every box.
   if (rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
-    return kFailure;
+    throw std::runtime_error(std::string("cannot send standard output to /dev/null: ") +
+                             std::strerror(errno));
   if (oneBox && plan.request.formats.raw)
-    return runOneBox(plan, folder, rank, !commandLine.quiet);
+    return runOneBox(plan, folder, rank, !quiet);
   SeedQueue queue(MPI_COMM_WORLD);
   const std::vector<RankOutcome> mine = runQueue(plan, queue, rank);
 
@@ -186,6 +202,27 @@ int run(int argc, char **argv, int rank, int ranks) {
   return status;
 }
 
+// What ends a rank: Exit as it is, anything else a failure (1).
+Exit asExit(const std::exception &e) {
+  if (const auto *exit = dynamic_cast<const Exit *>(&e))
+    return *exit;
+  if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr)
+    return Exit(kFailure, "not enough memory (std::bad_alloc)");
+  return Exit(kFailure, e.what());
+}
+
+// Reports a failure of this rank and, with other ranks running, ends the job.
+// The rank's own files went with the unwinding that brought it here.
+int endJob(const std::string &name, const Exit &failure, int ranks) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
+  if (ranks > 1) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    MPI_Abort(MPI_COMM_WORLD, failure.status());
+  }
+  return failure.status();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -193,16 +230,35 @@ int main(int argc, char **argv) {
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
-  // Usage errors and --help are the same on every rank: rank 0 alone says
-  // so. Anything else a rank meets it reports itself, under its own name.
   const std::string name = rank == 0 ? "galevox-mpi" : "galevox-mpi rank " + std::to_string(rank);
   const int status = runTool(name.c_str(), [&] {
+    // Every rank plans from the same options, and they agree on the outcome
+    // before any goes on: a refusal or error one rank meets alone still ends
+    // them all. Rank 0 speaks for all when it failed too, else each failed rank.
+    std::optional<Planned> planned;
+    std::optional<Exit> refusal;
     try {
-      return run(argc, argv, rank, ranks);
-    } catch (const Exit &e) {
-      if (rank == 0)
-        throw;
-      return e.status();
+      planned = planJob(argc, argv, rank, ranks);
+    } catch (const std::exception &e) {
+      refusal = asExit(e);
+    }
+    const int mine = refusal ? refusal->status() : kSuccess;
+    int worst = mine, rank0Refused = refusal ? 1 : 0;
+    MPI_Allreduce(&mine, &worst, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    MPI_Bcast(&rank0Refused, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (refusal && (rank == 0 || !rank0Refused))
+      throw *refusal;
+    if (worst != kSuccess || !planned)
+      return worst;
+    // From here on the ranks part ways: whatever one meets that the run does
+    // not turn into a report of its box ends the whole job, so that no rank
+    // waits forever in a step the failed one never reaches.
+    try {
+      return run(planned->plan, planned->quiet, rank);
+    } catch (const std::exception &e) {
+      return endJob(name, asExit(e), ranks);
+    } catch (...) {
+      return endJob(name, Exit(kFailure, "unexpected error"), ranks);
     }
   });
   MPI_Finalize();

@@ -1,6 +1,6 @@
 // The handler may run at any moment on any thread, so the table is plain
-// fixed-size storage read with async-signal-safe calls only (unlink, signal,
-// raise); changes to it are made with the signals held.
+// fixed-size storage read with async-signal-safe calls only (unlink, rmdir,
+// signal, raise); changes to it are made with the signals held.
 #include "driver/base/interrupt_cleanup.hpp"
 
 #include <signal.h>
@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -20,6 +21,7 @@ constexpr int kSlots = 64;
 
 struct Slot {
   std::atomic<bool> used{false};
+  bool folder = false;
   char path[PATH_MAX];
 };
 
@@ -28,8 +30,12 @@ std::mutex tableMutex;
 
 void unlinkRemembered() {
   for (Slot &slot : slots)
-    if (slot.used.load())
+    if (slot.used.load() && !slot.folder)
       unlink(slot.path);
+  // A folder is emptied of this run's files first; rmdir keeps one that holds others.
+  for (int s = kSlots - 1; s >= 0; --s)
+    if (slots[s].used.load() && slots[s].folder)
+      rmdir(slots[s].path);
 }
 
 extern "C" void removeRegisteredFiles(int signal) {
@@ -39,9 +45,16 @@ extern "C" void removeRegisteredFiles(int signal) {
   raise(signal);
 }
 
+extern "C" void removeAtExit() {
+  unlinkRemembered();
+}
+
 void installHandlers() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    // A runtime that ends the process with exit() from inside (the OpenMP
+    // runtime when it cannot start its threads) skips every destructor.
+    std::atexit(removeAtExit);
     for (int sig : {SIGINT, SIGTERM}) {
       struct sigaction current {};
       sigaction(sig, nullptr, &current);
@@ -71,7 +84,9 @@ SignalsHeld::~SignalsHeld() {
   pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-int rememberPath(const std::string &path) {
+namespace {
+
+int remember(const std::string &path, bool folder) {
   installHandlers();
   if (path.size() >= PATH_MAX)
     throw FileError("Invalid filename", path);
@@ -80,10 +95,21 @@ int rememberPath(const std::string &path) {
   for (int s = 0; s < kSlots; ++s)
     if (!slots[s].used.load()) {
       std::memcpy(slots[s].path, path.c_str(), path.size() + 1);
+      slots[s].folder = folder;
       slots[s].used.store(true);
       return s;
     }
   throw FileError("Too many open files", path);
+}
+
+} // namespace
+
+int rememberPath(const std::string &path) {
+  return remember(path, false);
+}
+
+int rememberFolder(const std::string &path) {
+  return remember(path, true);
 }
 
 void removeRememberedPaths() {

@@ -1,6 +1,8 @@
 // Files that must not outlive an interrupted run: temporary files and lock
 // files are registered here while they exist, and SIGINT or SIGTERM removes
-// them before the process ends with the signal's usual status.
+// them, then the folders the run created if they are empty, before the
+// process ends with the signal's usual status; so does an exit() that skips
+// the destructors that would have removed them.
 #ifndef GALEVOX_DRIVER_BASE_INTERRUPT_CLEANUP_HPP
 #define GALEVOX_DRIVER_BASE_INTERRUPT_CLEANUP_HPP
 
@@ -14,6 +16,11 @@ namespace galevox {
 // first use); returns a slot for forgetPath. Throws FileError when the fixed
 // table is full.
 int rememberPath(const std::string &path);
+
+// Registers a folder the run created, removed after the files if it is empty
+// then; folders registered earlier are removed later. Returns a slot for
+// forgetPath.
+int rememberFolder(const std::string &path);
 
 // The path of `slot` is no longer to be removed (it was renamed or removed).
 void forgetPath(int slot);

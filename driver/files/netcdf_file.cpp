@@ -24,11 +24,11 @@ constexpr const char *kVelocityLongNames[3] = {"streamwise velocity fluctuation"
 constexpr int kDeflateLevel = 4;
 
 // One open netCDF file: every call checked, the file aborted when an error
-// leaves it open.
+// leaves it open, and released when even that fails.
 class NetcdfWriter {
 public:
   NetcdfWriter(const std::string &path, const std::string &shownName)
-      : nc_(netcdfLibrary(shownName)), shownName_(shownName) {
+      : nc_(netcdfLibrary(shownName)), path_(path), shownName_(shownName) {
     // netCDF-4 reports every failure to create a file as EACCES; creating it
     // first tells a missing folder or a full disk from a refused permission.
     std::FILE *probe = std::fopen(path.c_str(), "wb");
@@ -39,8 +39,11 @@ public:
     open_ = true;
   }
   ~NetcdfWriter() {
-    if (open_)
-      nc_.abort(ncid_);
+    if (!open_)
+      return;
+    // After a failed write netCDF's abort can crash inside HDF5.
+    if (failed_ || nc_.abort(ncid_) != NC_NOERR)
+      releaseFailedFile(path_);
   }
   NetcdfWriter(const NetcdfWriter &) = delete;
   NetcdfWriter &operator=(const NetcdfWriter &) = delete;
@@ -49,9 +52,11 @@ public:
   const NetcdfLibrary &functions() const { return nc_; }
 
   // Positive netCDF status codes are system error numbers.
-  void check(int status) const {
-    if (status != NC_NOERR)
-      throw FileError(status > 0 ? fileErrorMessage(status) : nc_.strerror(status), shownName_);
+  void check(int status) {
+    if (status == NC_NOERR)
+      return;
+    failed_ = true;
+    throw FileError(status > 0 ? fileErrorMessage(status) : nc_.strerror(status), shownName_);
   }
 
   int dimension(const char *name, std::size_t length) {
@@ -78,14 +83,19 @@ public:
 
   void close() {
     open_ = false;
-    check(nc_.close(ncid_));
+    const int status = nc_.close(ncid_);
+    if (status != NC_NOERR)
+      releaseFailedFile(path_);
+    check(status);
   }
 
 private:
   const NetcdfLibrary &nc_;
+  std::string path_;
   std::string shownName_;
   int ncid_ = 0;
   bool open_ = false;
+  bool failed_ = false;
 };
 
 void designStandardAttributes(NetcdfWriter &nc, const DesignStandard &s) {

@@ -32,6 +32,10 @@ struct NetcdfLibrary {
 // when it cannot be loaded.
 const NetcdfLibrary &netcdfLibrary(const std::string &shownName);
 
+// After a failed close or abort, HDF5 still holds the file at `path` open:
+// releases its objects so that its descriptor is closed.
+void releaseFailedFile(const std::string &path);
+
 // Whether this process has loaded the library.
 bool netcdfLibraryLoaded();
 

@@ -1,6 +1,6 @@
-// The folder a run writes into, created when missing. A run that fails takes
-// away again the folders it created, as long as they are still empty, so a
-// failed run leaves nothing behind.
+// The folder a run writes into, created when missing. A run that fails or is
+// interrupted takes away again the folders it created, as long as they are
+// still empty, so such a run leaves nothing behind.
 #ifndef GALEVOX_DRIVER_FILES_OUTPUT_FOLDER_HPP
 #define GALEVOX_DRIVER_FILES_OUTPUT_FOLDER_HPP
 
@@ -20,10 +20,13 @@ public:
   OutputFolder &operator=(const OutputFolder &) = delete;
 
   // The run succeeded: the folders stay.
-  void keep() { created_.clear(); }
+  void keep();
 
 private:
+  void removeCreated();
+
   std::vector<std::string> created_; // innermost first
+  std::vector<int> slots_;           // their registrations for an interruption
 };
 
 } // namespace galevox

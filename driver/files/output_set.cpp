@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "driver/base/file_errors.hpp"
@@ -29,6 +31,20 @@ std::string besideName(const std::string &name, const std::string &suffix) {
 std::string folderOf(const std::string &name) {
   const fs::path folder = fs::path(name).parent_path();
   return folder.empty() ? "." : folder.string();
+}
+
+// The final file name of a temporary name ".NAME.PID.tmp", else nothing.
+std::optional<std::string> temporaryOwner(const std::string &entry) {
+  const std::string suffix = ".tmp";
+  if (entry.size() <= 1 + suffix.size() || entry[0] != '.' ||
+      entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  const std::string middle = entry.substr(1, entry.size() - 1 - suffix.size());
+  const std::size_t dot = middle.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == middle.size() ||
+      middle.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+    return std::nullopt;
+  return middle.substr(0, dot);
 }
 
 void syncFolder(const std::string &folder) {
@@ -53,6 +69,7 @@ OutputSet::OutputSet(std::vector<std::string> finalNames, std::size_t describing
     releaseLocks();
     throw;
   }
+  removeStaleTemporaries();
 }
 
 OutputSet::~OutputSet() {
@@ -91,6 +108,21 @@ void OutputSet::lockName(const std::string &name) {
   }
   forgetPath(lock.slot);
   throw LockError("its lock file " + lock.path + " keeps being replaced", name);
+}
+
+void OutputSet::removeStaleTemporaries() {
+  std::map<std::string, std::set<std::string>> namesByFolder;
+  for (const std::string &name : finalNames_)
+    namesByFolder[folderOf(name)].insert(fs::path(name).filename().string());
+  for (const auto &[folder, names] : namesByFolder) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::optional<std::string> owner = temporaryOwner(entry->path().filename().string());
+      if (owner && names.count(*owner) != 0)
+        unlink(entry->path().c_str());
+    }
+  }
 }
 
 const std::string &OutputSet::temporaryName(std::size_t index) {

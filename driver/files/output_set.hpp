@@ -4,6 +4,8 @@
 // the set (info, metadata) last. For the whole life of the set an advisory
 // lock on every name keeps a second run off the same files; an interrupted or
 // failed run removes its temporary files and leaves the previous box intact.
+// Temporary files of these names that a run killed outright left behind are
+// removed by the next set that takes their locks: their writer held them.
 #ifndef GALEVOX_DRIVER_FILES_OUTPUT_SET_HPP
 #define GALEVOX_DRIVER_FILES_OUTPUT_SET_HPP
 
@@ -45,6 +47,7 @@ private:
   };
 
   void lockName(const std::string &name);
+  void removeStaleTemporaries();
   void removeTemporaries();
   void releaseLocks();
 

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -127,6 +130,72 @@ TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
+// A run killed outright (SIGKILL, or a job manager's kill after its grace
+// time) leaves its hidden temporary files; the next run on those names takes
+// them away once it holds their locks, and leaves other hidden files alone.
+TEST(OutputSafety, ARunRemovesTheTemporaryFilesAKilledRunLeftOfItsNames) {
+  TempFolder folder;
+  const std::vector<std::string> stale = {".test_u.bin.4194301.tmp", ".test_w.bin.77.tmp",
+                                          ".test_u.json.12.tmp"};
+  const std::vector<std::string> others = {".test_u.bin.tmp", ".test_u.bin.x1.tmp",
+                                           ".other.bin.77.tmp", ".test_u.bin.5.tmp.keep"};
+  for (const auto *names : {&stale, &others})
+    for (const std::string &name : *names)
+      std::ofstream(folder.file(name)) << "left behind";
+
+  std::optional<galevox::OutputSet> held; // a run in progress
+  held.emplace(std::vector<std::string>{folder.file("test_v.bin")}, 0);
+  EXPECT_EQ(galevox(folder, kSmallGrid).status, 1) << "ran beside a run holding its names";
+  for (const std::string &name : stale)
+    EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name << " taken while locked";
+  held.reset();
+
+  ASSERT_EQ(galevox(folder, kSmallGrid).status, 0);
+  std::vector<std::string> expected = kDefaultBox;
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.entries(), expected);
+}
+
+// A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a
+// netCDF file that cannot be written is a failure with status 1 that leaves
+// nothing, never a crash at exit.
+struct FullDiskCase {
+  const char *name;
+  const char *setup; // run without the limit
+  const char *arguments;
+};
+
+const FullDiskCase kFullDiskCases[] = {
+    {"Run", "", "--nx 512 --ny 16 --nz 16 --quiet --format netcdf --out-dir r"},
+    {"Convert", "'" GALEVOX_PATH "' --nx 512 --ny 16 --nz 16 --quiet --out-dir b >/dev/null",
+     "convert --to netcdf --out-dir r b/test_u.json"},
+};
+
+class FullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDisk, AFailedNetcdfWriteExitsWithStatus1AndLeavesNothing) {
+  TempFolder folder, streams;
+  const FullDiskCase &c = GetParam();
+  if (*c.setup) {
+    ASSERT_EQ(std::system(("cd '" + folder.path() + "' && " + c.setup).c_str()), 0);
+  }
+  const std::vector<std::string> before = folder.entries();
+  // 600 blocks of 512 or 1024 bytes, whichever the shell counts: below the
+  // 1.5 MiB of the file.
+  const std::string command = "cd '" + folder.path() + "' && trap '' XFSZ && ulimit -f 600 && '" +
+                              GALEVOX_PATH + "' " + c.arguments + " >/dev/null 2>'" +
+                              streams.file("err") + "'";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_THAT(readFile(streams.file("err")), testing::HasSubstr("cannot write r/test_u.nc: "));
+  EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullDisk, testing::ValuesIn(kFullDiskCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The writer pauses after each finished temporary file (a test hook), so the
 // signal lands while the new box is half written.
 TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
@@ -161,6 +230,61 @@ TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
   EXPECT_EQ(folder.entries(), kDefaultBox);
   for (std::size_t f = 0; f < kDefaultBox.size(); ++f)
     EXPECT_EQ(readFile(folder.file(kDefaultBox[f])), previous[f]) << kDefaultBox[f];
+}
+
+// An interrupted run takes back the folders --out-dir created, as a failed
+// run does.
+class InterruptedRun : public testing::TestWithParam<int> {};
+
+TEST_P(InterruptedRun, RemovesTheFoldersItCreated) {
+  TempFolder folder;
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
+    (void)!chdir(folder.path().c_str());
+    (void)!freopen("/dev/null", "w", stdout);
+    execl(GALEVOX_PATH, GALEVOX_PATH, "--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--out-dir",
+          "new/deep", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const auto temporaryExists = [&] {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.file("new/deep"), error))
+      if (entry.path().filename().string().find(".tmp") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !temporaryExists(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(temporaryExists());
+  kill(child, GetParam());
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, testing::Values(SIGINT, SIGTERM),
+                         [](const auto &info) {
+                           return info.param == SIGINT ? "Sigint" : "Sigterm";
+                         });
+
+// The OpenMP runtime ends the process with exit() when it cannot start its
+// threads (here their stacks do not fit under the address-space limit): no
+// destructor runs, yet the run's lock files and folder still go.
+TEST(OutputSafety, ARuntimeThatExitsFromInsideLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit here";
+#endif
+  TempFolder folder;
+  const std::string command = "cd '" + folder.path() +
+                              "' && ulimit -v 3000000 && OMP_STACKSIZE=2G '" GALEVOX_PATH
+                              "' --nx 64 --ny 16 --nz 16 --threads 8 --quiet --out-dir o "
+                              ">/dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+  EXPECT_NE(WEXITSTATUS(raw), 0) << "the threads started after all";
+  EXPECT_TRUE(folder.entries().empty());
 }
 
 // Clusters cap the address space (ulimit -v). Whatever the limit, a run

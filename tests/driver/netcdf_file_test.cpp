@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -107,5 +113,47 @@ TEST(NetcdfFileErrors, AMissingFolderThrowsFileErrorNamingTheFile) {
     EXPECT_EQ(std::string(e.what()), "File not found");
   }
 }
+
+// A full disk, as a file size limit: the write fails with FileError, nothing
+// of the file stays open, and the process still ends normally (HDF5 1.10 used
+// to crash in its exit handler after a failed close).
+class NetcdfFileSizeLimit : public testing::TestWithParam<rlim_t> {};
+
+bool holdsOpen(const std::string &path) {
+  for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error).string().find(path) == 0)
+      return true;
+  }
+  return false;
+}
+
+TEST_P(NetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormally) {
+  TempFolder folder;
+  const std::string path = folder.file("box.nc");
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{GetParam(), GetParam()};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 64, 16, 16, 2.0f);
+    const std::vector<float> values(galevox::pointCount(p), 0.25f);
+    const auto box =
+        galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
+    int code = 3; // written although it cannot fit
+    try {
+      galevox::writeNetcdfFile(path, "box.nc", p, box, {});
+    } catch (const galevox::FileError &e) {
+      code = std::string(e.path()) == "box.nc" ? (holdsOpen(path) ? 4 : 0) : 5;
+    }
+    std::exit(code); // runs the exit handlers, as the tools and Python do
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: written, 4: still open, 5: wrong name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, NetcdfFileSizeLimit, testing::Values(2048, 16384, 200000));
 
 } // namespace

@@ -98,6 +98,79 @@ if [ "$status" -eq 0 ] || [ -n "$(ls -A killed 2>/dev/null)" ] || ! grep -q 'ran
 else
   echo "ok: a rank that dies"
 fi
+# SIGTERM to mpirun while the box is being made: every rank cleans up, and
+# nothing is left, not even the folder the job created.
+status=0
+"$mpiexec" -np 2 --bind-to none "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir cancelled \
+  >out.txt 2>err.txt &
+job=$!
+for _ in $(seq 200); do
+  compgen -G 'cancelled/.*.tmp' >/dev/null && break
+  sleep 0.05
+done
+kill -TERM "$job"
+wait "$job" || status=$?
+if [ "$status" -eq 0 ] || [ -e cancelled ]; then
+  echo "FAILED: a cancelled job (status $status, left: $(ls -A cancelled 2>/dev/null))"
+  failures=$((failures + 1))
+else
+  echo "ok: a cancelled job"
+fi
+# Rank 0 killed outright leaves its hidden files; the next run on the same
+# names takes them away and leaves only its box.
+cat >dies0.sh <<'DIES'
+#!/usr/bin/env bash
+[ "${OMPI_COMM_WORLD_RANK:-0}" = 0 ] && exec timeout -s KILL 1 "$@"
+exec "$@"
+DIES
+chmod +x dies0.sh
+"$mpiexec" -np 2 ./dies0.sh "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir killed0 \
+  >out.txt 2>err.txt || true
+left=$(ls -A killed0 2>/dev/null | tr '\n' ' ')
+status=0
+"$mpiexec" -np 2 "$galevox_mpi" "${grid[@]}" --quiet --out-dir killed0 >out.txt 2>err.txt || status=$?
+if [[ $left != *.tmp* ]] || [ "$status" -ne 0 ] ||
+  [ "$(ls -A killed0 | tr '\n' ' ')" != "test_u.bin test_u.json test_u.txt test_v.bin test_w.bin " ]; then
+  echo "FAILED: a run after a killed one (status $status, before: $left)"; failures=$((failures + 1))
+else
+  echo "ok: a run after a killed one"
+fi
+# Whatever a rank meets once the ranks part ways ends the whole job: never a
+# rank left waiting for one that gave up. Rank 0 short of memory fails inside
+# or outside the synthesis depending on the limit; a folder name that the
+# metadata file cannot hold fails on rank 0 alone.
+cat >limited0.sh <<'LIMIT'
+#!/usr/bin/env bash
+[ "${OMPI_COMM_WORLD_RANK:-0}" = 0 ] && ulimit -v "$RANK0_KIB"
+exec "$@"
+LIMIT
+chmod +x limited0.sh
+ended=ok
+for kib in 500000 600000 700000; do
+  rm -rf big0
+  status=0
+  RANK0_KIB=$kib timeout -k 10 300 "$mpiexec" -np 2 -x RANK0_KIB ./limited0.sh "$galevox_mpi" \
+    --nx 4096 --ny 64 --nz 64 --quiet --out-dir big0 >out.txt 2>err.txt || status=$?
+  if [ "$status" -eq 0 ]; then
+    continue
+  fi
+  if [ "$status" -eq 124 ] || ! grep -q '^galevox-mpi' err.txt || [ -n "$(ls -A big0 2>/dev/null)" ]; then
+    ended="status $status at $kib KiB"
+  fi
+done
+if [ "$ended" != ok ]; then
+  echo "FAILED: rank 0 short of memory ($ended)"; failures=$((failures + 1))
+else
+  echo "ok: rank 0 short of memory"
+fi
+status=0
+timeout -k 10 120 "$mpiexec" -np 2 "$galevox_mpi" "${grid[@]}" --quiet --out-dir $'odd\xff' \
+  >out.txt 2>err.txt || status=$?
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || [ -n "$(ls -A $'odd\xff' 2>/dev/null)" ]; then
+  echo "FAILED: a name rank 0 cannot record (status $status)"; failures=$((failures + 1))
+else
+  echo "ok: a name rank 0 cannot record"
+fi
 # The help names the tool itself, not galevox, and offers no convert.
 "$mpiexec" -np 1 "$galevox_mpi" --help >help.txt 2>&1 || true
 if ! grep -q '^Usage: galevox-mpi ' help.txt || grep -q 'convert' help.txt; then
@@ -105,5 +178,5 @@ if ! grep -q '^Usage: galevox-mpi ' help.txt || grep -q 'convert' help.txt; then
 else
   echo "ok: the help of galevox-mpi"
 fi
-echo "$((14 + 5 - failures)) passed, $failures failed"
+echo "$((14 + 9 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -152,3 +152,24 @@ def test_allocation_beyond_the_address_space_limit_is_a_memory_error():
     assert result.returncode == 0, result.stderr
     assert "MemoryError: A box of 1024 x 256 x 256 points needs" in result.stdout
     assert result.stdout.rstrip().endswith("alive")
+
+
+def test_a_netcdf_file_that_cannot_be_written_is_an_os_error_and_the_interpreter_ends_normally(
+        tmp_path):
+    script = textwrap.dedent("""
+        import resource, signal, galevox
+        box = galevox.generate(shape=(512, 16, 16), spacing=(1.0, 1.0, 1.0))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (300000, 300000))  # a full disk
+        try:
+            box.save("out", formats=("netcdf",))
+        except OSError as e:
+            print("OSError:", e)
+        print("alive")
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env=os.environ, cwd=tmp_path, check=False)
+    assert result.returncode == 0, result.stderr
+    assert "OSError: out/box_u.nc: " in result.stdout
+    assert result.stdout.rstrip().endswith("alive")
+    assert [p.name for p in tmp_path.rglob("*") if not p.is_dir()] == []
