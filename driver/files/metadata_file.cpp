@@ -216,7 +216,8 @@ void checkFileName(const std::string &path, const std::string &role, const std::
     fail(path, where + " is not a file name");
   if (file.has_root_path())
     fail(path, where + " is absolute; a box's files are named relative to its metadata file");
-  if (file.lexically_normal().string() != name || file.filename() == "." || file.filename() == "..")
+  if (file.lexically_normal().string() != name || file.filename().empty() ||
+      file.filename() == "." || file.filename() == "..")
     fail(path, where + " is not a plain relative file name (no \".\" or \"..\" steps between "
                        "folders, no doubled \"/\")");
   const bool component = role == "v" || role == "w";

@@ -200,6 +200,7 @@ const NameCase kNameCases[] = {
     {"DotStep", "info", "./box_u.txt", "is not a plain relative file name"},
     {"UpAndDown", "w", "sub/../box_w.bin", "is not a plain relative file name"},
     {"EmptyName", "v", "", "files.v.name \"\" is not a file name"},
+    {"Folder", "v", "vv/", "files.v.name \"vv/\" is not a plain relative file name"},
 };
 
 class MetadataName : public testing::TestWithParam<NameCase> {};
