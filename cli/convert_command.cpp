@@ -11,6 +11,7 @@
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
+#include "driver/files/file_reading.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/run_inputs.hpp"
 #include "run_options.hpp"
@@ -73,6 +74,37 @@ BoxDescription describe(const Box &box, const ConvertOptions &o) {
   return d;
 }
 
+bool sameFile(const fs::path &a, const fs::path &b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
+// The new file may not replace one of the box's own files (a u file named
+// x.nc would be, for --to netcdf).
+void refuseOverwritingTheBox(const Box &box, const std::vector<PlannedFile> &planned) {
+  const std::pair<std::string, std::string> own[] = {{"u file", box.parameters.fileNames[0]},
+                                                     {"v file", box.parameters.fileNames[1]},
+                                                     {"w file", box.parameters.fileNames[2]},
+                                                     {"info file", box.infoFile}};
+  for (const PlannedFile &file : planned)
+    for (const auto &[role, name] : own)
+      if (file.role != "metadata" && sameFile(file.name, name))
+        throw Exit(kUsage, file.name + " is the box's " + role +
+                               "; convert would overwrite it. Give --out-dir another folder");
+}
+
+// The new files take the box's stem; in a folder where that stem is another
+// box's (its metadata file is there), they would pass for that box's files,
+// or replace the ones its metadata file lists, which would no longer match.
+void refuseTheStemOfAnotherBox(const std::string &metadataName) {
+  std::error_code error;
+  if (fs::exists(metadataName, error) || error)
+    throw Exit(kUsage, metadataName +
+                           " is there: the folder holds another box of the same name, whose "
+                           "files convert would replace or pass for; give --out-dir another "
+                           "folder");
+}
+
 } // namespace
 
 int runConvert(int argc, const char *const *argv) {
@@ -91,32 +123,53 @@ int runConvert(int argc, const char *const *argv) {
     request.description = describe(box, o);
   } catch (const BoxReadError &e) {
     throw Exit(kUsage, e.what());
+  } catch (const BoxFileError &e) {
+    throw Exit(kFailure, e.what());
   } catch (const InputError &e) {
     refuseInput(e, convertOptionName);
   }
 
-  // The new file takes the box's stem, in the output folder.
+  // The new file takes the box's stem, in the output folder: by default the
+  // box's own folder, the info file's.
   RunParameters p = box.parameters;
   const fs::path folder =
-      o.outDir.empty() ? fs::path(p.fileNames[0]).parent_path() : fs::path(o.outDir);
+      o.outDir.empty() ? fs::path(box.infoFile).parent_path() : fs::path(o.outDir);
   for (std::string &name : p.fileNames)
     name = (folder / fs::path(name).filename()).string();
+  // Into the box's own folder, the box's metadata file lists the new file
+  // too: it is rewritten with it, published after it like every metadata file.
+  const std::string metadataName = stemOf(p.fileNames[0]) + ".json";
+  const bool updateMetadata = box.metadata && sameFile(metadataName, box.metadata->path);
+  request.metadata = updateMetadata;
   try {
     checkBoxFiles(p, request);
   } catch (const InputError &e) {
     refuseInput(e, convertOptionName);
   }
+  refuseOverwritingTheBox(box, plannedFiles(p, request));
+  if (!updateMetadata)
+    refuseTheStemOfAnotherBox(metadataName);
 
   std::optional<OutputFolder> outputFolder;
   try {
     outputFolder.emplace(o.outDir);
-    BoxFileSet files(p, request);
+    BoxFileSet files(p, request, updateMetadata ? box.metadata : std::optional<BoxMetadata>());
+    // Now that no run can write it, the metadata file must still be the one read.
+    if (updateMetadata && readSmallFile(box.metadata->path, "the metadata file",
+                                        box.metadata->text.size() + 1) != box.metadata->text)
+      throw Exit(kFailure,
+                 box.metadata->path + " changed while the box was converted; nothing was written");
     const std::array<const float *, 3> components = {
         box.components[0].data(), box.components[1].data(), box.components[2].data()};
     files.write(p, BoxView::ofComponents(p, components), request.description);
   } catch (const FileError &e) {
     throw Exit(kFailure, "cannot write " + e.describe());
   } catch (const BoxValueError &e) {
+    throw Exit(kFailure, e.what());
+  } catch (const BoxReadError &e) {
+    throw Exit(kFailure, box.metadata->path + " changed while the box was converted (" + e.what() +
+                             "); nothing was written");
+  } catch (const BoxFileError &e) {
     throw Exit(kFailure, e.what());
   }
   outputFolder->keep();

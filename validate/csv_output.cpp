@@ -67,7 +67,8 @@ std::string parametersCsv(const ValidationResult &r) {
       << row({"length", shortest(p.fieldLength)}) << row({"width", shortest(p.fieldWidth)})
       << row({"height", shortest(p.fieldHeight)}) << row({"alpha_eps", shortest(p.alphaEpsilon)})
       << row({"L", shortest(p.L)}) << row({"gamma", shortest(p.gamma)})
-      << row({"compensation", r.highFrequencyCompensation ? "on" : "off"}) << row({"seeds", seeds});
+      << row({"compensation", r.highFrequencyCompensation ? "on" : "off"}) << row({"seeds", seeds})
+      << row({"scaling", scalingNote(r)});
   return out.str();
 }
 

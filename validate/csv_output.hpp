@@ -1,5 +1,6 @@
-// The CSV files of one validation, for the plot script and for users:
-//   parameters.csv          key,value: grid, tensor, compensation, seeds
+// The CSV files of one validation, for the plot script and for users (the
+// statistics of scaled boxes with the recorded factors divided out):
+//   parameters.csv          key,value: grid, tensor, compensation, seeds, scaling undone
 //   variances.csv           per quantity: box mean and scatter over seeds, both models, ratios
 //   figures.csv             sigma_v/sigma_u, sigma_w/sigma_u, rho_uw: box and models
 //   top_octave.csv          the part of each moment in the top octave of k1

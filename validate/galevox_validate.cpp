@@ -1,6 +1,8 @@
 // galevox-validate: box statistics against the spectral tensor model.
-//   exit 0 success, 1 a box or output file cannot be read or written,
-//   2 usage or input error.
+//   exit 0 success; 1 a file cannot be opened, read or written (a missing box
+//   file too); 2 usage or input error, a box whose files are wrong (not a box,
+//   a size or checksum that does not match, files that disagree) included,
+//   as in galevox convert.
 #include <cstdio>
 #include <iostream>
 
@@ -55,6 +57,10 @@ int run(int argc, char **argv) {
     std::printf("CSV files in %s\n", o.outDir.c_str());
   } catch (const BoxSetError &e) {
     throw cli::Exit(cli::kUsage, e.what());
+  } catch (const BoxReadError &e) {
+    throw cli::Exit(cli::kUsage, e.what());
+  } catch (const BoxFileError &e) {
+    throw cli::Exit(cli::kFailure, e.what());
   }
   return cli::kSuccess;
 }

@@ -25,6 +25,9 @@ std::string summaryText(const ValidationResult &r) {
                 p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L, p.gamma,
                 r.highFrequencyCompensation ? "on" : "off");
   text += line;
+  const std::string scaling = scalingNote(r);
+  if (scaling != "none")
+    text += "scaling: " + scaling + "; the statistics are those of the boxes as synthesised\n";
 
   text += "                  box mean   box std  discrete continuum\n";
   for (int q = 0; q < kQuantityCount; ++q) {

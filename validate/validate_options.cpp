@@ -22,9 +22,10 @@ ValidateOptions parseValidateOptions(int argc, const char *const *argv) {
   app.get_formatter()->column_width(34);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
+  // Not checked here: the box reader tells a missing file (exit 1) from a
+  // wrong one (exit 2), as galevox convert does.
   auto *files = app.add_option("info-files", o.infoFiles,
-                               "Info or metadata files of the boxes (NAME_u.txt or NAME_u.json)")
-                    ->check(CLI::ExistingFile);
+                               "Info or metadata files of the boxes (NAME_u.txt or NAME_u.json)");
   auto *run = app.add_flag("--run", o.run, "Synthesise the boxes in memory with Brisolt");
   run->excludes(files);
   app.add_option("--seeds", o.seeds, "Seeds of --run, e.g. 1-4")->capture_default_str();

@@ -1,6 +1,8 @@
 #include "validation.hpp"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,19 @@ std::size_t fingerprint(const Box &box) {
     bytes.append(reinterpret_cast<const char *>(component.data()),
                  component.size() * sizeof(float));
   return std::hash<std::string>{}(bytes);
+}
+
+// The statistics of a scaled box as they were before the scaling: the
+// scaling multiplied component c by factors[c] (rounding each value once to
+// float), so a moment or spectrum of components a and b is divided by
+// factors[a] * factors[b].
+void undoScaling(SpectralStatistics &s, const std::array<double, 3> &factors) {
+  for (int q = 0; q < kQuantityCount; ++q) {
+    const double product = factors[kQuantityComponents[q][0]] * factors[kQuantityComponents[q][1]];
+    s.moments[q] /= product;
+    for (double &value : s.spectra[q])
+      value /= product;
+  }
 }
 
 void say(std::ostream *log, const std::string &text) {
@@ -72,6 +87,11 @@ ValidationResult validate(int count, const std::function<Box(int)> &box, bool co
     }
     result.seeds.push_back(current.parameters.seed);
     result.boxes.push_back(measureBox(current));
+    const std::optional<ScalingRecord> &scaling =
+        current.metadata ? current.metadata->description.scaling : std::nullopt;
+    if (scaling)
+      undoScaling(result.boxes.back(), scaling->factors);
+    result.scalings.push_back(scaling ? scaling->method : "");
     say(log, "measured box " + std::to_string(b + 1) + " of " + std::to_string(count) + " (seed " +
                  std::to_string(current.parameters.seed) + ")");
   }
@@ -83,6 +103,22 @@ ValidationResult validate(int count, const std::function<Box(int)> &box, bool co
 }
 
 } // namespace
+
+std::string scalingNote(const ValidationResult &result) {
+  std::size_t scaled = 0;
+  std::string methods;
+  for (const std::string &method : result.scalings) {
+    if (method.empty())
+      continue;
+    ++scaled;
+    if (methods.find(method) == std::string::npos)
+      methods += (methods.empty() ? "" : " and ") + method;
+  }
+  if (scaled == 0)
+    return "none";
+  return "recorded factors divided out of " + std::to_string(scaled) + " of " +
+         std::to_string(result.scalings.size()) + " boxes (" + methods + ")";
+}
 
 ValidationResult validateInfoFiles(const std::vector<std::string> &infoFiles,
                                    bool highFrequencyCompensation, std::ostream *log) {

@@ -127,10 +127,32 @@ public:
   using FileError::FileError;
 };
 
-// A box on disk that cannot be read; the message names the file and what is wrong.
+// A box on disk that cannot be read because of what its files hold: not a box,
+// a size or checksum that does not match, files that disagree, names that
+// leave the box's folder. An input error: the message names the file and what
+// is wrong.
 class BoxReadError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
+};
+
+// A file of a box on disk that cannot be opened or read: missing, not
+// permitted, an I/O error. An I/O failure, not an input error: the message is
+// "<path>: <failure> (<cause>)", e.g. "x_u.txt: cannot open the info file (No
+// such file or directory)"; errnum() is the errno value of the cause.
+class BoxFileError : public std::runtime_error {
+public:
+  BoxFileError(const std::string &path, const std::string &failure, int errnum,
+               const std::string &cause)
+      : std::runtime_error(path + ": " + failure + " (" + cause + ")"), path_(path),
+        failure_(failure), errnum_(errnum) {}
+  const std::string &path() const { return path_; }
+  const std::string &failure() const { return failure_; }
+  int errnum() const { return errnum_; }
+
+private:
+  std::string path_, failure_;
+  int errnum_;
 };
 
 // A synthesised box that cannot be published as asked: it cannot be scaled (a

@@ -5,6 +5,7 @@
 #define GALEVOX_DRIVER_BOX_BOX_HPP
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,15 +17,23 @@
 
 namespace galevox {
 
-// What a box's metadata file gives back: the compensation switch, the
-// description and the files by role ("u", "info", ...).
+// What a box's metadata file gives back: the grid, tensor and seed it
+// records, the compensation switch, the description and the files by role
+// ("u", "info", ...).
 struct BoxMetadata {
+  std::string path; // the metadata file as it was opened
+  std::string text; // its content as read
+  std::array<std::int32_t, 3> points{};
+  std::array<double, 3> spacing{}, extent{};
+  double alphaEpsilon = 0.0, L = 0.0, gamma = 0.0;
+  std::int32_t seed = 0;
   bool highFrequencyCompensation = true;
   BoxDescription description;               // design standard, hub, scaling, command
   std::map<std::string, WrittenFile> files; // names resolved beside the metadata file
 };
 
 struct Box {
+  std::string infoFile; // of a box read from disk: its info file, where its folder is
   RunParameters parameters;
   std::array<std::vector<float>, 3> components; // u, v, w
   std::optional<BoxMetadata> metadata;          // of a box read from disk, when it has one

@@ -130,10 +130,13 @@ std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &
   return planned;
 }
 
-BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request)
+BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request,
+                       std::optional<BoxMetadata> metadataToUpdate)
     : planned_(plannedFiles(p, request)), formats_(request.formats),
       replacesBox_(request.replacesBox), metadataName_(metadataFileName(p.fileNames[0])),
-      files_(namesOf(planned_), (request.formats.raw ? 1 : 0) + (request.metadata ? 1 : 0)) {}
+      metadataToUpdate_(std::move(metadataToUpdate)),
+      files_(namesOf(planned_),
+             (request.formats.raw ? 1 : 0) + (request.metadata && !metadataToUpdate_ ? 1 : 0)) {}
 
 void BoxFileSet::write(const RunParameters &p, const BoxView &box,
                        const BoxDescription &description) {
@@ -164,7 +167,8 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
     const std::string &path = files_.temporaryName(f);
     if (file.role == "metadata") {
       OutputFile json(path, file.name);
-      const std::string text = metadataText(file.name, p, description, written);
+      const std::string text = metadataToUpdate_ ? updatedMetadataText(*metadataToUpdate_, written)
+                                                 : metadataText(file.name, p, description, written);
       json.write(text.data(), text.size());
       json.close();
       continue;

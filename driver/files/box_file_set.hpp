@@ -6,9 +6,11 @@
 #define GALEVOX_DRIVER_FILES_BOX_FILE_SET_HPP
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/box/box.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
@@ -40,8 +42,12 @@ void checkBoxFiles(const RunParameters &p, const BoxRequest &request);
 
 class BoxFileSet {
 public:
-  // Locks every name (throws LockError when another run holds one).
-  BoxFileSet(const RunParameters &p, const BoxRequest &request);
+  // Locks every name (throws LockError when another run holds one). With
+  // `metadataToUpdate` (a conversion into the box's own folder) the planned
+  // metadata file is that box's, with the new files listed in it, and it is
+  // replaced by its rename alone: the box keeps a complete metadata file.
+  BoxFileSet(const RunParameters &p, const BoxRequest &request,
+             std::optional<BoxMetadata> metadataToUpdate = std::nullopt);
 
   // Writes every file of the box under its temporary name and publishes them
   // together; throws FileError naming the file.
@@ -63,6 +69,7 @@ private:
   OutputFormats formats_;
   bool replacesBox_;
   std::string metadataName_; // of the box these files replace
+  std::optional<BoxMetadata> metadataToUpdate_;
   OutputSet files_;
 };
 

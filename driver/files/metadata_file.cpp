@@ -1,13 +1,16 @@
 #include "driver/files/metadata_file.hpp"
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "driver/base/library_version.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
+#include "driver/files/file_reading.hpp"
 
 namespace galevox {
 namespace {
@@ -24,9 +27,12 @@ ordered_json triple(const std::array<double, 3> &values) {
   return ordered_json::array({values[0], values[1], values[2]});
 }
 
+// The name relative to the folder, also when one of them is absolute and the
+// other relative to the working folder: readers take relative names only.
 std::string relativeTo(const std::string &folder, const std::string &name) {
-  const fs::path relative = fs::path(name).lexically_proximate(folder.empty() ? "." : folder);
-  return relative.string();
+  const fs::path base = fs::absolute(folder.empty() ? "." : folder).lexically_normal();
+  const fs::path relative = fs::absolute(name).lexically_normal().lexically_relative(base);
+  return relative.empty() ? name : relative.string();
 }
 
 ordered_json axes(const RunParameters &p, const BoxDescription &d) {
@@ -58,6 +64,166 @@ ordered_json axes(const RunParameters &p, const BoxDescription &d) {
 
 [[noreturn]] void fail(const std::string &path, const std::string &what) {
   throw BoxReadError(path + ": " + what);
+}
+
+// A metadata file is a few kilobytes; anything much larger is not one.
+constexpr std::uint64_t kMetadataFileLimit = 16u << 20;
+
+// The members of one JSON object of a metadata file, each read with its type
+// checked: a number where a whole number belongs (1.9 as a version, 64.5
+// points) is refused, never truncated. Errors name the file and the key.
+class Fields {
+public:
+  Fields(std::string path, const nlohmann::json &json, std::string where)
+      : path_(std::move(path)), json_(json), where_(std::move(where)) {}
+
+  const nlohmann::json &json() const { return json_; }
+
+  const nlohmann::json &at(const std::string &key) const {
+    if (!json_.is_object() || !json_.contains(key))
+      fail(path_, "not a valid metadata file: it lacks \"" + name(key) + "\"");
+    return json_.at(key);
+  }
+  bool isNull(const std::string &key) const { return at(key).is_null(); }
+
+  Fields object(const std::string &key) const {
+    if (!at(key).is_object())
+      refuse(key, "an object");
+    return Fields(path_, at(key), name(key));
+  }
+  std::optional<Fields> optionalObject(const std::string &key) const {
+    if (!json_.contains(key) || json_.at(key).is_null())
+      return std::nullopt;
+    return object(key);
+  }
+
+  double number(const std::string &key) const { return numberOf(at(key), key); }
+
+  std::array<double, 3> triple(const std::string &key) const {
+    const nlohmann::json &values = at(key);
+    if (!values.is_array() || values.size() != 3)
+      refuse(key, "three numbers");
+    return {numberOf(values[0], key), numberOf(values[1], key), numberOf(values[2], key)};
+  }
+
+  std::int32_t int32(const std::string &key) const {
+    const nlohmann::json &value = at(key);
+    if (!value.is_number_integer() || value < INT32_MIN || value > INT32_MAX)
+      refuse(key, "a whole number from -2147483648 to 2147483647");
+    return value.get<std::int32_t>();
+  }
+
+  std::uint64_t count(const std::string &key) const {
+    const nlohmann::json &value = at(key);
+    if (!value.is_number_integer() || value < 0)
+      refuse(key, "a whole number of 0 or more");
+    return value.get<std::uint64_t>();
+  }
+
+  // Three whole numbers of at least 1, each an int32.
+  std::array<std::int32_t, 3> counts(const std::string &key) const {
+    const nlohmann::json &values = at(key);
+    if (!values.is_array() || values.size() != 3)
+      refuse(key, "three whole numbers");
+    std::array<std::int32_t, 3> result{};
+    for (int i = 0; i < 3; ++i) {
+      if (!values[i].is_number_integer() || values[i] < 1 || values[i] > INT32_MAX)
+        refuse(key, "three whole numbers of at least 1");
+      result[i] = values[i].get<std::int32_t>();
+    }
+    return result;
+  }
+
+  bool boolean(const std::string &key) const {
+    if (!at(key).is_boolean())
+      refuse(key, "true or false");
+    return at(key).get<bool>();
+  }
+
+  std::string text(const std::string &key) const {
+    if (!at(key).is_string())
+      refuse(key, "a string");
+    return at(key).get<std::string>();
+  }
+  std::string optionalText(const std::string &key) const {
+    return !json_.contains(key) || json_.at(key).is_null() ? std::string() : text(key);
+  }
+
+  [[noreturn]] void refuse(const std::string &key, const std::string &expected) const {
+    fail(path_, "not a valid metadata file: \"" + name(key) + "\" is " + at(key).dump() + ", not " +
+                    expected);
+  }
+
+private:
+  std::string name(const std::string &key) const {
+    return where_.empty() ? key : where_ + "." + key;
+  }
+
+  double numberOf(const nlohmann::json &value, const std::string &key) const {
+    if (!value.is_number() || !std::isfinite(value.get<double>()))
+      refuse(key, "finite numbers");
+    return value.get<double>();
+  }
+
+  std::string path_;
+  const nlohmann::json &json_;
+  std::string where_;
+};
+
+// Only the versions this tool reads, as JSON integers: 1.9, 1.0 or
+// 4294967297 are not version 1.
+void checkVersion(const std::string &path, const nlohmann::json &version) {
+  if (version.is_number_integer() && version == kMetadataFormatVersion)
+    return;
+  if (version.is_number_integer() && version > kMetadataFormatVersion)
+    fail(path, "format version " + version.dump() + " is newer than this tool reads (" +
+                   std::to_string(kMetadataFormatVersion) + ")");
+  fail(path, "format_version " + version.dump() + " is not a version this tool reads (it reads " +
+                 std::to_string(kMetadataFormatVersion) + ")");
+}
+
+ScalingRecord scalingRecord(const Fields &scaling) {
+  ScalingRecord record;
+  record.method = scaling.text("method");
+  if (record.method != "sigma1" && record.method != "per_component")
+    scaling.refuse("method", "\"sigma1\" or \"per_component\"");
+  record.targets = scaling.triple("targets");
+  record.factors = scaling.triple("factors");
+  record.sigmaBefore = scaling.triple("sigma_before");
+  record.sigmaAfter = scaling.triple("sigma_after");
+  for (const double factor : record.factors)
+    if (!(factor > 0.0))
+      scaling.refuse("factors", "three numbers above 0");
+  return record;
+}
+
+bool hasControlCharacter(const std::string &name) {
+  for (const unsigned char c : name)
+    if (c < 0x20 || c == 0x7f)
+      return true;
+  return false;
+}
+
+// A name in the files list: relative to the metadata file's folder, in normal
+// form (no ".", no "a/../b", no doubled "/"), naming a file. Every file named
+// after the u file (the u file itself, info, inflowwind, bts, netcdf) lies
+// beside the metadata file, as the writer puts them; v and w may lie in other
+// folders, which readBox holds against the info file's record of them.
+void checkFileName(const std::string &path, const std::string &role, const std::string &name) {
+  const fs::path file(name);
+  const std::string where = "files." + role + ".name \"" + name + "\"";
+  if (name.empty() || hasControlCharacter(name))
+    fail(path, where + " is not a file name");
+  if (file.has_root_path())
+    fail(path, where + " is absolute; a box's files are named relative to its metadata file");
+  if (file.lexically_normal().string() != name || file.filename().empty() ||
+      file.filename() == "." || file.filename() == "..")
+    fail(path, where + " is not a plain relative file name (no \".\" or \"..\" steps between "
+                       "folders, no doubled \"/\")");
+  const bool component = role == "v" || role == "w";
+  if (!component && file.has_parent_path())
+    fail(path, where + " lies outside the metadata file's folder; the " + role +
+                   " file of a box is beside its metadata file");
 }
 
 } // namespace
@@ -133,52 +299,77 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
 }
 
 BoxMetadata readMetadataFile(const std::string &path) {
-  std::ifstream in(path);
-  if (!in)
-    fail(path, "cannot open the metadata file");
   BoxMetadata metadata;
+  metadata.path = path;
+  metadata.text = readSmallFile(path, "the metadata file", kMetadataFileLimit);
+  nlohmann::json json;
   try {
-    const nlohmann::json json = nlohmann::json::parse(in);
-    if (json.at("format") != "galevox-box")
-      fail(path, "not a galevox box metadata file");
-    const int version = json.at("format_version").get<int>();
-    if (version > kMetadataFormatVersion)
-      fail(path, "format version " + std::to_string(version) + " is newer than this tool reads (" +
-                     std::to_string(kMetadataFormatVersion) + ")");
-    metadata.highFrequencyCompensation = json.at("high_frequency_compensation").get<bool>();
+    json = nlohmann::json::parse(metadata.text);
+  } catch (const nlohmann::json::exception &e) {
+    fail(path, std::string("not a metadata file of a box: not JSON (") + e.what() + ")");
+  }
+  const Fields top(path, json, "");
+  if (!json.is_object() || !json.contains("format") || json["format"] != "galevox-box")
+    fail(path, "not a metadata file of a box (its \"format\" is not \"galevox-box\")");
+  checkVersion(path, top.at("format_version"));
+  try {
+    const Fields grid = top.object("grid");
+    metadata.points = grid.counts("n");
+    metadata.spacing = grid.triple("spacing");
+    metadata.extent = grid.triple("extent");
+    const Fields tensor = top.object("tensor");
+    metadata.alphaEpsilon = tensor.number("alpha_epsilon");
+    metadata.L = tensor.number("length_scale");
+    metadata.gamma = tensor.number("gamma");
+    metadata.seed = top.int32("seed");
+    metadata.highFrequencyCompensation = top.boolean("high_frequency_compensation");
     BoxDescription &d = metadata.description;
-    d.command = json.value("command", "");
-    if (const auto hub = json.find("hub"); hub != json.end() && !hub->is_null()) {
-      d.hub = Hub{hub->at("speed").get<double>(), hub->at("height").get<double>(),
-                  hub->at("shear_exponent").get<double>()};
-    }
-    if (const auto s = json.find("design_standard"); s != json.end() && !s->is_null()) {
+    d.command = top.optionalText("command");
+    if (const auto hub = top.optionalObject("hub"))
+      d.hub = Hub{hub->number("speed"), hub->number("height"), hub->number("shear_exponent")};
+    if (const auto s = top.optionalObject("design_standard")) {
       DesignStandard standard;
-      const auto text = [&](const char *key) {
-        return s->at(key).is_null() ? std::string() : s->at(key).get<std::string>();
-      };
-      standard.turbineClass = text("turbine_class");
-      standard.category = text("category");
-      standard.iref = s->at("iref").is_null() ? 0.0 : s->at("iref").get<double>();
-      standard.model = text("model");
-      standard.hubSpeed = s->at("hub_speed").get<double>();
-      standard.hubHeight = s->at("hub_height").get<double>();
-      standard.sigma1 = s->at("sigma1").get<double>();
-      standard.sigmaIso = s->at("sigma_iso").get<double>();
-      standard.lengthScale = json.at("tensor").at("length_scale").get<double>();
-      standard.gamma = json.at("tensor").at("gamma").get<double>();
-      standard.alphaEpsilon = json.at("tensor").at("alpha_epsilon").get<double>();
+      standard.turbineClass = s->optionalText("turbine_class");
+      standard.category = s->optionalText("category");
+      standard.iref = s->isNull("iref") ? 0.0 : s->number("iref");
+      standard.model = s->text("model");
+      standard.hubSpeed = s->number("hub_speed");
+      standard.hubHeight = s->number("hub_height");
+      standard.sigma1 = s->number("sigma1");
+      standard.sigmaIso = s->number("sigma_iso");
+      standard.lengthScale = metadata.L;
+      standard.gamma = metadata.gamma;
+      standard.alphaEpsilon = metadata.alphaEpsilon;
       d.designStandard = standard;
     }
+    if (const auto scaling = top.optionalObject("scaling"))
+      d.scaling = scalingRecord(*scaling);
+    const Fields files = top.object("files");
     const fs::path folder = fs::path(path).parent_path();
-    for (const auto &[role, file] : json.at("files").items())
-      metadata.files[role] = {(folder / file.at("name").get<std::string>()).string(),
-                              file.at("bytes").get<std::uint64_t>(),
-                              file.at("sha256").get<std::string>()};
+    for (const auto &[role, entry] : files.json().items()) {
+      const Fields file = files.object(role);
+      const std::string name = file.text("name");
+      checkFileName(path, role, name);
+      const std::string sha256 = file.text("sha256");
+      if (sha256.size() != 64 || sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
+        fail(path, "files." + role + ".sha256 is not a SHA-256 in lower-case hex");
+      metadata.files[role] = {(folder / name).lexically_normal().string(), file.count("bytes"),
+                              sha256};
+    }
   } catch (const nlohmann::json::exception &e) {
     fail(path, std::string("not a valid metadata file (") + e.what() + ")");
   }
   return metadata;
+}
+
+std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files) {
+  ordered_json json = ordered_json::parse(metadata.text);
+  const std::string folder = fs::path(metadata.path).parent_path().string();
+  for (const BoxFile &entry : files)
+    json["files"][entry.role] = {{"name", relativeTo(folder, entry.file.name)},
+                                 {"bytes", entry.file.bytes},
+                                 {"sha256", entry.file.sha256}};
+  return json.dump(2) + "\n";
 }
 
 } // namespace galevox

@@ -34,8 +34,16 @@ struct BoxFile {
 std::string metadataText(const std::string &metadataPath, const RunParameters &p,
                          const BoxDescription &description, const std::vector<BoxFile> &files);
 
-// Reads a metadata file; throws BoxReadError naming the file and what is wrong.
+// Reads a metadata file: only format version 1, every value with its type
+// checked, every file name relative to the file's folder (see checkFileName in
+// the source for which may lie in other folders). Throws BoxReadError naming
+// the file and what is wrong, BoxFileError when it cannot be opened or read.
 BoxMetadata readMetadataFile(const std::string &path);
+
+// The metadata file's text with `files` listed in it as well (replacing the
+// entries of their roles), everything else as it was read: for a conversion
+// that writes a file into the box's own folder.
+std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files);
 
 } // namespace galevox
 

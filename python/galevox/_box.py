@@ -257,31 +257,29 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
 def load(path):
     """A box from its metadata JSON file or its info file (<stem>_u.txt).
 
-    The components are read-only ``numpy.memmap`` arrays of the raw files, so
-    nothing is read until used. ``parameters`` is the metadata JSON's content;
-    for an info file it holds what the info file records (no files listed).
+    The box is read by the same reader as the command line's ``convert`` and
+    ``galevox-validate``: the info file's component names are found as the run
+    wrote them (also in other folders, ``--v vv/x_v.bin``), and with a metadata
+    file (given, or <stem>_u.json beside the info file) its names must be
+    relative and agree with the info file, its grid, tensor and seed must equal
+    the info file's, and every file's size and SHA-256 must match before the
+    components are mapped.
+
+    The components are read-only ``numpy.memmap`` arrays of the raw files.
+    ``parameters`` is the metadata file's content; for an info file without
+    one it holds what the info file records (no files listed).
 
     Raises:
-        ValueError: a file that is not a galevox box or does not match its
-            grid, or a path that is not valid UTF-8.
-        OSError: a file cannot be opened.
+        ValueError: a file that is not a galevox box, does not match its grid
+            or checksum, or disagrees with the other files of the box (the
+            message names the file), or a path that is not valid UTF-8.
+        OSError: a file cannot be opened or read (``FileNotFoundError`` for a
+            missing one).
     """
-    path = utf8_path("path", path)
-    if path.endswith(".json"):
-        names = _galevox.metadata_files(path)
-        with open(path, encoding="utf-8") as f:
-            parameters = json.load(f)
-    else:
-        text, names = _galevox.info_file_box(path)
-        parameters = json.loads(text)
-    nx, ny, nz = parameters["grid"]["n"]
-    components = []
-    for name in names:
-        size = os.path.getsize(name)
-        if size != 4 * nx * ny * nz:
-            raise ValueError(f"{name}: {size} bytes, but a {nx}x{ny}x{nz} component has "
-                             f"{4 * nx * ny * nz}")
-        components.append(np.memmap(name, dtype="<f4", mode="r", shape=(nx, ny, nz)))
+    text, names = _galevox.open_box(utf8_path("path", path))
+    parameters = json.loads(text)
+    shape = tuple(parameters["grid"]["n"])
+    components = [np.memmap(name, dtype="<f4", mode="r", shape=shape) for name in names]
     return Box(components, parameters)
 
 

@@ -33,22 +33,17 @@ py::array componentView(const py::object &owner, int c) {
   return std::move(view);
 }
 
-// The metadata JSON an info file alone gives, with the component files it names.
-py::tuple infoFileBox(const std::string &infoPath) {
-  const galevox::RunParameters p = galevox::readInfoFile(infoPath);
+// A box on disk, checked by the driver's reader (sizes and, with a metadata
+// file, the SHA-256 of every file) before Python maps its components: the
+// metadata JSON (the metadata file's own text, or for an info file alone what
+// it records, no files listed) and the u, v, w files as they are opened.
+py::tuple openBox(const std::string &path) {
+  const galevox::BoxOnDisk box = galevox::checkBox(path);
+  const galevox::RunParameters &p = box.parameters;
   const std::string text =
-      galevox::metadataText(galevox::metadataFileName(p.fileNames[0]), p, {}, {});
+      box.metadata ? box.metadata->text
+                   : galevox::metadataText(galevox::metadataFileBeside(box.infoFile), p, {}, {});
   return py::make_tuple(text, py::make_tuple(p.fileNames[0], p.fileNames[1], p.fileNames[2]));
-}
-
-// The component files a metadata file names, resolved beside it.
-py::tuple metadataFiles(const std::string &path) {
-  const galevox::BoxMetadata metadata = galevox::readMetadataFile(path);
-  for (const char *role : {"u", "v", "w"})
-    if (metadata.files.count(role) == 0)
-      throw galevox::BoxReadError(path + ": no " + role + " file listed");
-  return py::make_tuple(metadata.files.at("u").name, metadata.files.at("v").name,
-                        metadata.files.at("w").name);
 }
 
 // The package's name for an input: the argument of generate, design_standard,
@@ -105,6 +100,13 @@ void translateErrors(std::exception_ptr failure) {
     PyErr_SetString(PyExc_ValueError, e.what());
   } catch (const galevox::BoxReadError &e) {
     PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const galevox::BoxFileError &e) {
+    // OSError(errno, failure, filename), which is FileNotFoundError for a
+    // missing file: "[Errno 2] cannot open the info file: 'x_u.txt'".
+    const py::object error = py::reinterpret_steal<py::object>(PyObject_CallFunction(
+        PyExc_OSError, "isO", e.errnum(), e.failure().c_str(), py::str(e.path()).ptr()));
+    if (error)
+      PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error.ptr())), error.ptr());
   } catch (const galevox::MemoryError &e) {
     PyErr_SetString(PyExc_MemoryError, e.what());
   } catch (const galevox::FileError &e) {
@@ -141,10 +143,8 @@ PYBIND11_MODULE(_galevox, m) {
         "Synthesises one box from generate's numbers; see galevox.generate.");
   m.def("derive_design_standard", &galevox::python::deriveDesignStandard, py::arg("inputs"),
         "The design-standard values for design_standard's arguments.");
-  m.def("info_file_box", &infoFileBox, py::arg("path"),
-        "Metadata JSON text and component file names recorded in an info file.");
-  m.def("metadata_files", &metadataFiles, py::arg("path"),
-        "The u, v, w file names a metadata file lists.");
+  m.def("open_box", &openBox, py::arg("path"),
+        "Checks the box of an info or metadata file; its metadata JSON text and u, v, w files.");
   m.def("library_version", &galevox::libraryVersion, "The version text of the Brisolt library.");
   m.def("max_threads", &brisolt_max_threads, "The most threads a synthesis uses.");
 }

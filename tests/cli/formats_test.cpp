@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "driver/files/sha256.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 
@@ -113,7 +116,6 @@ const RefusalCase kRefusals[] = {
     {"ConvertWithoutBox", "convert --to bts", "box is required"},
     {"ConvertToRaw", "convert --to raw missing_u.json",
      "^galevox: --to: convert writes one format: give --to bts or --to netcdf"},
-    {"ConvertMissingBox", "convert --to netcdf missing_u.json", "missing_u.json: cannot open"},
 };
 
 class FormatRefusal : public testing::TestWithParam<RefusalCase> {};
@@ -130,5 +132,136 @@ TEST_P(FormatRefusal, ExitsTwoAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatRefusal, testing::ValuesIn(kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A missing box is a file that cannot be opened: an I/O failure (1), as in
+// galevox-validate; nothing is written.
+TEST(Convert, ExitsOneForAMissingBox) {
+  TempFolder folder;
+  const ProgramResult r = galevox(folder, "convert --to netcdf missing_u.json");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "galevox: missing_u.json: cannot open the metadata file (No such file or "
+                   "directory)\n");
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+// Replaces the first `from` in a file by `to`.
+void edit(const std::string &file, const std::string &from, const std::string &to) {
+  std::string text = readFile(file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string sha256Of(const std::string &file) {
+  const std::string bytes = readFile(file);
+  galevox::Sha256 digest;
+  digest.update(bytes.data(), bytes.size());
+  return digest.hex();
+}
+
+// A metadata file that points into another box's folder neither makes convert
+// write there nor read from there, given by itself or by its info file.
+TEST(Convert, NeitherReadsNorWritesOutsideTheBox) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --out-dir victim").status, 0);
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --seed 5 --out-dir attack").status, 0);
+  edit(folder.file("attack/test_u.json"), "\"test_u.txt\"", "\"../victim/test_u.txt\"");
+  for (const char *given : {"attack/test_u.json", "attack/test_u.txt"}) {
+    const ProgramResult r = galevox(folder, std::string("convert --to bts ") + given);
+    EXPECT_EQ(r.status, 2) << given;
+    EXPECT_EQ(r.err, "galevox: attack/test_u.json: files.info.name \"../victim/test_u.txt\" lies "
+                     "outside the metadata file's folder; the info file of a box is beside its "
+                     "metadata file\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("victim/test_u.bts")));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("attack/test_u.bts")));
+}
+
+// --out-dir s2 --u uu/x_u.bin ...: the info file names the files relative to
+// the run's folder; the box is read as written, also after it was moved.
+TEST(Convert, ReadsABoxWhoseComponentsAreInSeveralFolders) {
+  TempFolder folder;
+  for (const char *sub : {"s2/uu", "s2/vv", "s2/ww"})
+    std::filesystem::create_directories(folder.file(sub));
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub +
+                                " --out-dir s2 --u uu/x_u.bin --v vv/x_v.bin --w ww/x_w.bin "
+                                "--format raw,netcdf")
+                .status,
+            0);
+  const std::string direct = readFile(folder.file("s2/uu/x_u.nc"));
+  std::filesystem::rename(folder.file("s2/uu/x_u.nc"), folder.file("direct.nc"));
+  for (const char *given : {"s2/uu/x_u.txt", "s2/uu/x_u.json"}) {
+    const ProgramResult r =
+        galevox(folder, std::string("convert --to netcdf --out-dir out ") + given);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(folder.file("out/x_u.nc")), direct) << given;
+  }
+  std::filesystem::rename(folder.file("s2"), folder.file("moved"));
+  const ProgramResult r = galevox(folder, "convert --to netcdf --out-dir out2 moved/uu/x_u.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(folder.file("out2/x_u.nc")), direct);
+}
+
+// Into the box's own folder, the metadata file lists the new file with its
+// size and SHA-256, everything else as it was; converting again updates it.
+TEST(Convert, IntoTheBoxsFolderListsTheNewFileInItsMetadataFile) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub).status, 0);
+  const std::string before = readFile(folder.file("test_u.json"));
+  for (const char *speed : {"", " --hub-speed 12"}) {
+    const ProgramResult r = galevox(folder, std::string("convert --to bts test_u.json") + speed);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string entry = "    },\n    \"bts\": {\n      \"name\": \"test_u.bts\",\n      "
+                              "\"bytes\": " +
+                              std::to_string(readFile(folder.file("test_u.bts")).size()) +
+                              ",\n      \"sha256\": \"" + sha256Of(folder.file("test_u.bts")) +
+                              "\"\n";
+    std::string expected = before;
+    expected.insert(expected.find("    }\n  },\n  \"layout\""), entry);
+    EXPECT_EQ(readFile(folder.file("test_u.json")), expected) << speed;
+  }
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"test_u.bin", "test_u.bts", "test_u.json", "test_u.txt",
+                                      "test_u_inflowwind.dat", "test_v.bin", "test_w.bin"}));
+  // The box still reads back, the new file listed.
+  EXPECT_EQ(galevox(folder, "convert --to netcdf --out-dir nc test_u.txt").status, 0);
+}
+
+// A folder with another box of the same stem: the new file would pass for
+// that box's, or replace the one its metadata file lists.
+TEST(Convert, RefusesAFolderWithAnotherBoxOfTheSameName) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --out-dir a").status, 0);
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --seed 9 --format raw,bts --out-dir b").status,
+            0);
+  const std::string bts = readFile(folder.file("b/test_u.bts"));
+  for (const char *format : {"bts", "netcdf"}) {
+    const ProgramResult r =
+        galevox(folder, std::string("convert --to ") + format + " --out-dir b a/test_u.json");
+    EXPECT_EQ(r.status, 2) << format;
+    EXPECT_THAT(r.err, testing::StartsWith("galevox: b/test_u.json is there: the folder holds "
+                                           "another box of the same name"));
+  }
+  EXPECT_EQ(readFile(folder.file("b/test_u.bts")), bts);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("b/test_u.nc")));
+}
+
+// An edited info file no longer matches its metadata file: refused, naming
+// the file and the value, before anything is written.
+TEST(Convert, RefusesAnInfoFileThatDisagreesWithTheMetadataFile) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub).status, 0);
+  edit(folder.file("test_u.txt"), "Length box : 1.280000000E+02 Dx : 2.000000000E+00",
+       "Length box : 2.560000000E+02 Dx : 4.000000000E+00");
+  for (const char *given : {"test_u.txt", "test_u.json"}) {
+    const ProgramResult r = galevox(folder, std::string("convert --to bts ") + given);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "galevox: test_u.txt: line 11: Length box 256, but the metadata file "
+                     "test_u.json records grid.extent[0] 128: one of the two files was edited, "
+                     "or they are of different boxes\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("test_u.bts")));
+}
 
 } // namespace

@@ -149,6 +149,109 @@ def test_load_refuses_a_truncated_component(cli, tmp_path):
         galevox.load(tmp_path / "box_u.json")
 
 
+def test_load_of_a_missing_file_is_file_not_found(tmp_path):
+    for name in ("box_u.json", "box_u.txt"):
+        with pytest.raises(FileNotFoundError) as missing:
+            galevox.load(tmp_path / name)
+        assert missing.value.filename == str(tmp_path / name)
+
+
+def test_load_of_a_missing_component_is_file_not_found(cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    (tmp_path / "box_w.bin").unlink()
+    with pytest.raises(FileNotFoundError, match="cannot read the w file"):
+        galevox.load(tmp_path / "box_u.json")
+
+
+def edit_metadata(path, change):
+    metadata = json.loads(path.read_text())
+    change(metadata)
+    path.write_text(json.dumps(metadata, indent=2))
+
+
+def test_load_refuses_a_metadata_file_without_grid(cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    edit_metadata(tmp_path / "box_u.json", lambda m: m.pop("grid"))
+    for opened in ("box_u.json", "box_u.txt"):
+        with pytest.raises(ValueError) as refused:
+            galevox.load(tmp_path / opened)
+        assert str(refused.value) == (f"{tmp_path / 'box_u.json'}: not a valid metadata file: "
+                                      f"it lacks \"grid\"")
+
+
+@pytest.mark.parametrize("role,name,message", [
+    ("info", "../victim/box_u.txt", "lies outside the metadata file's folder"),
+    ("u", "{victim}/box_u.bin", "is absolute"),
+    ("v", "../victim/box_v.bin", "lists the v file {victim}/box_v.bin, but the info file"),
+    ("u", "box_v.bin", "lists the u file {attack}/box_v.bin, but the info file"),
+], ids=["info-elsewhere", "absolute-u", "v-elsewhere", "v-as-u"])
+def test_load_refuses_names_outside_the_box(role, name, message, cli, tmp_path):
+    victim, attack = tmp_path / "victim", tmp_path / "attack"
+    for folder, seed in ((victim, 5), (attack, 6)):
+        folder.mkdir()
+        cli(folder, *cli_arguments(**dict(CASE, seed=seed)), *NAMES)
+    filled = dict(victim=victim, attack=attack)
+
+    def point(metadata):
+        metadata["files"][role]["name"] = name.format(**filled)
+
+    edit_metadata(attack / "box_u.json", point)
+    for opened in ("box_u.json", "box_u.txt"):
+        with pytest.raises(ValueError, match="^" + str(attack / "box_u.json")) as refused:
+            galevox.load(attack / opened)
+        assert message.format(**filled) in str(refused.value)
+
+
+def test_load_checks_every_components_sha256(cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    with open(tmp_path / "box_w.bin", "r+b") as f:
+        first = f.read(1)
+        f.seek(0)
+        f.write(bytes([first[0] ^ 1]))
+    for opened in ("box_u.json", "box_u.txt"):
+        with pytest.raises(ValueError, match="box_w.bin: its SHA-256 differs"):
+            galevox.load(tmp_path / opened)
+
+
+def test_load_of_components_in_several_folders(cli, tmp_path):
+    for sub in ("uu", "vv", "ww"):
+        (tmp_path / "s2" / sub).mkdir(parents=True)
+    cli(tmp_path, *cli_arguments(**CASE), "--out-dir", "s2", "--u", "uu/x_u.bin", "--v",
+        "vv/x_v.bin", "--w", "ww/x_w.bin")
+    (tmp_path / "s2").rename(tmp_path / "moved")
+    box = galevox.generate(**CASE)
+    for opened in ("x_u.json", "x_u.txt"):
+        loaded = galevox.load(tmp_path / "moved" / "uu" / opened)
+        assert loaded.v.filename == str(tmp_path / "moved" / "vv" / "x_v.bin")
+        for ours, theirs in zip((box.u, box.v, box.w), (loaded.u, loaded.v, loaded.w)):
+            assert np.array_equal(ours, theirs)
+
+
+def test_load_refuses_an_info_file_that_disagrees_with_its_metadata_file(cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    info = tmp_path / "box_u.txt"
+    lines = info.read_text().splitlines(keepends=True)
+    lines[10] = lines[10].replace("Length box : 4.384000015E+01", "Length box : 8.768000031E+01")
+    info.write_text("".join(lines))
+    for opened in ("box_u.json", "box_u.txt"):
+        with pytest.raises(ValueError) as refused:
+            galevox.load(tmp_path / opened)
+        assert str(refused.value).startswith(
+            f"{info}: line 11: Length box 87.68, but the metadata file "
+            f"{tmp_path / 'box_u.json'} records grid.extent[0] 43.84")
+
+
+def test_load_of_an_info_file_gives_the_metadata_beside_it(cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    from_info = galevox.load(tmp_path / "box_u.txt")
+    assert from_info.parameters == json.loads((tmp_path / "box_u.json").read_text())
+    assert from_info.spacing == galevox.load(tmp_path / "box_u.json").spacing
+    (tmp_path / "box_u.json").unlink()
+    alone = galevox.load(tmp_path / "box_u.txt")
+    assert alone.parameters["files"] == {}
+    assert alone.spacing == from_info.spacing
+
+
 @pytest.mark.parametrize("scaling,cli_scaling", [
     (dict(targets=(1.2, 0.9, 0.6)), ["--target-sigma", "1.2,0.9,0.6"]),
     (dict(), ["--scale-to-sigma"]),
