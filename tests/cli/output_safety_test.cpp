@@ -166,6 +166,10 @@ struct FullDiskCase {
   const char *arguments;
 };
 
+void PrintTo(const FullDiskCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
 const FullDiskCase kFullDiskCases[] = {
     {"Run", "", "--nx 512 --ny 16 --nz 16 --quiet --format netcdf --out-dir r"},
     {"Convert", "'" GALEVOX_PATH "' --nx 512 --ny 16 --nz 16 --quiet --out-dir b >/dev/null",

@@ -187,6 +187,10 @@ struct NameCase {
   const char *message;
 };
 
+void PrintTo(const NameCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
 const NameCase kNameCases[] = {
     {"InfoInAnotherBox", "info", "../victim/box_u.txt",
      "files.info.name \"../victim/box_u.txt\" lies outside the metadata file's folder"},
@@ -306,6 +310,10 @@ struct InfoEdit {
   const char *message;
 };
 
+void PrintTo(const InfoEdit &c, std::ostream *out) {
+  *out << c.test;
+}
+
 const InfoEdit kInfoEdits[] = {
     {"LengthBox", "Length box : 1.119999981E+01", "Length box : 2.239999962E+01",
      "line 11: Length box 22.4, but the metadata file @ records grid.extent[0] 11.2"},
@@ -373,6 +381,10 @@ struct MetadataEdit {
   const char *message; // empty: accepted
 };
 
+void PrintTo(const MetadataEdit &c, std::ostream *out) {
+  *out << c.test;
+}
+
 const MetadataEdit kMetadataEdits[] = {
     {"VersionOne", "\"format_version\": 1,", "\"format_version\": 1,", ""},
     {"VersionFraction", "\"format_version\": 1,", "\"format_version\": 1.9,",
@@ -426,6 +438,10 @@ struct MissingCase {
   const char *removed;
   const char *message;
 };
+
+void PrintTo(const MissingCase &c, std::ostream *out) {
+  *out << c.test;
+}
 
 const MissingCase kMissing[] = {
     {"InfoFile", "box_u.txt", "box_u.txt", "box_u.txt: cannot open the info file"},

@@ -149,6 +149,10 @@ struct ReadFailure {
   const char *message;
 };
 
+void PrintTo(const ReadFailure &c, std::ostream *out) {
+  *out << c.test;
+}
+
 const ReadFailure kReadFailures[] = {
     {"MissingMetadataFile", "box_s0001_u.json", "box_s0001_u.json", "", "", "", 1,
      "box_s0001_u.json: cannot open the metadata file (No such file or directory)"},
@@ -254,6 +258,10 @@ struct ScalingCase {
   const char *scaling; // options that scale the boxes
   const char *method;
 };
+
+void PrintTo(const ScalingCase &c, std::ostream *out) {
+  *out << c.test;
+}
 
 const ScalingCase kScalings[] = {
     {"PerComponent", "--nx 32 --ny 4 --nz 4 --dx 1 --dy 1 --dz 1 --length-scale 4",
