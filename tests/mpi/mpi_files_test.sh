@@ -86,12 +86,15 @@ fi
 # file of the box is left behind (rank 0 removes its temporary files).
 cat >dies.sh <<'DIES'
 #!/usr/bin/env bash
-[ "${OMPI_COMM_WORLD_RANK:-0}" = 1 ] && exec timeout -s KILL 1 "$@"
+# dies.sh RANK COMMAND...: that rank is killed after one second.
+rank=$1
+shift
+[ "${OMPI_COMM_WORLD_RANK:-0}" = "$rank" ] && exec timeout -s KILL 1 "$@"
 exec "$@"
 DIES
 chmod +x dies.sh
 status=0
-"$mpiexec" -np 2 ./dies.sh "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir killed \
+"$mpiexec" -np 2 ./dies.sh 1 "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir killed \
   >out.txt 2>err.txt || status=$?
 if [ "$status" -eq 0 ] || [ -n "$(ls -A killed 2>/dev/null)" ] || ! grep -q 'rank 1' err.txt; then
   echo "FAILED: a rank that dies (status $status)"; failures=$((failures + 1))
@@ -118,13 +121,7 @@ else
 fi
 # Rank 0 killed outright leaves its hidden files; the next run on the same
 # names takes them away and leaves only its box.
-cat >dies0.sh <<'DIES'
-#!/usr/bin/env bash
-[ "${OMPI_COMM_WORLD_RANK:-0}" = 0 ] && exec timeout -s KILL 1 "$@"
-exec "$@"
-DIES
-chmod +x dies0.sh
-"$mpiexec" -np 2 ./dies0.sh "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir killed0 \
+"$mpiexec" -np 2 ./dies.sh 0 "$galevox_mpi" --nx 8192 --threads 1 --quiet --out-dir killed0 \
   >out.txt 2>err.txt || true
 left=$(ls -A killed0 2>/dev/null | tr '\n' ' ')
 status=0
