@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/base/number_text.hpp"
 #include "driver/run/design_standard.hpp"
 #include "run_options.hpp"
 #include "seed_list.hpp"
@@ -78,21 +79,12 @@ std::optional<NumberInput> typed(const std::string &text) {
 
 // "SU,SV,SW": three numbers, each converted by the driver.
 std::vector<NumberInput> targetSigmas(const std::string &text) {
-  std::vector<NumberInput> targets;
-  std::string piece;
-  for (std::size_t at = 0; at <= text.size(); ++at) {
-    if (at < text.size() && text[at] != ',') {
-      piece += text[at];
-      continue;
-    }
-    targets.emplace_back(piece);
-    piece.clear();
-  }
-  if (targets.size() != 3)
+  const std::vector<std::string> pieces = commaSeparated(text);
+  if (pieces.size() != 3)
     throw InputError(
         RunField::TargetSigma,
         "give three target sigmas SU,SV,SW in m/s, e.g. 1.2,0.9,0.6 (got \"" + text + "\")", text);
-  return targets;
+  return std::vector<NumberInput>(pieces.begin(), pieces.end());
 }
 
 } // namespace

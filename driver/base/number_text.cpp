@@ -200,4 +200,15 @@ std::string shortestText(double value) {
   return std::string(text, result.ptr);
 }
 
+std::vector<std::string> commaSeparated(const std::string &list) {
+  std::vector<std::string> pieces(1);
+  for (const char c : list) {
+    if (c == ',')
+      pieces.emplace_back();
+    else
+      pieces.back().push_back(c);
+  }
+  return pieces;
+}
+
 } // namespace galevox

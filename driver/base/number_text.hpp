@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace galevox {
 
@@ -20,6 +21,10 @@ bool parseIntegerText(const std::string &text, std::int32_t &value);
 // printf-style formatting in the "C" locale, so that numbers written to files
 // and messages keep "." as the decimal point whatever locale the process uses.
 std::string formatInCLocale(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The pieces of a comma-separated list, empty ones included: "a,,b" gives
+// "a", "", "b" and "" gives one empty piece.
+std::vector<std::string> commaSeparated(const std::string &list);
 
 // The shortest decimal text that reads back as exactly this double.
 std::string shortestText(double value);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "driver/base/library_version.hpp"
+#include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
@@ -195,13 +196,6 @@ ScalingRecord scalingRecord(const Fields &scaling) {
     if (!(factor > 0.0))
       scaling.refuse("factors", "three numbers above 0");
   return record;
-}
-
-bool hasControlCharacter(const std::string &name) {
-  for (const unsigned char c : name)
-    if (c < 0x20 || c == 0x7f)
-      return true;
-  return false;
 }
 
 // A name in the files list: relative to the metadata file's folder, in normal

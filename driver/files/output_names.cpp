@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/base/utf8_text.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/bts_file.hpp"
 #include "driver/files/inflowwind_file.hpp"
@@ -54,13 +54,6 @@ Identity identify(const std::string &name) {
     identity.isFolder = S_ISDIR(status.st_mode);
   }
   return identity;
-}
-
-bool hasControlCharacter(const std::string &name) {
-  for (const unsigned char c : name)
-    if (c < 0x20 || c == 0x7f)
-      return true;
-  return false;
 }
 
 void checkFileNames(const RunParameters &p) {

@@ -36,9 +36,7 @@ bool inRange(float value, ValueRange range) {
 // Outside them the solver meets Inf or NaN, or every amplitude rounds to 0.
 void checkSpectralParameters(const RunParameters &p) {
   if (p.alphaEpsilon != 0.0f && !inRange(p.alphaEpsilon, kAlphaEpsilonRange))
-    throw InputError(RunField::AlphaEpsilon,
-                     "alfaeps must be 0 or between " + shown(kAlphaEpsilonRange.low) + " and " +
-                         shown(kAlphaEpsilonRange.high) + " (got " + shown(p.alphaEpsilon) + ")");
+    throw alphaEpsilonRefusal(shown(p.alphaEpsilon));
   if (!inRange(p.L, kLRange))
     throw InputError(RunField::L, "L must be between " + shown(kLRange.low) + " and " +
                                       shown(kLRange.high) + " (got " + shown(p.L) + ")");
@@ -78,6 +76,13 @@ void checkGrid(const RunParameters &p) {
 }
 
 } // namespace
+
+InputError alphaEpsilonRefusal(const std::string &value) {
+  return InputError(RunField::AlphaEpsilon,
+                    "alfaeps must be 0 or between " + shown(kAlphaEpsilonRange.low) + " and " +
+                        shown(kAlphaEpsilonRange.high) + " (got " + value + ")",
+                    value);
+}
 
 bool isPowerOfTwo(std::int32_t count) {
   return count > 0 && (count & (count - 1)) == 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "driver/base/run_errors.hpp"
 #include "driver/box/run_parameters.hpp"
 
 namespace galevox {
@@ -26,6 +27,9 @@ constexpr float kMaxGammaMagnitude = 100.0f;
 // spacings, box lengths, L, AlphaEpsilon (other than 0) or Gamma outside the
 // ranges above. The file names are checkBoxFiles' (driver/files/box_file_set.hpp).
 void checkRunParameters(const RunParameters &p);
+
+// The refusal of an alfaeps outside 0 and its range, showing it as `shown`.
+InputError alphaEpsilonRefusal(const std::string &shown);
 
 // A one-line warning when checked parameters give a box of zeros
 // (AlphaEpsilon 0), else nothing.

@@ -3,7 +3,6 @@
 // driver.
 #include "driver/run/run_fields.hpp"
 
-#include "driver/base/number_text.hpp"
 #include "driver/run/brisolt_interface.hpp"
 #include "driver/run/run_checks.hpp"
 
@@ -32,12 +31,7 @@ RunParameters convertRunFields(const RunFields &fields) {
   p.alphaEpsilon = static_cast<float>(alphaEpsilon);
   // A level too small for a float would silently become the zero box.
   if (alphaEpsilon != 0.0L && p.alphaEpsilon == 0.0f)
-    throw InputError(RunField::AlphaEpsilon,
-                     formatInCLocale("alfaeps must be 0 or between %g and %g (got %s)",
-                                     static_cast<double>(kAlphaEpsilonRange.low),
-                                     static_cast<double>(kAlphaEpsilonRange.high),
-                                     fields.alphaEpsilon.text().c_str()),
-                     fields.alphaEpsilon.text());
+    throw alphaEpsilonRefusal(fields.alphaEpsilon.text());
   p.L = static_cast<float>(fields.L.extended(RunField::L));
   p.gamma = static_cast<float>(fields.gamma.extended(RunField::Gamma));
   p.seed = fields.seed.integer(RunField::Seed);

@@ -101,12 +101,7 @@ ScalingRequest resolveScaling(const ScalingInputs &inputs,
 OutputFormats parseFormats(const std::string &list) {
   OutputFormats formats;
   formats.raw = false;
-  std::string name;
-  for (std::size_t at = 0; at <= list.size(); ++at) {
-    if (at < list.size() && list[at] != ',') {
-      name += list[at];
-      continue;
-    }
+  for (const std::string &name : commaSeparated(list)) {
     if (name == "raw")
       formats.raw = true;
     else if (name == "bts")
@@ -117,7 +112,6 @@ OutputFormats parseFormats(const std::string &list) {
       throw InputError(RunField::Format,
                        "unknown format \"" + name + "\"; give raw, bts or netcdf, comma-separated",
                        name);
-    name.clear();
   }
   return formats;
 }

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
-#include "driver/base/utf8_text.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_checks.hpp"

@@ -1,4 +1,4 @@
-#include "driver/base/utf8_text.hpp"
+#include "driver/base/name_text.hpp"
 
 namespace galevox {
 
@@ -33,6 +33,13 @@ bool isUtf8(const std::string &text) {
     at += length;
   }
   return true;
+}
+
+bool hasControlCharacter(const std::string &name) {
+  for (const unsigned char c : name)
+    if (c < 0x20 || c == 0x7f)
+      return true;
+  return false;
 }
 
 } // namespace galevox
