@@ -38,7 +38,7 @@ ConvertOptions parseConvertOptions(int argc, const char *const *argv) {
                "galevox convert"};
   app.get_formatter()->column_width(34);
   app.add_option("box", o.box, "Metadata or info file of the box")->required();
-  app.add_option("--to", o.format, "Format to write: bts or netcdf")->required();
+  app.add_option("--to", o.format, "Format to write: bts, wnd or netcdf")->required();
   app.add_option("--out-dir", o.outDir, "Folder for the file (default: the box's folder)");
   app.add_option("--hub-speed", o.hubSpeed, "Mean speed at the hub, m/s");
   app.add_option("--hub-height", o.hubHeight, "Hub height, m");
@@ -115,9 +115,11 @@ int runConvert(int argc, const char *const *argv) {
   Box box;
   try {
     request.formats = parseFormats(o.format);
-    if (request.formats.raw || request.formats.bts == request.formats.netcdf)
-      throw InputError(RunField::Format, {"convert writes one format: give ", RunField::Format,
-                                          " bts or ", RunField::Format, " netcdf"});
+    const OutputFormats &f = request.formats;
+    if (f.raw || int(f.bts) + int(f.wnd) + int(f.netcdf) != 1)
+      throw InputError(RunField::Format,
+                       {"convert writes one format: give ", RunField::Format, " bts, ",
+                        RunField::Format, " wnd or ", RunField::Format, " netcdf"});
     request.formats.compress = o.compress;
     box = readBox(o.box);
     request.description = describe(box, o);

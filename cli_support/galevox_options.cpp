@@ -53,7 +53,7 @@ void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
   const std::string output = "Formats, mean profile and scaling";
   app.add_option("--format", r.formats,
                  "Formats to write, comma-separated: raw (the u, v, w and info files), bts "
-                 "(needs the hub), netcdf")
+                 "and wnd (need the hub), netcdf")
       ->capture_default_str()
       ->group(output);
   app.add_flag("--compress", r.compress, "Deflate the netCDF variables")->group(output);

@@ -140,7 +140,7 @@ std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
                   commandLine.quiet};
   if (planned.plan.boxes.size() == 1 && ranks > 1 && !planned.plan.request.formats.raw)
     throw Exit(kUsage, "one box on several ranks is assembled in its u, v, w files: --format "
-                       "must include raw (add bts or netcdf beside it)");
+                       "must include raw (add bts, wnd or netcdf beside it)");
   if (commandLine.dryRun) {
     if (rank == 0)
       std::fputs(describePlan(planned.plan).c_str(), stdout);

@@ -42,4 +42,11 @@ bool hasControlCharacter(const std::string &name) {
   return false;
 }
 
+std::string singleLine(std::string text) {
+  for (char &c : text)
+    if (static_cast<unsigned char>(c) < 0x20)
+      c = ' ';
+  return text;
+}
+
 } // namespace galevox

@@ -1,5 +1,6 @@
 // Checks of names that go into a box's text files: the metadata file is JSON
-// and holds UTF-8 only, and the info file holds one name a line.
+// and holds UTF-8 only, and the info file holds one name a line, like the
+// other text files' lines.
 #ifndef GALEVOX_DRIVER_BASE_NAME_TEXT_HPP
 #define GALEVOX_DRIVER_BASE_NAME_TEXT_HPP
 
@@ -13,6 +14,10 @@ bool isUtf8(const std::string &text);
 
 // True when the name holds a control character (a line break, a tab, DEL).
 bool hasControlCharacter(const std::string &name);
+
+// The text with its control characters (line breaks, tabs) made spaces, for
+// one line of a file that readers take line by line.
+std::string singleLine(std::string text);
 
 } // namespace galevox
 

@@ -51,11 +51,13 @@ struct BoxDescription {
   std::string command;                  // the command line or API call
 };
 
-// The formats a box is written in: the raw files of today (u, v, w, info and,
-// with a hub, the InflowWind input file), TurbSim's .bts, netCDF.
+// The formats a box is written in: the raw files (u, v, w, info), TurbSim's
+// .bts, the Bladed-style .wnd with its summary file, netCDF. With the hub,
+// each of the first three gets an InflowWind input file.
 struct OutputFormats {
   bool raw = true;
   bool bts = false;      // <stem>.bts, needs the hub
+  bool wnd = false;      // <stem>.wnd and <stem>.sum, need the hub
   bool netcdf = false;   // <stem>.nc
   bool compress = false; // deflate the netCDF variables
 };

@@ -13,9 +13,11 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/bts_file.hpp"
+#include "driver/files/description_line.hpp"
 #include "driver/files/inflowwind_file.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/netcdf_file.hpp"
+#include "driver/files/wnd_file.hpp"
 
 namespace galevox {
 namespace {
@@ -37,34 +39,6 @@ void pauseForTests() {
   static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
   if (pause != nullptr)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
-}
-
-// One line on the box for the headers of other formats: the same for a run
-// and for a conversion of its files.
-std::string boxSummary(const RunParameters &p) {
-  const std::array<float, 3> d = spacing(p);
-  return formatInCLocale("Galevox %s box %dx%dx%d, spacing %.9g %.9g %.9g m, alfaeps %.9g, L %.9g "
-                         "m, Gamma %.9g, seed %d, compensation %s",
-                         libraryVersion().c_str(), static_cast<int>(p.pointsLong),
-                         static_cast<int>(p.pointsWide), static_cast<int>(p.pointsHigh),
-                         double(d[0]), double(d[1]), double(d[2]), double(p.alphaEpsilon),
-                         double(p.L), double(p.gamma), static_cast<int>(p.seed),
-                         p.highFrequencyCompensation ? "on" : "off");
-}
-
-InflowWindInput inflowWindInput(const std::string &datName, const RunParameters &p,
-                                const BoxView &box, const BoxDescription &d) {
-  InflowWindInput input = inflowWindGrid(p);
-  input.componentFiles = inflowWindComponentNames(datName, p);
-  input.hub = *d.hub;
-  input.description = formatInCLocale(
-      "Galevox box %dx%dx%d, alfaeps %.9g, L %.9g, Gamma %.9g, seed %d; sigma u v w of the box: "
-      "%.6g %.6g %.6g m/s",
-      static_cast<int>(p.pointsLong), static_cast<int>(p.pointsWide),
-      static_cast<int>(p.pointsHigh), double(p.alphaEpsilon), double(p.L), double(p.gamma),
-      static_cast<int>(p.seed), componentSigma(box, 0), componentSigma(box, 1),
-      componentSigma(box, 2));
-  return input;
 }
 
 bool sameFile(const fs::path &a, const fs::path &b) {
@@ -112,15 +86,25 @@ std::string stemOf(const std::string &uFileName) {
 
 std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request) {
   const OutputFormats &formats = request.formats;
+  const bool hub = request.description.hub.has_value();
   const std::string stem = stemOf(p.fileNames[0]);
   std::vector<PlannedFile> planned;
   if (formats.raw) {
     planned = {{"u", p.fileNames[0]}, {"v", p.fileNames[1]}, {"w", p.fileNames[2]}};
-    if (request.description.hub)
+    if (hub)
       planned.push_back({"inflowwind", stem + "_inflowwind.dat"});
   }
-  if (formats.bts)
+  if (formats.bts) {
     planned.push_back({"bts", stem + ".bts"});
+    if (hub)
+      planned.push_back({"inflowwind_bts", stem + "_inflowwind_bts.dat"});
+  }
+  if (formats.wnd) {
+    planned.push_back({"wnd", stem + ".wnd"});
+    planned.push_back({"wnd_summary", stem + ".sum"});
+    if (hub)
+      planned.push_back({"inflowwind_wnd", stem + "_inflowwind_wnd.dat"});
+  }
   if (formats.netcdf)
     planned.push_back({"netcdf", stem + ".nc"});
   if (formats.raw)
@@ -128,6 +112,26 @@ std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &
   if (request.metadata)
     planned.push_back({"metadata", stem + ".json"});
   return planned;
+}
+
+std::optional<InflowWindInput> plannedInflowWindInput(const PlannedFile &file,
+                                                      const RunParameters &p,
+                                                      const std::optional<Hub> &hub) {
+  const std::string stem = stemOf(p.fileNames[0]);
+  const std::pair<const char *, std::pair<InflowWindSource, std::vector<std::string>>> sources[] = {
+      {"inflowwind",
+       {InflowWindSource::RawFiles, {p.fileNames[0], p.fileNames[1], p.fileNames[2]}}},
+      {"inflowwind_bts", {InflowWindSource::Bts, {stem + ".bts"}}},
+      {"inflowwind_wnd", {InflowWindSource::Wnd, {stem}}}};
+  for (const auto &[role, source] : sources)
+    if (file.role == role && hub) {
+      InflowWindInput input = inflowWindGrid(p);
+      input.source = source.first;
+      input.dataFiles = namesFrom(file.name, source.second);
+      input.hub = *hub;
+      return input;
+    }
+  return std::nullopt;
 }
 
 BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request,
@@ -162,9 +166,12 @@ void BoxFileSet::writeAroundComponents(const RunParameters &p, const BoxView &bo
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
   std::vector<BoxFile> written;
+  const std::string descriptionLine = boxDescriptionLine(p, description);
+  std::optional<WndEncoding> wnd; // the .wnd file's, for its summary file
   for (std::size_t f = 0; f < planned_.size(); ++f) {
     const PlannedFile &file = planned_[f];
     const std::string &path = files_.temporaryName(f);
+    std::optional<InflowWindInput> inflowWind = plannedInflowWindInput(file, p, description.hub);
     if (file.role == "metadata") {
       OutputFile json(path, file.name);
       const std::string text = metadataToUpdate_ ? updatedMetadataText(*metadataToUpdate_, written)
@@ -177,16 +184,25 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
       written.push_back({file.role, writeInfoFile(path, file.name, p)});
     else if (file.role == "bts")
       written.push_back(
-          {file.role, writeBtsFile(path, file.name, p, box, {*description.hub, boxSummary(p)})});
+          {file.role, writeBtsFile(path, file.name, p, box, {*description.hub, descriptionLine})});
+    else if (file.role == "wnd")
+      written.push_back(
+          {file.role, writeWndFile(path, file.name, p, box, {*description.hub, descriptionLine},
+                                   wnd.emplace(wndEncoding(p, box, *description.hub)))});
+    else if (file.role == "wnd_summary")
+      written.push_back(
+          {file.role, writeWndSummary(path, file.name, {*description.hub, descriptionLine}, *wnd)});
     else if (file.role == "netcdf")
       written.push_back({file.role, writeNetcdfFile(path, file.name, p, box,
                                                     {description.designStandard, description.hub,
                                                      formats_.compress})});
-    else if (file.role == "inflowwind")
-      written.push_back(
-          {file.role,
-           writeInflowWindFile(path, file.name, inflowWindInput(file.name, p, box, description))});
-    else if (componentsWritten)
+    else if (inflowWind) {
+      inflowWind->description =
+          descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",
+                                            componentSigma(box, 0), componentSigma(box, 1),
+                                            componentSigma(box, 2));
+      written.push_back({file.role, writeInflowWindFile(path, file.name, *inflowWind)});
+    } else if (componentsWritten)
       written.push_back({file.role, describeComponentFile(file.name, box, static_cast<int>(f))});
     else
       written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});

@@ -1,7 +1,9 @@
 // All the files of one box, claimed before the synthesis and published
-// together after it: the u, v, w files and the InflowWind input file (raw
-// format, the latter when the hub is known), <stem>.bts, <stem>.nc, then the
-// info and metadata files, which describe the set and go in last.
+// together after it: the u, v, w files, <stem>.bts, <stem>.wnd with
+// <stem>.sum, each format followed by its InflowWind input file when the hub
+// is known (<stem>_inflowwind.dat for the raw files, _inflowwind_bts.dat,
+// _inflowwind_wnd.dat), <stem>.nc, then the info and metadata files, which
+// describe the set and go in last.
 #ifndef GALEVOX_DRIVER_FILES_BOX_FILE_SET_HPP
 #define GALEVOX_DRIVER_FILES_BOX_FILE_SET_HPP
 
@@ -14,6 +16,7 @@
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
+#include "driver/files/inflowwind_file.hpp"
 #include "driver/files/output_set.hpp"
 
 namespace galevox {
@@ -26,6 +29,13 @@ struct PlannedFile {
 
 // The files a run writes, in publishing order.
 std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &request);
+
+// For an InflowWind input file of the set, its content but the description:
+// the grid, the hub, the format it reads and the data it names (relative to
+// the input file). None for the other files.
+std::optional<InflowWindInput> plannedInflowWindInput(const PlannedFile &file,
+                                                      const RunParameters &p,
+                                                      const std::optional<Hub> &hub);
 
 // The stem of a box's files: the info file's name without .txt.
 std::string stemOf(const std::string &uFileName);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 
@@ -21,12 +22,24 @@ std::string floatText(float value) {
 }
 
 constexpr RunField kFileFields[3] = {RunField::FileU, RunField::FileV, RunField::FileW};
-constexpr const char *kComponentNames[3] = {"u", "v", "w"};
 // The reader ends a quoted name at a quote, takes ! and # for comments, % for
 // a format and \ for a folder separator, and reads at most this many
 // characters of a name.
 constexpr const char *kUnreadableCharacters = "\"'!#%\\";
 constexpr std::size_t kMaxNameLength = 1024;
+
+// What data name n of an input file is, for messages.
+std::string dataRole(InflowWindSource source, std::size_t n) {
+  switch (source) {
+  case InflowWindSource::RawFiles:
+    return std::string(1, "uvw"[n]) + " file";
+  case InflowWindSource::Bts:
+    return ".bts file";
+  case InflowWindSource::Wnd:
+    return ".wnd file's root";
+  }
+  return "data file";
+}
 
 std::string quoted(const std::string &text) {
   return "\"" + text + "\"";
@@ -44,14 +57,6 @@ void checkReadableValue(double value, RunField field, const char *what, const ch
                                      static_cast<double>(std::numeric_limits<float>::max()), unit,
                                      value),
                      shortestText(value));
-}
-
-// One line: control characters would break the line sequence.
-std::string singleLine(std::string text) {
-  for (char &c : text)
-    if (static_cast<unsigned char>(c) < 32)
-      c = ' ';
-  return text;
 }
 
 class InputWriter {
@@ -73,26 +78,28 @@ private:
 
 } // namespace
 
-void checkInflowWindInput(const std::array<std::string, 3> &componentFiles, const Hub &hub) {
-  for (int c = 0; c < 3; ++c) {
-    const std::string &name = componentFiles[c];
+void checkInflowWindInput(const InflowWindInput &input) {
+  for (std::size_t n = 0; n < input.dataFiles.size(); ++n) {
+    const std::string &name = input.dataFiles[n];
+    const std::string role = dataRole(input.source, n);
+    const RunField field = kFileFields[input.source == InflowWindSource::RawFiles ? n : 0];
     const std::size_t at = name.find_first_of(kUnreadableCharacters);
     if (at != std::string::npos)
-      throw InputError(kFileFields[c],
-                       formatInCLocale("The %s file name \"%s\" holds %c, which the InflowWind "
+      throw InputError(field,
+                       formatInCLocale("The %s name \"%s\" holds %c, which the InflowWind "
                                        "input file's reader cannot take in a name (nor any of %s); "
                                        "choose another name",
-                                       kComponentNames[c], name.c_str(), name[at],
-                                       kUnreadableCharacters),
+                                       role.c_str(), name.c_str(), name[at], kUnreadableCharacters),
                        name);
     if (name.size() > kMaxNameLength)
-      throw InputError(kFileFields[c],
-                       formatInCLocale("The %s file's name as the InflowWind input file gives it "
+      throw InputError(field,
+                       formatInCLocale("The %s name as the InflowWind input file gives it "
                                        "(relative to that file) has %zu characters, more than the "
                                        "%zu its reader takes; use a shorter name or folder",
-                                       kComponentNames[c], name.size(), kMaxNameLength),
+                                       role.c_str(), name.size(), kMaxNameLength),
                        name);
   }
+  const Hub &hub = input.hub;
   checkReadableValue(hub.speed, RunField::HubSpeed, "hub speed", "m/s");
   checkReadableValue(hub.height, RunField::HubHeight, "hub height", "m");
   if (!std::isfinite(static_cast<float>(hub.shearExponent)))
@@ -104,14 +111,13 @@ void checkInflowWindInput(const std::array<std::string, 3> &componentFiles, cons
                      shortestText(hub.shearExponent));
 }
 
-std::array<std::string, 3> inflowWindComponentNames(const std::string &inputFile,
-                                                    const RunParameters &p) {
+std::vector<std::string> namesFrom(const std::string &inputFile,
+                                   const std::vector<std::string> &dataFiles) {
   const std::filesystem::path folder = std::filesystem::path(inputFile).parent_path();
-  std::array<std::string, 3> names;
-  for (int c = 0; c < 3; ++c)
-    names[c] = std::filesystem::path(p.fileNames[c])
-                   .lexically_proximate(folder.empty() ? "." : folder)
-                   .string();
+  std::vector<std::string> names;
+  for (const std::string &name : dataFiles)
+    names.push_back(
+        std::filesystem::path(name).lexically_proximate(folder.empty() ? "." : folder).string());
   return names;
 }
 
@@ -127,12 +133,38 @@ InflowWindInput inflowWindGrid(const RunParameters &p) {
   return input;
 }
 
+namespace {
+
+// What the header and the data sections say for each source.
+struct SourceText {
+  const char *format;   // the header's name of the format
+  const char *windType; // WindType's description
+};
+
+SourceText sourceText(InflowWindSource source) {
+  switch (source) {
+  case InflowWindSource::Bts:
+    return {"a .bts file (WindType 3)", "3: full-field binary .bts file"};
+  case InflowWindSource::Wnd:
+    return {"a .wnd file with its summary (WindType 4)", "4: Bladed-style .wnd and .sum files"};
+  case InflowWindSource::RawFiles:
+    break;
+  }
+  return {"three raw files (WindType 5)", "5: three raw binary files, one per component"};
+}
+
+} // namespace
+
 WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
                                 const InflowWindInput &input) {
-  checkInflowWindInput(input.componentFiles, input.hub);
-  const std::string uFile = quoted(input.componentFiles[0]);
-  const std::string vFile = quoted(input.componentFiles[1]);
-  const std::string wFile = quoted(input.componentFiles[2]);
+  checkInflowWindInput(input);
+  const InflowWindSource source = input.source;
+  const bool raw = source == InflowWindSource::RawFiles;
+  // The other sources' lines carry "unused": the reader parses every line.
+  const auto dataName = [&](InflowWindSource of, std::size_t n) {
+    return quoted(source == of ? input.dataFiles.at(n) : "unused");
+  };
+  const SourceText text = sourceText(source);
   OutputFile file(path, shownName, "w");
   InputWriter out(file);
   // Shortest texts ("0.2", not "0.20000000000000001") read back as the same doubles.
@@ -140,11 +172,12 @@ WrittenFile writeInflowWindFile(const std::string &path, const std::string &show
   const std::string hubSpeed = shortestText(input.hub.speed);
   const std::string exponent = shortestText(input.hub.shearExponent);
 
-  out.line("------- InflowWind input file: a Galevox box as three raw files (WindType 5) -------");
+  out.line(
+      formatInCLocale("------- InflowWind input file: a Galevox box as %s -------", text.format));
   out.line(singleLine(input.description));
   out.section("Wind type and output points");
   out.value("False", "Echo", "echo the input to <RootName>.ech (flag)");
-  out.value("5", "WindType", "5: three raw binary files, one per component");
+  out.value(std::to_string(static_cast<int>(source)), "WindType", text.windType);
   out.value("0", "PropagationDir", "direction of propagation (deg)");
   out.value("0", "VFlowAng", "upflow angle (deg)");
   out.value("False", "VelInterpCubic", "cubic interpolation in time (flag)");
@@ -160,15 +193,20 @@ WrittenFile writeInflowWindFile(const std::string &path, const std::string &show
   out.value("\"unused\"", "FileName_Uni", "uniform wind file");
   out.value(hubHeight, "RefHt_Uni", "reference height (m)");
   out.value("1", "RefLength", "reference length for linear shear (m)");
-  out.section("Binary full-field file (WindType 3, unused)");
-  out.value("\"unused\"", "FileName_BTS", "full-field wind file");
-  out.section("Bladed-style full-field files (WindType 4 and 7, unused)");
-  out.value("\"unused\"", "FilenameRoot", "root name of the wind files");
+  out.section(source == InflowWindSource::Bts ? "The box: a full-field binary .bts file"
+                                              : "Binary full-field file (WindType 3, unused)");
+  out.value(dataName(InflowWindSource::Bts, 0), "FileName_BTS", ".bts file, relative to this file");
+  out.section(source == InflowWindSource::Wnd
+                  ? "The box: <FilenameRoot>.wnd and <FilenameRoot>.sum"
+                  : "Bladed-style full-field files (WindType 4 and 7, unused)");
+  out.value(dataName(InflowWindSource::Wnd, 0), "FilenameRoot",
+            "root name of the .wnd and .sum files, relative to this file");
   out.value("False", "TowerFile", "tower file present (flag)");
-  out.section("The box: three raw files of 4-byte floats, x slowest, z fastest");
-  out.value(uFile, "FileName_u", "u file, relative to this file");
-  out.value(vFile, "FileName_v", "v file, relative to this file");
-  out.value(wFile, "FileName_w", "w file, relative to this file");
+  out.section(raw ? "The box: three raw files of 4-byte floats, x slowest, z fastest"
+                  : "Three raw files (WindType 5, unused); the box's grid");
+  out.value(dataName(InflowWindSource::RawFiles, 0), "FileName_u", "u file, relative to this file");
+  out.value(dataName(InflowWindSource::RawFiles, 1), "FileName_v", "v file, relative to this file");
+  out.value(dataName(InflowWindSource::RawFiles, 2), "FileName_w", "w file, relative to this file");
   out.value(std::to_string(input.nx), "nx", "points along x (-)");
   out.value(std::to_string(input.ny), "ny", "points along y (-)");
   out.value(std::to_string(input.nz), "nz", "points along z (-)");
@@ -176,7 +214,8 @@ WrittenFile writeInflowWindFile(const std::string &path, const std::string &show
   out.value(floatText(input.dy), "dy", "spacing along y (m)");
   out.value(floatText(input.dz), "dz", "spacing along z (m)");
   out.value(hubHeight, "RefHt_HAWC", "height of the grid's vertical centre: the hub (m)");
-  out.section("Scaling: none, the box is used as written");
+  out.section(raw ? "Scaling: none, the box is used as written"
+                  : "Scaling of the raw files (unused): the file holds the box as written");
   out.value("0", "ScaleMethod", "0: no scaling");
   out.value("1", "SFx", "u scale factor (-), unused");
   out.value("1", "SFy", "v scale factor (-), unused");
@@ -184,7 +223,8 @@ WrittenFile writeInflowWindFile(const std::string &path, const std::string &show
   out.value("0", "SigmaFx", "u standard deviation (m/s), unused");
   out.value("0", "SigmaFy", "v standard deviation (m/s), unused");
   out.value("0", "SigmaFz", "w standard deviation (m/s), unused");
-  out.section("Mean wind profile, added to u");
+  out.section(raw ? "Mean wind profile, added to u"
+                  : "Mean wind profile of the raw files (unused): the file's u includes it");
   out.value(hubSpeed, "URef", "mean speed at the hub, also the frozen-turbulence speed (m/s)");
   out.value("2", "WindProfile", "2: power law");
   out.value(exponent, "PLExp_HAWC", "power-law exponent (-)");

@@ -13,7 +13,7 @@
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
-#include "driver/files/bts_file.hpp"
+#include "driver/files/full_field.hpp"
 #include "driver/files/inflowwind_file.hpp"
 
 namespace galevox {
@@ -131,10 +131,12 @@ void checkBoxFiles(const RunParameters &p, const BoxRequest &request) {
   checkFileNames(p);
   checkOutputNames(p, request);
   if (request.formats.bts)
-    checkBtsInput(p, request.description.hub);
+    checkFullFieldInput(p, request.description.hub, ".bts");
+  if (request.formats.wnd)
+    checkFullFieldInput(p, request.description.hub, ".wnd");
   for (const PlannedFile &file : plannedFiles(p, request))
-    if (file.role == "inflowwind")
-      checkInflowWindInput(inflowWindComponentNames(file.name, p), *request.description.hub);
+    if (const auto input = plannedInflowWindInput(file, p, request.description.hub))
+      checkInflowWindInput(*input);
 }
 
 } // namespace galevox

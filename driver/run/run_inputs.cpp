@@ -106,12 +106,14 @@ OutputFormats parseFormats(const std::string &list) {
       formats.raw = true;
     else if (name == "bts")
       formats.bts = true;
+    else if (name == "wnd")
+      formats.wnd = true;
     else if (name == "netcdf")
       formats.netcdf = true;
     else
-      throw InputError(RunField::Format,
-                       "unknown format \"" + name + "\"; give raw, bts or netcdf, comma-separated",
-                       name);
+      throw InputError(
+          RunField::Format,
+          "unknown format \"" + name + "\"; give raw, bts, wnd or netcdf, comma-separated", name);
   }
   return formats;
 }

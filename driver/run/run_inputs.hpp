@@ -58,7 +58,7 @@ constexpr double kMinTargetSigma = 1e-30, kMaxTargetSigma = 1e30;
 ScalingRequest resolveScaling(const ScalingInputs &inputs,
                               const std::optional<DesignStandard> &standard);
 
-// "raw,bts,netcdf" (any of them, at least one); throws InputError naming
+// "raw,bts,wnd,netcdf" (any of them, at least one); throws InputError naming
 // the unknown one.
 OutputFormats parseFormats(const std::string &list);
 

@@ -129,7 +129,7 @@ PYBIND11_MODULE(_galevox, m) {
            "Scales the buffer: to sigma1 for None, else to the three target sigmas.")
       .def("save", &NativeBox::save, py::arg("folder"), py::arg("file_names"), py::arg("formats"),
            py::arg("compress"),
-           "Writes the box in the formats (\"raw,bts,netcdf\"), with the files the command "
+           "Writes the box in the formats (\"raw,bts,wnd,netcdf\"), with the files the command "
            "line writes beside them, creating the folder when missing.");
 
   py::class_<NativeDesignStandard>(m, "NativeDesignStandard",

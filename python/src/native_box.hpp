@@ -35,7 +35,7 @@ public:
   // Writes the files the command line writes for u, v, w file names in
   // `folder`, which is created, once the names pass their checks, when it is
   // missing, and taken away again when nothing could be written.
-  // formats: "raw,bts,netcdf" as the command line takes them.
+  // formats: "raw,bts,wnd,netcdf" as the command line takes them.
   void save(const std::string &folder, const std::array<std::string, 3> &fileNames,
             const std::string &formats, bool compress);
 

@@ -24,21 +24,25 @@ ProgramResult galevox(const TempFolder &folder, const std::string &arguments) {
 
 TEST(Formats, RunWritesEveryFormatAndTheMetadataListsThem) {
   TempFolder folder;
-  ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --format raw,bts,netcdf").status, 0);
+  ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --format raw,bts,wnd,netcdf").status, 0);
   EXPECT_EQ(folder.entries(),
             (std::vector<std::string>{"test_u.bin", "test_u.bts", "test_u.json", "test_u.nc",
-                                      "test_u.txt", "test_u_inflowwind.dat", "test_v.bin",
-                                      "test_w.bin"}));
+                                      "test_u.sum", "test_u.txt", "test_u.wnd",
+                                      "test_u_inflowwind.dat", "test_u_inflowwind_bts.dat",
+                                      "test_u_inflowwind_wnd.dat", "test_v.bin", "test_w.bin"}));
   const std::string json = readFile(folder.file("test_u.json"));
-  for (const char *role : {"\"bts\"", "\"netcdf\"", "\"inflowwind\"", "\"info\""})
+  for (const char *role : {"\"bts\"", "\"wnd\"", "\"wnd_summary\"", "\"netcdf\"", "\"inflowwind\"",
+                           "\"inflowwind_bts\"", "\"inflowwind_wnd\"", "\"info\""})
     EXPECT_THAT(json, testing::HasSubstr(role));
 }
 
 TEST(Formats, BatchWritesTheChosenFormatPerSeed) {
   TempFolder folder;
   ASSERT_EQ(galevox(folder, kGrid + " " + kHub + " --format bts --seeds 3-4").status, 0);
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"box_s0003_u.bts", "box_s0003_u.json",
-                                                        "box_s0004_u.bts", "box_s0004_u.json"}));
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"box_s0003_u.bts", "box_s0003_u.json",
+                                      "box_s0003_u_inflowwind_bts.dat", "box_s0004_u.bts",
+                                      "box_s0004_u.json", "box_s0004_u_inflowwind_bts.dat"}));
 }
 
 // A run replaces the whole box under its stem: the files of the previous set
@@ -73,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kRawFiles},
         ReplacedSet{"BtsAfterRaw",
                     {kGrid + " --seed 1", kGrid + " --seed 2 --format bts " + kHub},
-                    {"test_u.bts", "test_u.json"}},
+                    {"test_u.bts", "test_u.json", "test_u_inflowwind_bts.dat"}},
         ReplacedSet{"ConvertAddsToTheBox",
                     {kGrid + " --seed 1 " + kHub, "convert --to bts test_u.json"},
                     {"test_u.bin", "test_u.bts", "test_u.json", "test_u.txt",
-                     "test_u_inflowwind.dat", "test_v.bin", "test_w.bin"}},
+                     "test_u_inflowwind.dat", "test_u_inflowwind_bts.dat", "test_v.bin",
+                     "test_w.bin"}},
         ReplacedSet{"OtherStemStays",
                     {kGrid + " --seed 1 --u a_u.bin --v a_v.bin --w a_w.bin", kGrid + " --seed 2"},
                     {"a_u.bin", "a_u.json", "a_u.txt", "a_v.bin", "a_w.bin", "test_u.bin",
@@ -89,12 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Formats, ConvertEqualsADirectExportByteForByte) {
   TempFolder direct, box;
   const std::string standard = "--turbulence-model NTM --turbulence-category A " + kHub;
-  ASSERT_EQ(galevox(direct, kGrid + " " + standard + " --format bts,netcdf --compress").status, 0);
+  ASSERT_EQ(galevox(direct, kGrid + " " + standard + " --format bts,wnd,netcdf --compress").status,
+            0);
   ASSERT_EQ(galevox(box, kGrid + " " + standard).status, 0);
   ASSERT_EQ(galevox(box, "convert --to bts --out-dir out test_u.json").status, 0);
+  ASSERT_EQ(galevox(box, "convert --to wnd --out-dir out test_u.json").status, 0);
   ASSERT_EQ(galevox(box, "convert --to netcdf --compress --out-dir out test_u.txt").status, 0);
-  EXPECT_EQ(readFile(box.file("out/test_u.bts")), readFile(direct.file("test_u.bts")));
-  EXPECT_EQ(readFile(box.file("out/test_u.nc")), readFile(direct.file("test_u.nc")));
+  for (const char *name : {"test_u.bts", "test_u_inflowwind_bts.dat", "test_u.wnd", "test_u.sum",
+                           "test_u_inflowwind_wnd.dat", "test_u.nc"})
+    EXPECT_EQ(readFile(box.file(std::string("out/") + name)), readFile(direct.file(name))) << name;
 }
 
 struct RefusalCase {
@@ -111,11 +119,15 @@ const RefusalCase kRefusals[] = {
     {"UnknownFormat", "--format raw,grib", "^galevox: --format: unknown format \"grib\""},
     {"BtsWithoutHub", "--format bts",
      "^galevox: --hub-speed: A .bts file needs --hub-speed and --hub-height"},
+    {"WndWithoutHub", "--format raw,wnd",
+     "^galevox: --hub-speed: A .wnd file needs --hub-speed and --hub-height"},
     {"ProfileBelowGround", "--format bts --hub-speed 10 --hub-height 5",
      "^galevox: --hub-height: The grid reaches below the ground"},
     {"ConvertWithoutBox", "convert --to bts", "box is required"},
     {"ConvertToRaw", "convert --to raw missing_u.json",
-     "^galevox: --to: convert writes one format: give --to bts or --to netcdf"},
+     "^galevox: --to: convert writes one format: give --to bts, --to wnd or --to netcdf"},
+    {"ConvertToTwo", "convert --to bts,wnd missing_u.json",
+     "^galevox: --to: convert writes one format: give --to bts, --to wnd or --to netcdf"},
 };
 
 class FormatRefusal : public testing::TestWithParam<RefusalCase> {};
@@ -212,18 +224,21 @@ TEST(Convert, IntoTheBoxsFolderListsTheNewFileInItsMetadataFile) {
   for (const char *speed : {"", " --hub-speed 12"}) {
     const ProgramResult r = galevox(folder, std::string("convert --to bts test_u.json") + speed);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string entry = "    },\n    \"bts\": {\n      \"name\": \"test_u.bts\",\n      "
-                              "\"bytes\": " +
-                              std::to_string(readFile(folder.file("test_u.bts")).size()) +
-                              ",\n      \"sha256\": \"" + sha256Of(folder.file("test_u.bts")) +
-                              "\"\n";
+    const auto entry = [&](const std::string &role, const std::string &name) {
+      return "    },\n    \"" + role + "\": {\n      \"name\": \"" + name +
+             "\",\n      \"bytes\": " + std::to_string(readFile(folder.file(name)).size()) +
+             ",\n      \"sha256\": \"" + sha256Of(folder.file(name)) + "\"\n";
+    };
     std::string expected = before;
-    expected.insert(expected.find("    }\n  },\n  \"layout\""), entry);
+    expected.insert(expected.find("    }\n  },\n  \"layout\""),
+                    entry("bts", "test_u.bts") +
+                        entry("inflowwind_bts", "test_u_inflowwind_bts.dat"));
     EXPECT_EQ(readFile(folder.file("test_u.json")), expected) << speed;
   }
   EXPECT_EQ(folder.entries(),
             (std::vector<std::string>{"test_u.bin", "test_u.bts", "test_u.json", "test_u.txt",
-                                      "test_u_inflowwind.dat", "test_v.bin", "test_w.bin"}));
+                                      "test_u_inflowwind.dat", "test_u_inflowwind_bts.dat",
+                                      "test_v.bin", "test_w.bin"}));
   // The box still reads back, the new file listed.
   EXPECT_EQ(galevox(folder, "convert --to netcdf --out-dir nc test_u.txt").status, 0);
 }

@@ -22,6 +22,7 @@
 namespace {
 
 using galevox::InflowWindInput;
+using galevox::InflowWindSource;
 
 enum class Kind { Skip, Flag, Integer, Real, Text, Reals };
 
@@ -207,11 +208,12 @@ void PrintTo(const WriterCase &c, std::ostream *os) {
   *os << c.name;
 }
 
-InflowWindInput input(std::array<std::string, 3> files, std::int32_t nx, std::int32_t ny,
-                      std::int32_t nz, float dx, float dy, float dz, double hubHeight,
-                      double hubSpeed, double exponent) {
+InflowWindInput input(InflowWindSource source, std::vector<std::string> files, std::int32_t nx,
+                      std::int32_t ny, std::int32_t nz, float dx, float dy, float dz,
+                      double hubHeight, double hubSpeed, double exponent) {
   InflowWindInput in;
-  in.componentFiles = std::move(files);
+  in.source = source;
+  in.dataFiles = std::move(files);
   in.nx = nx;
   in.ny = ny;
   in.nz = nz;
@@ -226,14 +228,20 @@ InflowWindInput input(std::array<std::string, 3> files, std::int32_t nx, std::in
 }
 
 const WriterCase kWriterCases[] = {
-    {"Hub100Exponent02",
-     input({"u.bin", "v.bin", "w.bin"}, 64, 8, 8, 2.0f, 2.0f, 2.0f, 100.0, 10.0, 0.2)},
-    {"OffshoreExponent011", input({"box_u.bin", "box_v.bin", "box_w.bin"}, 8192, 64, 32, 1.5f, 3.0f,
-                                  3.0f, 150.0, 11.4, 0.11)},
+    {"Hub100Exponent02", input(InflowWindSource::RawFiles, {"u.bin", "v.bin", "w.bin"}, 64, 8, 8,
+                               2.0f, 2.0f, 2.0f, 100.0, 10.0, 0.2)},
+    {"OffshoreExponent011",
+     input(InflowWindSource::RawFiles, {"box_u.bin", "box_v.bin", "box_w.bin"}, 8192, 64, 32, 1.5f,
+           3.0f, 3.0f, 150.0, 11.4, 0.11)},
+    {"BtsFile",
+     input(InflowWindSource::Bts, {"box_u.bts"}, 1024, 16, 16, 3.0f, 4.0f, 4.0f, 90.0, 12.0, 0.14)},
+    {"WndFileInASubfolder", input(InflowWindSource::Wnd, {"boxes/box_u"}, 1024, 16, 16, 3.0f, 4.0f,
+                                  4.0f, 90.0, 12.0, 0.14)},
     // Spacings derived from extents that are not round in binary, names in a
     // subfolder and with a space.
     {"SubfolderAndOddSpacings",
-     input({"boxes/s0001 u.bin", "boxes/s0001 v.bin", "boxes/s0001 w.bin"}, 4096, 32, 16,
+     input(InflowWindSource::RawFiles,
+           {"boxes/s0001 u.bin", "boxes/s0001 v.bin", "boxes/s0001 w.bin"}, 4096, 32, 16,
            179.2f / 256.0f, 1.3f, 0.9f, 87.6, 8.3, 0.14)},
 };
 
@@ -263,7 +271,11 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
 
   EXPECT_EQ(file.header[1], in.description);
   EXPECT_EQ(value("Echo"), Values{"False"});
-  EXPECT_EQ(value("WindType"), Values{"5"});
+  const bool raw = in.source == InflowWindSource::RawFiles;
+  const auto named = [&](InflowWindSource source, std::size_t n) {
+    return Values{in.source == source ? in.dataFiles.at(n) : "unused"};
+  };
+  EXPECT_EQ(value("WindType"), Values{raw ? "5" : in.source == InflowWindSource::Bts ? "3" : "4"});
   EXPECT_EQ(real("PropagationDir"), 0.0);
   EXPECT_EQ(real("VFlowAng"), 0.0);
   EXPECT_EQ(value("VelInterpCubic"), Values{"False"});
@@ -273,13 +285,13 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
   EXPECT_EQ(real("WindVziList"), in.hub.height);
   EXPECT_GT(real("RefHt"), 0.0);
   EXPECT_EQ(value("FileName_Uni"), Values{"unused"});
-  EXPECT_EQ(value("FileName_BTS"), Values{"unused"});
-  EXPECT_EQ(value("FilenameRoot"), Values{"unused"});
+  EXPECT_EQ(value("FileName_BTS"), named(InflowWindSource::Bts, 0));
+  EXPECT_EQ(value("FilenameRoot"), named(InflowWindSource::Wnd, 0));
   EXPECT_EQ(value("TowerFile"), Values{"False"});
 
-  EXPECT_EQ(value("FileName_u"), Values{in.componentFiles[0]});
-  EXPECT_EQ(value("FileName_v"), Values{in.componentFiles[1]});
-  EXPECT_EQ(value("FileName_w"), Values{in.componentFiles[2]});
+  EXPECT_EQ(value("FileName_u"), named(InflowWindSource::RawFiles, 0));
+  EXPECT_EQ(value("FileName_v"), named(InflowWindSource::RawFiles, 1));
+  EXPECT_EQ(value("FileName_w"), named(InflowWindSource::RawFiles, 2));
   EXPECT_EQ(value("nx"), Values{std::to_string(in.nx)});
   EXPECT_EQ(value("ny"), Values{std::to_string(in.ny)});
   EXPECT_EQ(value("nz"), Values{std::to_string(in.nz)});
@@ -340,7 +352,7 @@ TEST(InflowWindFile, KeepsAMultiLineDescriptionOnOneLine) {
 // InflowWind cannot read a quote inside a quoted name: refused before any file is written.
 TEST(InflowWindFile, RefusesANameWithAQuote) {
   InflowWindInput in = kWriterCases[0].input;
-  in.componentFiles[1] = "v\"1.bin";
+  in.dataFiles[1] = "v\"1.bin";
   TempFolder folder;
   try {
     galevox::writeInflowWindFile(folder.file("a.dat"), "a.dat", in);

@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
     bts.hub = {std::strtod(argv[8], nullptr), std::strtod(argv[9], nullptr),
                std::strtod(argv[10], nullptr)};
     bts.description = "Galevox test box, seed 4711";
-    galevox::checkBtsInput(p, bts.hub);
+    galevox::checkFullFieldInput(p, bts.hub, ".bts");
     galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts);
 
     galevox::NetcdfInput nc;

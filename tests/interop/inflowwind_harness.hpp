@@ -42,7 +42,7 @@ inline galevox::Box writeInteropBox(const TempFolder &folder) {
 // The InflowWind input of the interop box: hub 100 m, 10 m/s, exponent 0.2.
 inline galevox::InflowWindInput interopInflowWindInput(const galevox::RunParameters &p) {
   galevox::InflowWindInput in = galevox::inflowWindGrid(p);
-  in.componentFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
+  in.dataFiles = {"box_u.bin", "box_v.bin", "box_w.bin"};
   in.hub.height = 100.0;
   in.hub.speed = 10.0;
   in.hub.shearExponent = 0.2;

@@ -62,12 +62,14 @@ def test_save_in_other_formats_matches_the_cli(cli, tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path / "ours")
     grid = dict(shape=CASE["shape"], spacing=CASE["spacing"], seed=5)
     box = galevox.generate(**grid, design_standard=galevox.design_standard(**STANDARD))
-    box.save("out", stem="box", formats=("bts", "netcdf"), compress=True)
+    box.save("out", stem="box", formats=("bts", "wnd", "netcdf"), compress=True)
     cli(tmp_path / "theirs", *cli_arguments(**grid), *STANDARD_ARGS, *NAMES, "--out-dir", "out",
-        "--format", "bts,netcdf", "--compress")
+        "--format", "bts,wnd,netcdf", "--compress")
     ours, theirs = tmp_path / "ours" / "out", tmp_path / "theirs" / "out"
-    assert sorted(p.name for p in ours.iterdir()) == ["box_u.bts", "box_u.json", "box_u.nc"]
-    for name in ["box_u.bts", "box_u.nc"]:
+    written = ["box_u.bts", "box_u.nc", "box_u.sum", "box_u.wnd", "box_u_inflowwind_bts.dat",
+               "box_u_inflowwind_wnd.dat"]
+    assert sorted(p.name for p in ours.iterdir()) == sorted(written + ["box_u.json"])
+    for name in written:
         assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
     with pytest.raises(ValueError, match="unknown format"):
         box.save("out", formats=("grib",))

@@ -1,0 +1,43 @@
+#include "driver/files/description_line.hpp"
+
+#include "driver/base/library_version.hpp"
+#include "driver/base/number_text.hpp"
+
+namespace galevox {
+namespace {
+
+std::string scalingText(const std::optional<ScalingRecord> &scaling) {
+  if (!scaling)
+    return "not scaled";
+  const std::array<double, 3> &f = scaling->factors;
+  if (scaling->method == "sigma1")
+    return formatInCLocale("scaled to sigma1 by %.6g (u v w)", f[0]);
+  return formatInCLocale("scaled per component by %.6g %.6g %.6g", f[0], f[1], f[2]);
+}
+
+std::string designStandardText(const std::optional<DesignStandard> &standard) {
+  if (!standard)
+    return "no design standard";
+  const DesignStandard &s = *standard;
+  std::string text = s.model;
+  if (!s.turbineClass.empty())
+    text += " class " + s.turbineClass;
+  if (!s.category.empty())
+    text += " category " + s.category;
+  if (s.model != "EWM")
+    text += formatInCLocale(" Iref %.6g", s.iref);
+  return text + formatInCLocale(", hub %.6g m/s at %.6g m", s.hubSpeed, s.hubHeight);
+}
+
+} // namespace
+
+std::string boxDescriptionLine(const RunParameters &p, const BoxDescription &d) {
+  return formatInCLocale("Galevox %s, seed %d; alfaeps %.6g L %.6g m Gamma %.6g, compensation "
+                         "%s; ",
+                         libraryVersion().c_str(), static_cast<int>(p.seed),
+                         static_cast<double>(p.alphaEpsilon), static_cast<double>(p.L),
+                         static_cast<double>(p.gamma), p.highFrequencyCompensation ? "on" : "off") +
+         scalingText(d.scaling) + "; " + designStandardText(d.designStandard);
+}
+
+} // namespace galevox

@@ -1,0 +1,23 @@
+// One line that says what a box is, for the files whose formats have room for
+// a description only: the .bts header, the .wnd summary file and the
+// InflowWind input files. The metadata file holds the exact values.
+#ifndef GALEVOX_DRIVER_FILES_DESCRIPTION_LINE_HPP
+#define GALEVOX_DRIVER_FILES_DESCRIPTION_LINE_HPP
+
+#include <string>
+
+#include "driver/box/box_description.hpp"
+#include "driver/box/run_parameters.hpp"
+
+namespace galevox {
+
+// "Galevox 1.5, seed 202; alfaeps 1 L 40 m Gamma 3, compensation on; scaled
+// to sigma1 by 1.02 (u v w); NTM class I category B Iref 0.14, hub 10 m/s at
+// 150 m": the library version, the seed, the tensor, the scaling and the
+// design standard, numbers to 6 digits, printable ASCII. Typical boxes take
+// about 150 characters, within the 200 of a .bts description.
+std::string boxDescriptionLine(const RunParameters &p, const BoxDescription &d);
+
+} // namespace galevox
+
+#endif
