@@ -1,6 +1,7 @@
 // Writes one small synthesised box in every format for the Python readers:
-// box_u.bin, box_v.bin, box_w.bin (raw float32), box.bts, box.nc (hub, design
-// standard, deflated) and box_plain.nc (no hub, not deflated).
+// box_u.bin, box_v.bin, box_w.bin (raw float32), box.bts, box.wnd with
+// box.sum, box.nc (hub, design standard, deflated) and box_plain.nc (no hub,
+// not deflated).
 //
 // write_box FOLDER NX NY NZ DX DY DZ HUB_SPEED HUB_HEIGHT SHEAR_EXPONENT
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "driver/files/bts_file.hpp"
 #include "driver/files/netcdf_file.hpp"
+#include "driver/files/wnd_file.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"
 
@@ -53,6 +55,12 @@ int main(int argc, char **argv) {
     bts.description = "Galevox test box, seed 4711";
     galevox::checkFullFieldInput(p, bts.hub, ".bts");
     galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts);
+
+    galevox::checkFullFieldInput(p, bts.hub, ".wnd");
+    const galevox::WndInput wnd{bts.hub, "Galevox test box, seed 4711"};
+    const galevox::WndEncoding encoding = galevox::wndEncoding(p, view, wnd.hub);
+    galevox::writeWndFile(folder + "/box.wnd", "box.wnd", p, view, wnd, encoding);
+    galevox::writeWndSummary(folder + "/box.sum", "box.sum", wnd, encoding);
 
     galevox::NetcdfInput nc;
     nc.hub = bts.hub;
