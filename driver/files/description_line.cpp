@@ -11,8 +11,8 @@ std::string scalingText(const std::optional<ScalingRecord> &scaling) {
     return "not scaled";
   const std::array<double, 3> &f = scaling->factors;
   if (scaling->method == "sigma1")
-    return formatInCLocale("scaled to sigma1 by %.6g (u v w)", f[0]);
-  return formatInCLocale("scaled per component by %.6g %.6g %.6g", f[0], f[1], f[2]);
+    return formatInCLocale("scaled to sigma1 x%.6g (u v w)", f[0]);
+  return formatInCLocale("scaled per component x%.6g %.6g %.6g", f[0], f[1], f[2]);
 }
 
 std::string designStandardText(const std::optional<DesignStandard> &standard) {
@@ -22,9 +22,10 @@ std::string designStandardText(const std::optional<DesignStandard> &standard) {
   std::string text = s.model;
   if (!s.turbineClass.empty())
     text += " class " + s.turbineClass;
+  // A category stands for its Iref.
   if (!s.category.empty())
     text += " category " + s.category;
-  if (s.model != "EWM")
+  else if (s.model != "EWM")
     text += formatInCLocale(" Iref %.6g", s.iref);
   return text + formatInCLocale(", hub %.6g m/s at %.6g m", s.hubSpeed, s.hubHeight);
 }
@@ -32,8 +33,7 @@ std::string designStandardText(const std::optional<DesignStandard> &standard) {
 } // namespace
 
 std::string boxDescriptionLine(const RunParameters &p, const BoxDescription &d) {
-  return formatInCLocale("Galevox %s, seed %d; alfaeps %.6g L %.6g m Gamma %.6g, compensation "
-                         "%s; ",
+  return formatInCLocale("Galevox %s, seed %d; alfaeps %.6g L %.6g m Gamma %.6g, hf %s; ",
                          libraryVersion().c_str(), static_cast<int>(p.seed),
                          static_cast<double>(p.alphaEpsilon), static_cast<double>(p.L),
                          static_cast<double>(p.gamma), p.highFrequencyCompensation ? "on" : "off") +

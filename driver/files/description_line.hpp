@@ -11,11 +11,12 @@
 
 namespace galevox {
 
-// "Galevox 1.5, seed 202; alfaeps 1 L 40 m Gamma 3, compensation on; scaled
-// to sigma1 by 1.02 (u v w); NTM class I category B Iref 0.14, hub 10 m/s at
-// 150 m": the library version, the seed, the tensor, the scaling and the
-// design standard, numbers to 6 digits, printable ASCII. Typical boxes take
-// about 150 characters, within the 200 of a .bts description.
+// "Galevox 1.5, seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled to sigma1
+// x1.02 (u v w); NTM class I category B, hub 10 m/s at 150 m": the library
+// version, the seed, the tensor and the high-frequency compensation, the
+// scaling and the design standard (Iref when no category gives it), numbers
+// to 6 digits, printable ASCII, within the 200 characters of a .bts
+// description also for the longest values.
 std::string boxDescriptionLine(const RunParameters &p, const BoxDescription &d);
 
 } // namespace galevox
