@@ -145,6 +145,23 @@ TEST_P(FormatRefusal, ExitsTwoAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, FormatRefusal, testing::ValuesIn(kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A box whose turbulence the 16-bit steps of a format cannot resolve (the
+// mean profile spans far more than sigma) is known only after synthesis: the
+// run fails (1), names the format, and publishes nothing, raw files included.
+class UnresolvableBox : public testing::TestWithParam<const char *> {};
+
+TEST_P(UnresolvableBox, ExitsOneAndPublishesNothing) {
+  TempFolder folder;
+  const ProgramResult r =
+      galevox(folder, kGrid + " " + kHub + " --alpha-eps 1e-8 --format raw," + GetParam());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, testing::HasSubstr(std::string("16-bit values of a .") + GetParam() +
+                                        " file would hold it in steps of"));
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, UnresolvableBox, testing::Values("bts", "wnd"));
+
 // A missing box is a file that cannot be opened: an I/O failure (1), as in
 // galevox-validate; nothing is written.
 TEST(Convert, ExitsOneForAMissingBox) {
