@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch_run.hpp"
+#include "cases_command.hpp"
 #include "convert_command.hpp"
 #include "galevox_options.hpp"
 #include "tool_version.hpp"
@@ -17,6 +18,8 @@ namespace {
 int run(int argc, char **argv) {
   if (argc > 1 && std::string(argv[1]) == "convert")
     return runConvert(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "cases")
+    return runCases(argc - 1, argv + 1);
   const CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.showVersion) {
     printVersion("galevox");

@@ -100,7 +100,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const char *tool
   app.get_formatter()->column_width(34);
   if (std::string(toolName) == "galevox")
     app.footer("galevox convert BOX --to FORMAT writes a box already on disk in another format; "
-               "see galevox convert --help.");
+               "see galevox convert --help.\ngalevox cases FILE.toml makes the boxes of a "
+               "load-case set; see galevox cases --help.");
   // A later option overrides an earlier one, so scripts can append overrides.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 

@@ -114,6 +114,22 @@ std::vector<PlannedFile> plannedFiles(const RunParameters &p, const BoxRequest &
   return planned;
 }
 
+std::uint64_t plannedBytes(const PlannedFile &file, const RunParameters &p) {
+  const std::uint64_t points = pointCount(p);
+  constexpr std::uint64_t kTextFile = 4096, kNetcdfHeader = 16384;
+  if (file.role == "u" || file.role == "v" || file.role == "w")
+    return 4 * points;
+  if (file.role == "bts")
+    return 70 + 200 + 6 * points;
+  if (file.role == "wnd")
+    return 104 + 6 * points;
+  if (file.role == "netcdf")
+    return 12 * points +
+           8 * static_cast<std::uint64_t>(p.pointsLong + p.pointsWide + p.pointsHigh + 6) +
+           kNetcdfHeader;
+  return kTextFile;
+}
+
 std::optional<InflowWindInput> plannedInflowWindInput(const PlannedFile &file,
                                                       const RunParameters &p,
                                                       const std::optional<Hub> &hub) {

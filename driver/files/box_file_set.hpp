@@ -37,6 +37,11 @@ std::optional<InflowWindInput> plannedInflowWindInput(const PlannedFile &file,
                                                       const RunParameters &p,
                                                       const std::optional<Hub> &hub);
 
+// The size of a planned file in bytes: exact for the raw components and the
+// .wnd file, about for the others (text files, the .bts description, the
+// netCDF header; a deflated netCDF file is smaller).
+std::uint64_t plannedBytes(const PlannedFile &file, const RunParameters &p);
+
 // The stem of a box's files: the info file's name without .txt.
 std::string stemOf(const std::string &uFileName);
 

@@ -1,0 +1,163 @@
+#include "driver/files/set_index.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/base/number_text.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/file_reading.hpp"
+#include "driver/files/metadata_file.hpp"
+#include "driver/files/output_file.hpp"
+#include "driver/files/output_set.hpp"
+#include "driver/files/sha256.hpp"
+
+namespace galevox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kIndexLimit = 256u << 20;
+constexpr std::size_t kColumns = 20;
+
+std::string number(double value) {
+  return shortestText(value);
+}
+
+std::string rowText(const SetIndexRow &r) {
+  std::string text = r.name + "," + r.set + "," + number(r.hubSpeed) + "," +
+                     std::to_string(r.seed) + "," + number(r.sigma1);
+  for (const double sigma : r.sigma)
+    text += "," + number(sigma);
+  text += "," + number(r.sigmaUHub) + "," + number(r.tiHub) + "," + number(r.dt) + "," +
+          number(r.duration);
+  for (const std::int64_t n : r.points)
+    text += "," + std::to_string(n);
+  for (const double d : r.spacing)
+    text += "," + number(d);
+  return text + "," + r.metadata + "," + r.metadataSha256;
+}
+
+double real(const std::string &text) {
+  long double value = 0.0L;
+  if (!parseFloatText(text, value))
+    throw std::invalid_argument(text);
+  return static_cast<double>(value);
+}
+
+std::vector<std::string> cells(const std::string &line) {
+  std::vector<std::string> result;
+  std::istringstream in(line);
+  for (std::string cell; std::getline(in, cell, ',');)
+    result.push_back(cell);
+  return result;
+}
+
+// SHA-256 of a file, or "" when it cannot be read whole.
+std::string fileSha256(const std::string &path, std::uint64_t *bytes = nullptr) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return {};
+  Sha256 digest;
+  std::vector<char> block(1 << 20);
+  std::uint64_t total = 0;
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    digest.update(block.data(), static_cast<std::size_t>(in.gcount()));
+    total += static_cast<std::uint64_t>(in.gcount());
+  }
+  if (in.bad())
+    return {};
+  if (bytes != nullptr)
+    *bytes = total;
+  return digest.hex();
+}
+
+} // namespace
+
+const std::string &setIndexHeader() {
+  static const std::string header =
+      "name,set,hub_speed,seed,sigma1,sigma_u,sigma_v,sigma_w,sigma_u_hub,ti_hub,dt,duration,"
+      "nx,ny,nz,dx,dy,dz,metadata,metadata_sha256";
+  return header;
+}
+
+bool isSetIndex(const std::string &path) {
+  std::ifstream in(path);
+  std::string first;
+  return in && std::getline(in, first) && first == setIndexHeader();
+}
+
+void writeSetIndex(const std::string &path, const std::vector<SetIndexRow> &rows) {
+  OutputSet published({path}, 1);
+  OutputFile file(published.temporaryName(0), path, "w");
+  file.writeLine(setIndexHeader());
+  for (const SetIndexRow &row : rows)
+    file.writeLine(rowText(row));
+  file.close();
+  published.commit();
+}
+
+std::vector<SetIndexRow> readSetIndex(const std::string &path) {
+  std::istringstream in(readSmallFile(path, "the set's index", kIndexLimit));
+  std::string line;
+  if (!std::getline(in, line) || line != setIndexHeader())
+    throw BoxReadError(path + ": not the index of a load-case set (its first line is not \"" +
+                       setIndexHeader() + "\")");
+  std::vector<SetIndexRow> rows;
+  for (int number = 2; std::getline(in, line); ++number) {
+    const std::vector<std::string> c = cells(line);
+    try {
+      if (c.size() != kColumns)
+        throw std::invalid_argument("columns");
+      SetIndexRow r;
+      r.name = c[0];
+      r.set = c[1];
+      r.hubSpeed = real(c[2]);
+      r.seed = std::stoll(c[3]);
+      r.sigma1 = real(c[4]);
+      for (int k = 0; k < 3; ++k)
+        r.sigma[k] = real(c[5 + k]);
+      r.sigmaUHub = real(c[8]);
+      r.tiHub = real(c[9]);
+      r.dt = real(c[10]);
+      r.duration = real(c[11]);
+      for (int k = 0; k < 3; ++k)
+        r.points[k] = std::stoll(c[12 + k]);
+      for (int k = 0; k < 3; ++k)
+        r.spacing[k] = real(c[15 + k]);
+      r.metadata = c[18];
+      r.metadataSha256 = c[19];
+      rows.push_back(r);
+    } catch (const std::exception &) {
+      throw BoxReadError(formatInCLocale("%s line %d: not a row of a set's index (%s)",
+                                         path.c_str(), number, setIndexHeader().c_str()));
+    }
+  }
+  return rows;
+}
+
+void recordMetadata(SetIndexRow &row, const std::string &folder, const std::string &metadataPath) {
+  row.metadata = fs::absolute(metadataPath)
+                     .lexically_normal()
+                     .lexically_relative(fs::absolute(folder).lexically_normal())
+                     .string();
+  row.metadataSha256 = fileSha256(metadataPath);
+}
+
+bool boxIsWhole(const std::string &folder, const SetIndexRow &row) {
+  const std::string metadataPath = (fs::path(folder) / row.metadata).string();
+  if (fileSha256(metadataPath) != row.metadataSha256)
+    return false;
+  try {
+    for (const auto &[role, file] : readMetadataFile(metadataPath).files) {
+      std::uint64_t bytes = 0;
+      if (fileSha256(file.name, &bytes) != file.sha256 || bytes != file.bytes)
+        return false;
+    }
+  } catch (const std::exception &) {
+    return false;
+  }
+  return true;
+}
+
+} // namespace galevox

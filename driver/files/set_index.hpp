@@ -1,0 +1,56 @@
+// The index of a load-case set, <out-dir>/<case file's stem>.csv: one row per
+// finished box, rewritten and published after every box, so that it always
+// lists exactly the boxes that are whole. Its first line is the header below;
+// --resume trusts a row only while the box's metadata file still has the
+// recorded SHA-256 and every file it lists its recorded size and SHA-256.
+#ifndef GALEVOX_DRIVER_FILES_SET_INDEX_HPP
+#define GALEVOX_DRIVER_FILES_SET_INDEX_HPP
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace galevox {
+
+struct SetIndexRow {
+  std::string name, set;
+  double hubSpeed = 0.0;
+  std::int64_t seed = 0;
+  double sigma1 = 0.0;
+  std::array<double, 3> sigma{}; // of the box, after any scaling
+  double sigmaUHub = 0.0;        // of u at the hub as InflowWind interpolates it
+  double tiHub = 0.0;            // sigmaUHub / hub speed
+  double dt = 0.0, duration = 0.0;
+  std::array<std::int64_t, 3> points{};
+  std::array<double, 3> spacing{};
+  std::string metadata; // the box's metadata file, relative to the index's folder
+  std::string metadataSha256;
+};
+
+// The header line: name,set,hub_speed,seed,sigma1,...
+const std::string &setIndexHeader();
+
+// Whether `path` is a set index: a file whose first line is the header.
+bool isSetIndex(const std::string &path);
+
+// Writes the index under a temporary name and publishes it by a rename.
+// Throws FileError naming the file.
+void writeSetIndex(const std::string &path, const std::vector<SetIndexRow> &rows);
+
+// The rows of an index. Throws BoxReadError naming the file and line for a
+// file that is not one, BoxFileError when it cannot be read.
+std::vector<SetIndexRow> readSetIndex(const std::string &path);
+
+// Records in `row` the box's metadata file `metadataPath`: its name relative
+// to the index's folder `folder` and its SHA-256.
+void recordMetadata(SetIndexRow &row, const std::string &folder, const std::string &metadataPath);
+
+// Whether the row's box is whole: its metadata file (relative to the index's
+// folder `folder`) has the recorded SHA-256 and lists files that all have
+// their recorded sizes and SHA-256.
+bool boxIsWhole(const std::string &folder, const SetIndexRow &row);
+
+} // namespace galevox
+
+#endif

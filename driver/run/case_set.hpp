@@ -1,0 +1,58 @@
+// Load-case sets: the boxes a load-case file asks for (driver/files/
+// case_file.hpp), each planned and checked as a run of its own before
+// anything is synthesised or written.
+//
+// Per set and hub speed U, with the set's keys over the shared ones:
+// - the design standard at U and the hub height gives the tensor and sigma1;
+// - y, z: ny, nz points (default 32) at dy = dz, the spacing that spans the
+//   rotor with its margin node to node (grid.dy, grid.dz when given); a grid
+//   whose bottom row is not above the ground is refused;
+// - x: the box lasts `duration` at U: dx = U * duration / nx, nx given or
+//   the fewest (a power of two) that keep dx at most dy;
+// - seeds: first_seed + 1000 * round(100 * U) + r for replicate r, so that
+//   adding speeds or replicates keeps the seeds of the cases there were; sets
+//   count from 1 + 100000000 per set unless first_seed is given. Two cases
+//   with one seed, or one name, are refused.
+#ifndef GALEVOX_DRIVER_RUN_CASE_SET_HPP
+#define GALEVOX_DRIVER_RUN_CASE_SET_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/files/case_file.hpp"
+#include "driver/run/run_plan.hpp"
+
+namespace galevox {
+
+struct PlannedCase {
+  std::string name; // the box's stem without "_u": NTM_U10.0_s1000001
+  std::string set;
+  double hubSpeed = 0.0;
+  double duration = 0.0;
+  bool nxFromSpacing = false; // nx was chosen for dx <= dy
+  RunPlan plan;               // one box
+};
+
+struct CaseSetPlan {
+  std::vector<PlannedCase> cases;
+  std::string outDir;
+  std::string indexFile; // <outDir>/<case file's stem>.csv
+  std::vector<std::string> warnings;
+};
+
+// Plans every case of `file` with its files in `outDir`; `command` is
+// recorded in each box's metadata. Throws InputError (field None) naming the
+// file, the line, the key and, for a case, the set and speed.
+CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
+                        const std::string &command);
+
+// The dry run's table: per case its name, hub speed, seed, sigma1, dx, dt,
+// period, the y and z span the reader sees, the Nyquist frequency U/(2 dx),
+// memory and files; then the files of the first case with their sizes, and
+// the totals.
+std::string describeCaseSet(const CaseSetPlan &plan);
+
+} // namespace galevox
+
+#endif
