@@ -88,26 +88,24 @@ public:
                      formatInCLocale("%s line %d: %s", path_.c_str(), line, what.c_str()));
   }
 
-  // The keys of `table` into `values`, named with `prefix` ("", "set.",
-  // "grid.", ...).
-  void read(const toml::table &table, const std::string &prefix, CaseValues &values) const {
-    for (const auto &[key, node] : table) {
-      const std::string name = prefix + std::string(key.str());
-      const int line = static_cast<int>(node.source().begin.line);
-      const KeyKind *kind = findKey(name);
-      if (const toml::table *inner = node.as_table()) {
-        if (name == "grid" || name == "standard")
-          read(*inner, name + ".", values);
-        else if (kind != nullptr && kind->kind == Kind::Speeds)
-          values[name] = {range(*inner), line};
-        else
-          unknown(name, line);
-        continue;
-      }
-      if (kind == nullptr)
+  // The value of `node` into `values` as key `name`: tables of keys (grid,
+  // standard) by their keys, a range of speeds expanded.
+  void read(const std::string &name, const toml::node &node, CaseValues &values) const {
+    const int line = static_cast<int>(node.source().begin.line);
+    const KeyKind *kind = findKey(name);
+    if (const toml::table *inner = node.as_table()) {
+      if (name == "grid" || name == "standard")
+        for (const auto &[key, value] : *inner)
+          read(name + "." + std::string(key.str()), value, values);
+      else if (kind != nullptr && kind->kind == Kind::Speeds)
+        values[name] = {range(*inner), line};
+      else
         unknown(name, line);
-      values[name] = {value(node, *kind), line};
+      return;
     }
+    if (kind == nullptr)
+      unknown(name, line);
+    values[name] = {value(node, *kind), line};
   }
 
   // Every set's values: the shared keys, then the set's table over them. In
@@ -116,11 +114,8 @@ public:
   std::vector<CaseValues> sets(const toml::table &top) const {
     CaseValues shared;
     for (const auto &[key, node] : top)
-      if (key.str() != "set") {
-        toml::table one;
-        one.insert(key, node);
-        read(one, "", shared);
-      }
+      if (key.str() != "set")
+        read(std::string(key.str()), node, shared);
     const toml::node *setNode = top.get("set");
     if (setNode == nullptr)
       fail(1, "no set: add a [set] table with set.hub_speeds, or [[set]] tables");
@@ -141,9 +136,9 @@ public:
     for (const toml::table *table : tables) {
       CaseValues values = shared;
       for (const auto &[key, node] : *table) {
-        toml::table one;
-        one.insert(key, node);
-        read(one, findKey("set." + std::string(key.str())) ? "set." : "", values);
+        const std::string name(key.str());
+        const bool shared = findKey(name) != nullptr || name == "grid" || name == "standard";
+        read(shared ? name : "set." + name, node, values);
       }
       if (values.count("set.hub_speeds") == 0)
         fail(static_cast<int>(table->source().begin.line),

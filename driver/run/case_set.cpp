@@ -243,6 +243,9 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
           planned.plan.warnings.insert(planned.plan.warnings.begin(), warnings.begin(),
                                        warnings.end());
         } catch (const InputError &e) {
+          // The refusals of this file name their place already; a run's name its field.
+          if (e.field() == RunField::None)
+            throw InputError(RunField::None, std::string(e.what()) + " (" + which + ")");
           const std::string key = caseKeyName(e.field());
           throw InputError(RunField::None, (key.empty() ? file.path : v.place(key)) + " (" + which +
                                                "): " + e.message(caseKeyName));

@@ -1,0 +1,149 @@
+// galevox cases end to end: the boxes and the index of a set, the dry run that
+// writes nothing, the folder refusals, and --resume remaking exactly the
+// boxes that are no longer whole, bit for bit as before.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/files/set_index.hpp"
+#include "run_program.hpp"
+#include "temp_folder.hpp"
+#include "test_runs.hpp"
+
+namespace {
+
+// Two speeds, two seeds each, on a small grid: 8 x 8 nodes over a 20 m rotor.
+const std::string kSet = R"(hub_height = 40.0
+rotor_diameter = 20.0
+duration = 30.0
+
+[grid]
+ny = 8
+nz = 8
+
+[standard]
+turbine_class = "II"
+category = "A"
+model = "NTM"
+
+[set]
+hub_speeds = [6.0, 12.0]
+seeds_per_speed = 2
+formats = ["raw", "bts"]
+scale = "box"
+)";
+
+const std::vector<std::string> kNames = {"NTM_U6.0_s600001", "NTM_U6.0_s600002",
+                                         "NTM_U12.0_s1200001", "NTM_U12.0_s1200002"};
+
+ProgramResult cases(const TempFolder &folder, const std::string &arguments) {
+  return runProgram(GALEVOX_PATH, folder, "cases " + arguments);
+}
+
+// The index without its last column, the metadata files' SHA-256, which
+// differ between runs by the command they record.
+std::string withoutChecksums(const std::string &index) {
+  std::string text;
+  for (const std::string &line : lines(index))
+    text += line.substr(0, line.rfind(',')) + "\n";
+  return text;
+}
+
+void writeSet(const TempFolder &folder, const std::string &name = "dlc.toml") {
+  std::ofstream(folder.file(name)) << kSet;
+}
+
+TEST(Cases, MakesTheBoxesAndAnIndexOfThem) {
+  TempFolder folder;
+  writeSet(folder);
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out --quiet");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<galevox::SetIndexRow> rows = galevox::readSetIndex(folder.file("out/dlc.csv"));
+  ASSERT_EQ(rows.size(), kNames.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].name, kNames[i]);
+    EXPECT_EQ(rows[i].metadata, kNames[i] + "_u.json");
+    EXPECT_TRUE(galevox::boxIsWhole(folder.file("out"), rows[i])) << kNames[i];
+    EXPECT_NEAR(rows[i].sigma[0], rows[i].sigma1, 1e-6 * rows[i].sigma1) << "scaled to sigma1";
+    EXPECT_NEAR(rows[i].duration, rows[i].points[0] * rows[i].dt, 1e-4);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out/" + kNames[i] + "_u.bts")));
+    EXPECT_THAT(r.out, testing::HasSubstr(kNames[i] + ": U "));
+  }
+  EXPECT_EQ(rows[0].hubSpeed, 6.0);
+  EXPECT_EQ(rows[2].hubSpeed, 12.0);
+  EXPECT_TRUE(r.err.empty()) << "--quiet: " << r.err;
+}
+
+TEST(Cases, DryRunPrintsEveryCaseAndWritesNothing) {
+  TempFolder folder;
+  writeSet(folder);
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out --dry-run");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string &name : kNames)
+    EXPECT_THAT(r.out, testing::HasSubstr(name));
+  EXPECT_THAT(r.out, testing::HasSubstr("boxes 4, files about"));
+  EXPECT_THAT(r.out, testing::HasSubstr("out/NTM_U6.0_s600001_u.bts"));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
+}
+
+TEST(Cases, RefusesAFolderWithAnIndexUnlessResumedOrOverwritten) {
+  TempFolder folder;
+  writeSet(folder);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  const std::string index = readFile(folder.file("out/dlc.csv"));
+
+  const ProgramResult again = cases(folder, "dlc.toml --out-dir out -q");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_THAT(again.err, testing::HasSubstr("holds this set already; give --resume"));
+  writeSet(folder, "other.toml");
+  const ProgramResult other = cases(folder, "other.toml --out-dir out -q");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_THAT(other.err, testing::HasSubstr("holds another load-case set"));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("out/other.csv")));
+  EXPECT_EQ(readFile(folder.file("out/dlc.csv")), index);
+
+  EXPECT_EQ(cases(folder, "dlc.toml --out-dir out -q --overwrite").status, 0);
+  EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index))
+      << "the same boxes again";
+}
+
+TEST(Cases, ResumeRemakesOnlyTheBoxesThatAreNoLongerWhole) {
+  TempFolder folder;
+  writeSet(folder);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  const std::string index = readFile(folder.file("out/dlc.csv"));
+  const std::string v = readFile(folder.file("out/NTM_U6.0_s600002_v.bin"));
+  {
+    std::fstream damaged(folder.file("out/NTM_U6.0_s600002_v.bin"),
+                         std::ios::in | std::ios::out | std::ios::binary);
+    damaged.seekp(100);
+    damaged.put('x');
+  }
+  std::filesystem::remove(folder.file("out/NTM_U12.0_s1200001_u.json"));
+
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr("NTM_U6.0_s600001: whole from an earlier run, kept"));
+  EXPECT_THAT(r.out, testing::HasSubstr("NTM_U12.0_s1200002: whole from an earlier run, kept"));
+  EXPECT_THAT(r.out, testing::HasSubstr("NTM_U6.0_s600002: U 6 m/s"));
+  EXPECT_THAT(r.out, testing::HasSubstr("NTM_U12.0_s1200001: U 12 m/s"));
+  EXPECT_EQ(readFile(folder.file("out/NTM_U6.0_s600002_v.bin")), v);
+  EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index));
+}
+
+TEST(Cases, RefusesABadFileWithExitTwoAndWritesNothing) {
+  TempFolder folder;
+  std::ofstream(folder.file("dlc.toml")) << kSet << "seeds = 3\n";
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, testing::HasSubstr("dlc.toml line 19: unknown key \"set.seeds\""));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
+  const ProgramResult missing = cases(folder, "missing.toml");
+  EXPECT_EQ(missing.status, 1);
+}
+
+} // namespace

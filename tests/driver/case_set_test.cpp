@@ -1,0 +1,184 @@
+// Load-case files read and planned: the keys and their refusals (file, line
+// and key named), the grid sized for the rotor and the duration, the seeds
+// that stay when a set grows, and the sets of one file.
+#include "driver/run/case_set.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "driver/files/case_file.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+const std::string kShared = R"(hub_height = 150.0
+rotor_diameter = 240.0
+duration = 600.0
+
+[grid]
+ny = 16
+nz = 16
+
+[standard]
+turbine_class = "I"
+category = "B"
+model = "NTM"
+)";
+
+galevox::CaseSetPlan plan(const TempFolder &folder, const std::string &text) {
+  const std::string path = folder.file("dlc.toml");
+  std::ofstream(path) << text;
+  return galevox::planCaseSet(galevox::readCaseFile(path), folder.file("out"), "galevox cases");
+}
+
+std::map<std::string, std::int32_t> seedsByName(const galevox::CaseSetPlan &p) {
+  std::map<std::string, std::int32_t> seeds;
+  for (const galevox::PlannedCase &c : p.cases)
+    seeds[c.name] = c.plan.boxes.front().seed;
+  return seeds;
+}
+
+TEST(CaseSet, SizesTheGridForTheRotorAndTheDuration) {
+  TempFolder folder;
+  const galevox::CaseSetPlan p =
+      plan(folder, kShared + "[set]\nhub_speeds = [4.0, 24.0]\nseeds_per_speed = 2\n");
+  ASSERT_EQ(p.cases.size(), 4u);
+  for (const galevox::PlannedCase &c : p.cases) {
+    const galevox::RunParameters &box = c.plan.boxes.front();
+    const std::array<float, 3> d = galevox::spacing(box);
+    // (n - 1) d spans the rotor and 10 %; dz = dy.
+    EXPECT_NEAR(15.0 * d[1], 264.0, 1e-3) << c.name;
+    EXPECT_EQ(d[1], d[2]) << c.name;
+    // One period is the duration, and the fewest points keep dx <= dy.
+    EXPECT_NEAR(box.pointsLong * double(d[0]) / c.hubSpeed, 600.0, 1e-3) << c.name;
+    EXPECT_LE(d[0], d[1]) << c.name;
+    EXPECT_GT(2.0 * d[0], d[1]) << c.name;
+    EXPECT_TRUE(c.nxFromSpacing);
+    EXPECT_EQ(c.plan.request.description.designStandard->hubSpeed, c.hubSpeed);
+  }
+  EXPECT_EQ(p.cases[0].name, "NTM_U4.0_s400001");
+  EXPECT_EQ(p.cases[0].plan.boxes.front().pointsLong, 256);
+  EXPECT_EQ(p.cases[3].name, "NTM_U24.0_s2400002");
+  EXPECT_EQ(p.cases[3].plan.boxes.front().pointsLong, 1024);
+  EXPECT_EQ(p.indexFile, folder.file("out/dlc.csv"));
+}
+
+// Adding speeds and replicates keeps the seeds of the cases there were, and
+// every seed of the file is its own.
+TEST(CaseSet, KeepsTheSeedsOfExistingCasesWhenTheSetGrows) {
+  TempFolder folder;
+  const auto before = seedsByName(plan(folder, kShared + "[set]\nhub_speeds = [10.0, 16.0]\n"));
+  const auto after =
+      seedsByName(plan(folder, kShared + "[set]\nhub_speeds = {from = 4.0, to = 24.0, step = 2.0}\n"
+                                         "seeds_per_speed = 6\n"));
+  EXPECT_EQ(after.size(), 66u);
+  for (const auto &[name, seed] : before)
+    EXPECT_EQ(after.at(name), seed) << name;
+  std::map<std::int32_t, int> uses;
+  for (const auto &[name, seed] : after)
+    EXPECT_EQ(++uses[seed], 1) << name;
+}
+
+TEST(CaseSet, GivesEachSetOfAFileItsKeysAndSeeds) {
+  TempFolder folder;
+  const galevox::CaseSetPlan p = plan(folder, kShared + R"(
+[[set]]
+name = "DLC11"
+hub_speeds = [10.0]
+
+[[set]]
+name = "DLC13"
+hub_speeds = [10.0]
+duration = 3600.0
+scale = "box"
+[set.standard]
+model = "ETM"
+[set.grid]
+nx = 8192
+)");
+  ASSERT_EQ(p.cases.size(), 2u);
+  const galevox::PlannedCase &ntm = p.cases[0], &etm = p.cases[1];
+  EXPECT_EQ(ntm.name, "DLC11_U10.0_s1000001");
+  EXPECT_EQ(etm.name, "DLC13_U10.0_s101000001");
+  EXPECT_EQ(ntm.plan.request.description.designStandard->model, "NTM");
+  EXPECT_EQ(etm.plan.request.description.designStandard->model, "ETM");
+  EXPECT_EQ(etm.plan.boxes.front().pointsLong, 8192);
+  EXPECT_FALSE(etm.nxFromSpacing);
+  EXPECT_EQ(etm.duration, 3600.0);
+  EXPECT_EQ(etm.plan.request.scaling.method, galevox::ScalingRequest::Method::Sigma1);
+  EXPECT_EQ(ntm.plan.request.scaling.method, galevox::ScalingRequest::Method::None);
+}
+
+struct Refusal {
+  const char *name;
+  std::string text;
+  const char *message;
+};
+
+void PrintTo(const Refusal &r, std::ostream *os) {
+  *os << r.name;
+}
+
+class CaseFileRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(CaseFileRefusal, NamesTheLineAndTheKey) {
+  TempFolder folder;
+  try {
+    plan(folder, GetParam().text);
+    FAIL() << "accepted";
+  } catch (const galevox::InputError &e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos)
+        << "got: " << e.what();
+    EXPECT_NE(std::string(e.what()).find(folder.file("dlc.toml")), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseFileRefusal,
+    testing::Values(
+        Refusal{"NotToml", "hub_height = = 3\n", "line 1: not TOML"},
+        Refusal{"UnknownKey", kShared + "rotor_diameters = 3\n[set]\nhub_speeds = [4.0]\n",
+                "line 13: unknown key \"standard.rotor_diameters\""},
+        Refusal{"UnknownKeyInASet", kShared + "[set]\nhub_speeds = [4.0]\nseed = 3\n",
+                "line 15: unknown key \"set.seed\""},
+        Refusal{"WrongType", kShared + "[set]\nhub_speeds = [4.0]\nseeds_per_speed = 2.5\n",
+                "line 15: set.seeds_per_speed: give boxes per hub speed"},
+        Refusal{"TextInSpeeds", kShared + "[set]\nhub_speeds = [4.0, \"10\"]\n",
+                "line 14: set.hub_speeds: give hub speeds"},
+        Refusal{"BadRange", kShared + "[set]\nhub_speeds = {from = 24.0, to = 4.0, step = 2.0}\n",
+                "line 14: set.hub_speeds: the range from 24 to 4 by 2"},
+        Refusal{"NoSet", kShared, "no set"},
+        Refusal{"NoSpeeds", kShared + "[set]\nseeds_per_speed = 2\n", "has no set.hub_speeds"},
+        Refusal{"NegativeDuration", kShared + "[set]\nhub_speeds = [4.0]\nduration = -600.0\n",
+                "line 15: duration: must be a finite number above 0, not -600"},
+        Refusal{"GridBelowGround", kShared + "[set]\nhub_speeds = [4.0]\nhub_height = 100.0\n",
+                "line 15: hub_height: the grid reaches the ground: 16 rows 17.6 m apart centred on "
+                "the hub "
+                "height 100 m put the bottom row at Z = -32 m; raise hub_height above 132 m"},
+        Refusal{"SharedSeed", kShared + "[set]\nhub_speeds = [10.0, 10.001]\n",
+                "line 14: set.hub_speeds: set NTM at 10.001 m/s, replicate 0 would have seed "
+                "1000001, like set NTM at 10 m/s"},
+        Refusal{"SameNames",
+                kShared + "[set]\nhub_speeds = [10.0]\nseeds_per_speed = 2\n"
+                          "name_template = \"{set}_U{speed}\"\n",
+                "set.name_template: two cases are named \"NTM_U10.0\""},
+        Refusal{"UnknownTemplateField",
+                kShared + "[set]\nhub_speeds = [10.0]\nname_template = \"{set}_{dlc}\"\n",
+                "holds {dlc}; the fields are"},
+        Refusal{"UnknownModel",
+                kShared + "[set]\nhub_speeds = [10.0]\n[set.standard]\nmodel = \"XTM\"\n",
+                "line 16: standard.model (set XTM at 10 m/s, replicate 0)"},
+        Refusal{"UnknownFormat",
+                kShared + "[set]\nhub_speeds = [10.0]\nformats = [\"raw\", \"grib\"]\n",
+                "(set NTM at 10 m/s, replicate 0): unknown format \"grib\""},
+        Refusal{"SeedBeyond32Bits",
+                kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 2147483000\n",
+                "set.first_seed: gives seed 2148483000"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
