@@ -64,6 +64,14 @@ void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
       app.add_flag("--scale-to-sigma", r.scaleToSigma,
                    "Scale the box so that sigma of u is sigma1 (one factor for u, v, w)")
           ->group(output);
+  const std::string sizing = "Grid sized for the turbine";
+  app.add_option("--rotor-diameter", r.rotorDiameter,
+                 "Rotor diameter, m: dy = dz span it and 10 % more node to node (unless given)")
+      ->group(sizing);
+  app.add_option("--duration", r.duration,
+                 "Length of the box in s at the hub speed: dx = hub speed * duration / nx "
+                 "(unless given)")
+      ->group(sizing);
   app.add_option("--target-sigma", r.targetSigma,
                  "Scale each component to its own sigma: SU,SV,SW in m/s")
       ->excludes(toSigma)
@@ -156,6 +164,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const char *tool
   for (const auto &[option, field] : tensorOptions)
     if (app.count(option) > 0)
       c.givenTensor.push_back(field);
+  const char *spacingOptions[3] = {"--dx", "--dy", "--dz"};
+  for (int axis = 0; axis < 3; ++axis)
+    c.spacingGiven[axis] = app.count(spacingOptions[axis]) > 0;
   c.command = commandText(argc, argv);
   return c;
 }
@@ -189,6 +200,9 @@ RunPlan planCommandLine(const CommandLine &c, const char *toolName, std::FILE *w
     }
     inputs.hub.shearExponent = typed(r.shearExponent);
     inputs.scaling.toSigma1 = r.scaleToSigma;
+    inputs.sizing.duration = typed(r.duration);
+    inputs.sizing.rotorDiameter = typed(r.rotorDiameter);
+    inputs.sizing.spacingGiven = c.spacingGiven;
     if (r.targetSigma)
       inputs.scaling.targets = targetSigmas(*r.targetSigma);
     plan = planRun(inputs);

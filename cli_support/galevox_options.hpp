@@ -22,11 +22,13 @@ struct TypedRequest {
   std::optional<std::string> targetSigma; // "SU,SV,SW"
   std::string formats = "raw";
   bool compress = false;
+  std::string duration, rotorDiameter; // size the grid for the turbine
 };
 
 struct CommandLine {
   RunFieldTexts fields;              // the window's fields, start values as defaults
   std::vector<RunField> givenTensor; // tensor options the user typed
+  std::array<bool, 3> spacingGiven{}; // --dx, --dy, --dz typed
   TypedRequest request;
   std::string command; // as a shell would take it back
   std::string outDir;  // empty: the current folder

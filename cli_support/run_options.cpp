@@ -32,6 +32,8 @@ constexpr FieldName kOptionNames[] = {
     {RunField::Format, "--format"},
     {RunField::Compress, "--compress"},
     {RunField::OutDir, "--out-dir"},
+    {RunField::Duration, "--duration"},
+    {RunField::RotorDiameter, "--rotor-diameter"},
 };
 
 } // namespace

@@ -44,6 +44,8 @@ enum class RunField {
   Format,
   Compress,
   OutDir,
+  Duration,
+  RotorDiameter,
 };
 
 // A front end's name for an input: "--hub-speed", "hub_speed", a label.

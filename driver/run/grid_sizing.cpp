@@ -1,5 +1,7 @@
 #include "driver/run/grid_sizing.hpp"
 
+#include <algorithm>
+
 #include "driver/base/number_text.hpp"
 
 namespace galevox {
@@ -33,6 +35,47 @@ std::optional<std::string> durationWarning(double duration, double period) {
   return formatInCLocale("the box repeats after %g s (nx * dx / hub speed), less than the "
                          "duration %g s",
                          period, duration);
+}
+
+RunFields sizedFields(RunFields fields, const TurbineSizing &sizing, const std::optional<Hub> &hub,
+                      std::vector<std::string> &warnings) {
+  const auto positive = [](const NumberInput &input, RunField field, const char *what) {
+    const std::optional<double> value = positiveReal(input);
+    if (!value)
+      throw InputError(field, formatInCLocale("%s must be a finite number above 0", what),
+                       input.text());
+    return *value;
+  };
+  const RunParameters counts = convertRunFields(fields);
+  if (sizing.rotorDiameter) {
+    const double diameter =
+        positive(*sizing.rotorDiameter, RunField::RotorDiameter, "the rotor diameter (m)");
+    const double d =
+        rotorSpacing(diameter, kDefaultRotorMargin, std::min(counts.pointsWide, counts.pointsHigh));
+    for (int axis = 1; axis < 3; ++axis)
+      if (!sizing.spacingGiven[axis])
+        fields.spacings[axis] = NumberInput(d);
+  }
+  if (sizing.duration) {
+    const double duration = positive(*sizing.duration, RunField::Duration, "the duration (s)");
+    if (!hub)
+      throw InputError(RunField::Duration,
+                       {RunField::Duration, " needs ", RunField::HubSpeed,
+                        ": the box lasts the duration at the hub speed"});
+    if (!sizing.spacingGiven[0])
+      fields.spacings[0] = NumberInput(hub->speed * duration / counts.pointsLong);
+  }
+  const RunParameters sized = convertRunFields(fields);
+  const std::array<float, 3> d = spacing(sized);
+  if (hub && sizing.rotorDiameter)
+    if (const auto warning = rotorCoverageWarning(*positiveReal(*sizing.rotorDiameter),
+                                                  sized.pointsWide, d[1], sized.pointsHigh, d[2]))
+      warnings.push_back(*warning);
+  if (hub && sizing.duration)
+    if (const auto warning = durationWarning(*positiveReal(*sizing.duration),
+                                             sized.pointsLong * double(d[0]) / hub->speed))
+      warnings.push_back(*warning);
+  return fields;
 }
 
 } // namespace galevox

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "driver/box/hub.hpp"
+#include "driver/run/run_inputs.hpp"
 
 namespace galevox {
 
@@ -30,6 +34,12 @@ std::int64_t durationPoints(double speed, double duration, double spacing);
 std::optional<std::string> rotorCoverageWarning(double diameter, std::int64_t ny, double dy,
                                                 std::int64_t nz, double dz);
 std::optional<std::string> durationWarning(double duration, double period);
+
+// The fields with the spacings `sizing` derives (for the checked hub, which
+// the duration needs), and the warnings about spacings given beside it.
+// Throws InputError naming --duration or --rotor-diameter.
+RunFields sizedFields(RunFields fields, const TurbineSizing &sizing, const std::optional<Hub> &hub,
+                      std::vector<std::string> &warnings);
 
 } // namespace galevox
 

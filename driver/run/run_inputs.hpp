@@ -27,6 +27,15 @@ struct ScalingInputs {
   std::optional<std::vector<NumberInput>> targets; // sigma u, v, w in m/s, one factor each
 };
 
+// A grid sized for the turbine: with the rotor diameter, dy = dz span the
+// rotor and its margin node to node; with the duration, dx = hub speed *
+// duration / nx. A spacing the user gave is kept, and a warning says when it
+// does not cover the rotor or the duration.
+struct TurbineSizing {
+  std::optional<NumberInput> duration, rotorDiameter;
+  std::array<bool, 3> spacingGiven{}; // dx, dy, dz typed by the user
+};
+
 struct RunInputs {
   RunFields fields; // the window's start values where a front end gives nothing
   // Tensor fields given by the user: with a design standard, each must equal
@@ -34,6 +43,7 @@ struct RunInputs {
   std::vector<RunField> givenTensor;
   std::optional<DesignStandard> designStandard; // derived by deriveDesignStandard
   HubInputs hub;                                // with a design standard only the shear exponent
+  TurbineSizing sizing;
   ScalingInputs scaling;
   OutputFormats formats;
   bool metadata = true;

@@ -10,6 +10,7 @@
 #include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_checks.hpp"
 
@@ -82,11 +83,12 @@ RunPlan planRun(const RunInputs &inputs) {
                      "records names in; choose another folder");
   RunPlan plan;
   plan.outDir = inputs.outDir;
-  const RunFields fields =
+  plan.request = requestOf(inputs);
+  const RunFields fields = sizedFields(
       inputs.designStandard
           ? withStandardTensor(inputs.fields, inputs.givenTensor, *inputs.designStandard)
-          : inputs.fields;
-  plan.request = requestOf(inputs);
+          : inputs.fields,
+      inputs.sizing, plan.request.description.hub, plan.warnings);
   const RunParameters base = convertRunFields(fields);
   if (inputs.seeds) {
     if (seedsRepeatABox(*inputs.seeds))
@@ -143,14 +145,25 @@ std::string describePlan(const RunPlan &plan) {
         << ", sigma_iso " << shortestText(standard->sigmaIso) << ", L "
         << shortestText(standard->lengthScale) << ", Gamma " << shortestText(standard->gamma)
         << ", alpha-eps " << shortestText(standard->alphaEpsilon) << "\n";
+  if (const auto &hub = plan.request.description.hub) {
+    const double halfWidth = (p.pointsWide - 1) * double(d[1]) / 2.0;
+    const double halfHeight = (p.pointsHigh - 1) * double(d[2]) / 2.0;
+    out << "reader    y " << -halfWidth << " to " << halfWidth << " m, z "
+        << hub->height - halfHeight << " to " << hub->height + halfHeight << " m, dt "
+        << double(d[0]) / hub->speed << " s, period " << p.pointsLong * double(d[0]) / hub->speed
+        << " s\n";
+  }
+  double fileBytes = 0.0;
+  for (const PlannedFile &file : plannedFiles(p, plan.request))
+    fileBytes += static_cast<double>(plannedBytes(file, p));
   out.setf(std::ios::fixed);
   out.precision(1);
   const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
   const std::int64_t workingFloats = working / std::int64_t{sizeof(float)};
   out << "memory    " << mebibytes(plan.bufferFloats + workingFloats)
       << " MiB in all: " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
-      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; "
-      << mebibytes(plan.bufferFloats / 4) << " MiB of files per box\n"
+      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; about "
+      << fileBytes / (1024.0 * 1024.0) << " MiB of files per box\n"
       << "boxes     " << plan.boxes.size() << "\n";
   for (const RunParameters &box : plan.boxes)
     out << "seed " << box.seed << ":" << fileList(box, plan.request) << "\n";

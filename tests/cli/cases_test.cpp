@@ -147,3 +147,55 @@ TEST(Cases, RefusesABadFileWithExitTwoAndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The single-box options that size the grid for the turbine, through the dry
+// run's grid lines and the warnings.
+struct SizingCase {
+  const char *name;
+  const char *arguments;
+  int status;
+  const char *out;
+  const char *err;
+};
+
+void PrintTo(const SizingCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class TurbineSizing : public testing::TestWithParam<SizingCase> {};
+
+TEST_P(TurbineSizing, DerivesTheSpacingsOrWarns) {
+  TempFolder folder;
+  const SizingCase &c = GetParam();
+  const ProgramResult r = runProgram(GALEVOX_PATH, folder, std::string(c.arguments) + " --dry-run");
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr(c.out));
+  EXPECT_THAT(r.err, testing::HasSubstr(c.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TurbineSizing,
+    testing::Values(
+        SizingCase{"RotorAndDuration",
+                   "--nx 1024 --hub-speed 10 --hub-height 150 --rotor-diameter 240 --duration 600",
+                   0, "spacing   5.85938 x 8.51613 x 8.51613", ""},
+        SizingCase{"GivenSpacingsThatFallShort",
+                   "--nx 64 --ny 8 --nz 8 --hub-speed 10 --hub-height 150 --rotor-diameter 240 "
+                   "--duration 600 --dx 2 --dy 3",
+                   0, "spacing   2 x 3 x 37.7143",
+                   "warning: the grid's nodes span 21 m across and 264 m up, less than the rotor "
+                   "diameter 240 m"},
+        SizingCase{"PeriodShorterThanTheDuration",
+                   "--nx 64 --hub-speed 10 --hub-height 150 --duration 600 --dx 2", 0,
+                   "spacing   2 x 2 x 2",
+                   "warning: the box repeats after 12.8 s (nx * dx / hub speed), less than the "
+                   "duration 600 s"},
+        SizingCase{"DurationWithoutHub", "--duration 600", 2, "",
+                   "--duration: --duration needs --hub-speed"},
+        SizingCase{"NegativeDiameter", "--rotor-diameter -3", 2, "",
+                   "--rotor-diameter: the rotor diameter (m) must be a finite number above 0"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
