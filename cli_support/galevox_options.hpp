@@ -26,8 +26,8 @@ struct TypedRequest {
 };
 
 struct CommandLine {
-  RunFieldTexts fields;              // the window's fields, start values as defaults
-  std::vector<RunField> givenTensor; // tensor options the user typed
+  RunFieldTexts fields;               // the window's fields, start values as defaults
+  std::vector<RunField> givenTensor;  // tensor options the user typed
   std::array<bool, 3> spacingGiven{}; // --dx, --dy, --dz typed
   TypedRequest request;
   std::string command; // as a shell would take it back

@@ -59,9 +59,8 @@ RunFields sizedFields(RunFields fields, const TurbineSizing &sizing, const std::
   if (sizing.duration) {
     const double duration = positive(*sizing.duration, RunField::Duration, "the duration (s)");
     if (!hub)
-      throw InputError(RunField::Duration,
-                       {RunField::Duration, " needs ", RunField::HubSpeed,
-                        ": the box lasts the duration at the hub speed"});
+      throw InputError(RunField::Duration, {RunField::Duration, " needs ", RunField::HubSpeed,
+                                            ": the box lasts the duration at the hub speed"});
     if (!sizing.spacingGiven[0])
       fields.spacings[0] = NumberInput(hub->speed * duration / counts.pointsLong);
   }

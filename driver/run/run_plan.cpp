@@ -84,11 +84,11 @@ RunPlan planRun(const RunInputs &inputs) {
   RunPlan plan;
   plan.outDir = inputs.outDir;
   plan.request = requestOf(inputs);
-  const RunFields fields = sizedFields(
-      inputs.designStandard
-          ? withStandardTensor(inputs.fields, inputs.givenTensor, *inputs.designStandard)
-          : inputs.fields,
-      inputs.sizing, plan.request.description.hub, plan.warnings);
+  const RunFields fields =
+      sizedFields(inputs.designStandard ? withStandardTensor(inputs.fields, inputs.givenTensor,
+                                                             *inputs.designStandard)
+                                        : inputs.fields,
+                  inputs.sizing, plan.request.description.hub, plan.warnings);
   const RunParameters base = convertRunFields(fields);
   if (inputs.seeds) {
     if (seedsRepeatABox(*inputs.seeds))
