@@ -2,6 +2,7 @@
 #ifndef GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 #define GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
