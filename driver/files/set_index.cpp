@@ -24,20 +24,6 @@ std::string number(double value) {
   return shortestText(value);
 }
 
-std::string rowText(const SetIndexRow &r) {
-  std::string text = r.name + "," + r.set + "," + number(r.hubSpeed) + "," +
-                     std::to_string(r.seed) + "," + number(r.sigma1);
-  for (const double sigma : r.sigma)
-    text += "," + number(sigma);
-  text += "," + number(r.sigmaUHub) + "," + number(r.tiHub) + "," + number(r.dt) + "," +
-          number(r.duration);
-  for (const std::int64_t n : r.points)
-    text += "," + std::to_string(n);
-  for (const double d : r.spacing)
-    text += "," + number(d);
-  return text + "," + r.metadata + "," + r.metadataSha256;
-}
-
 double real(const std::string &text) {
   long double value = 0.0L;
   if (!parseFloatText(text, value))
@@ -74,11 +60,50 @@ std::string fileSha256(const std::string &path, std::uint64_t *bytes = nullptr) 
 
 } // namespace
 
+std::string setIndexLine(const SetIndexRow &r) {
+  std::string text = r.name + "," + r.set + "," + number(r.hubSpeed) + "," +
+                     std::to_string(r.seed) + "," + number(r.sigma1);
+  for (const double sigma : r.sigma)
+    text += "," + number(sigma);
+  text += "," + number(r.sigmaUHub) + "," + number(r.tiHub) + "," + number(r.dt) + "," +
+          number(r.duration);
+  for (const std::int64_t n : r.points)
+    text += "," + std::to_string(n);
+  for (const double d : r.spacing)
+    text += "," + number(d);
+  return text + "," + r.metadata + "," + r.metadataSha256;
+}
+
 const std::string &setIndexHeader() {
   static const std::string header =
       "name,set,hub_speed,seed,sigma1,sigma_u,sigma_v,sigma_w,sigma_u_hub,ti_hub,dt,duration,"
       "nx,ny,nz,dx,dy,dz,metadata,metadata_sha256";
   return header;
+}
+
+SetIndexRow parseSetIndexLine(const std::string &line) {
+  const std::vector<std::string> c = cells(line);
+  if (c.size() != kColumns)
+    throw std::invalid_argument("columns");
+  SetIndexRow r;
+  r.name = c[0];
+  r.set = c[1];
+  r.hubSpeed = real(c[2]);
+  r.seed = std::stoll(c[3]);
+  r.sigma1 = real(c[4]);
+  for (int k = 0; k < 3; ++k)
+    r.sigma[k] = real(c[5 + k]);
+  r.sigmaUHub = real(c[8]);
+  r.tiHub = real(c[9]);
+  r.dt = real(c[10]);
+  r.duration = real(c[11]);
+  for (int k = 0; k < 3; ++k)
+    r.points[k] = std::stoll(c[12 + k]);
+  for (int k = 0; k < 3; ++k)
+    r.spacing[k] = real(c[15 + k]);
+  r.metadata = c[18];
+  r.metadataSha256 = c[19];
+  return r;
 }
 
 bool isSetIndex(const std::string &path) {
@@ -92,7 +117,7 @@ void writeSetIndex(const std::string &path, const std::vector<SetIndexRow> &rows
   OutputFile file(published.temporaryName(0), path, "w");
   file.writeLine(setIndexHeader());
   for (const SetIndexRow &row : rows)
-    file.writeLine(rowText(row));
+    file.writeLine(setIndexLine(row));
   file.close();
   published.commit();
 }
@@ -105,29 +130,8 @@ std::vector<SetIndexRow> readSetIndex(const std::string &path) {
                        setIndexHeader() + "\")");
   std::vector<SetIndexRow> rows;
   for (int number = 2; std::getline(in, line); ++number) {
-    const std::vector<std::string> c = cells(line);
     try {
-      if (c.size() != kColumns)
-        throw std::invalid_argument("columns");
-      SetIndexRow r;
-      r.name = c[0];
-      r.set = c[1];
-      r.hubSpeed = real(c[2]);
-      r.seed = std::stoll(c[3]);
-      r.sigma1 = real(c[4]);
-      for (int k = 0; k < 3; ++k)
-        r.sigma[k] = real(c[5 + k]);
-      r.sigmaUHub = real(c[8]);
-      r.tiHub = real(c[9]);
-      r.dt = real(c[10]);
-      r.duration = real(c[11]);
-      for (int k = 0; k < 3; ++k)
-        r.points[k] = std::stoll(c[12 + k]);
-      for (int k = 0; k < 3; ++k)
-        r.spacing[k] = real(c[15 + k]);
-      r.metadata = c[18];
-      r.metadataSha256 = c[19];
-      rows.push_back(r);
+      rows.push_back(parseSetIndexLine(line));
     } catch (const std::exception &) {
       throw BoxReadError(formatInCLocale("%s line %d: not a row of a set's index (%s)",
                                          path.c_str(), number, setIndexHeader().c_str()));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "driver/files/set_index.hpp"
@@ -23,6 +24,20 @@ struct CaseSetOptions {
 // --overwrite. Throws InputError (field OutDir).
 void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options);
 
+// The boxes of an earlier run that --resume keeps: by case index, the rows of
+// the index whose boxes are still whole. Empty without --resume.
+std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,
+                                             const CaseSetOptions &options);
+
+// One case run into `buffer` (its plan's bufferFloats floats, or more): its
+// index row and line, or what failed (the box named).
+struct CaseOutcome {
+  bool succeeded = false;
+  std::string line;
+  SetIndexRow row;
+};
+CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, float *buffer);
+
 // What a finished (or kept) box reports: its place in the set and its line.
 struct CaseReport {
   std::size_t done = 0, total = 0;
@@ -30,15 +45,11 @@ struct CaseReport {
   std::string line;
 };
 
-// Runs every case into `buffer` (plan.bufferFloats floats), reporting each.
-// Returns "" or the failure that stopped the set (the box named), after
+// Runs every case in turn into `buffer`, rewriting the index after each box,
+// and reports each. Returns "" or the failure that stopped the set, after
 // which the index lists the boxes finished before it.
 std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
                        const std::function<void(const CaseReport &)> &report);
-
-// The index row of a box just written from `buffer`.
-SetIndexRow indexRow(const CaseSetPlan &plan, const PlannedCase &planned, const float *buffer,
-                     const BoxDescription &description);
 
 } // namespace galevox
 
