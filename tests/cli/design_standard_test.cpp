@@ -182,6 +182,11 @@ const BadInputCase kBadInputCases[] = {
     {"HubScaleWithoutRoute", "--scale-to-sigma hub",
      "^galevox: --scale-to-sigma: --scale-to-sigma scales u to sigma1 of the design-standard "
      "route"},
+    {"HubScaleOfOnePlane",
+     "--turbulence-category B --turbulence-model NTM --hub-speed 10 --hub-height 90 --nx 1 "
+     "--scale-to-sigma hub",
+     "^galevox: --scale-to-sigma: a box of one plane along x has no variance of u at the hub to "
+     "scale; give --nx above 1 or scale over the whole box\n"},
     {"ScaleToAnUnknownPlace",
      "--turbulence-category B --turbulence-model NTM --hub-speed 10 --hub-height 90 "
      "--scale-to-sigma rotor",
