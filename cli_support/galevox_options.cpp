@@ -61,8 +61,22 @@ void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
                  "Power-law exponent of the mean profile (default 0.2, 0.11 for EWM)")
       ->group(output);
   auto *toSigma =
-      app.add_flag("--scale-to-sigma", r.scaleToSigma,
-                   "Scale the box so that sigma of u is sigma1 (one factor for u, v, w)")
+      app.add_option("--scale-to-sigma", r.scaleToSigma,
+                     "Scale the box so that sigma of u is sigma1 (one factor for u, v, w): "
+                     "sigma over the whole box (box, the default) or at the hub point as "
+                     "InflowWind reads it (hub)")
+          ->expected(0, 1)
+          ->default_str("box")
+          ->type_name("[box|hub]")
+          ->check(CLI::Validator(
+              [](const std::string &text) {
+                return text == "box" || text == "hub"
+                           ? std::string()
+                           : "must be box (sigma of u over the whole box) or hub (sigma of u at "
+                             "the hub point), got \"" +
+                                 text + "\"";
+              },
+              ""))
           ->group(output);
   const std::string sizing = "Grid sized for the turbine";
   app.add_option("--rotor-diameter", r.rotorDiameter,
@@ -199,7 +213,8 @@ RunPlan planCommandLine(const CommandLine &c, const char *toolName, std::FILE *w
       inputs.hub.height = standard.hubHeight;
     }
     inputs.hub.shearExponent = typed(r.shearExponent);
-    inputs.scaling.toSigma1 = r.scaleToSigma;
+    inputs.scaling.toSigma1 = !r.scaleToSigma.empty();
+    inputs.scaling.atHub = r.scaleToSigma == "hub";
     inputs.sizing.duration = typed(r.duration);
     inputs.sizing.rotorDiameter = typed(r.rotorDiameter);
     inputs.sizing.spacingGiven = c.spacingGiven;

@@ -19,7 +19,7 @@ struct TypedRequest {
   std::string turbineClass, category, iref, model;
   std::string hubSpeed, hubHeight; // the design standard's inputs, or the hub alone
   std::string shearExponent;
-  bool scaleToSigma = false;
+  std::string scaleToSigma; // "box" or "hub" (the sigma of u scaled to sigma1); empty: not given
   std::optional<std::string> targetSigma; // "SU,SV,SW"
   std::string formats = "raw";
   bool compress = false;

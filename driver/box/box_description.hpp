@@ -31,17 +31,24 @@ struct ScalingRequest {
     // One factor sigma1 / sigma_u for all three components: keeps the
     // tensor's anisotropy and the u-w correlation.
     Sigma1,
+    // As Sigma1, with sigma_u of the series at the hub point as InflowWind
+    // reads it (driver/box/hub_sigma.hpp) in place of the whole box's.
+    Sigma1AtHub,
     // One factor per component, to the three targets.
     PerComponent,
   };
   Method method = Method::None;
-  std::array<double, 3> targets{}; // Sigma1: targets[0] is sigma1
+  std::array<double, 3> targets{}; // Sigma1, Sigma1AtHub: targets[0] is sigma1
 };
 
 // What a scaling did, for the metadata file.
 struct ScalingRecord {
-  std::string method; // "sigma1" or "per_component"
+  std::string method; // "sigma1", "sigma1_hub" or "per_component"
+  // Over the whole box: the sigma each component is scaled to, and its sigma
+  // before and after.
   std::array<double, 3> targets{}, factors{}, sigmaBefore{}, sigmaAfter{};
+  // sigma1_hub only: sigma of u at the hub before and after.
+  double hubSigmaUBefore = 0.0, hubSigmaUAfter = 0.0;
 };
 
 struct BoxDescription {

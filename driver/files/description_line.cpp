@@ -12,6 +12,8 @@ std::string scalingText(const std::optional<ScalingRecord> &scaling) {
   const std::array<double, 3> &f = scaling->factors;
   if (scaling->method == "sigma1")
     return formatInCLocale("scaled to sigma1 x%.6g (u v w)", f[0]);
+  if (scaling->method == "sigma1_hub")
+    return formatInCLocale("scaled to sigma1 at the hub x%.6g (u v w)", f[0]);
   return formatInCLocale("scaled per component x%.6g %.6g %.6g", f[0], f[1], f[2]);
 }
 

@@ -186,8 +186,9 @@ void checkVersion(const std::string &path, const nlohmann::json &version) {
 ScalingRecord scalingRecord(const Fields &scaling) {
   ScalingRecord record;
   record.method = scaling.text("method");
-  if (record.method != "sigma1" && record.method != "per_component")
-    scaling.refuse("method", "\"sigma1\" or \"per_component\"");
+  if (record.method != "sigma1" && record.method != "sigma1_hub" &&
+      record.method != "per_component")
+    scaling.refuse("method", "\"sigma1\", \"sigma1_hub\" or \"per_component\"");
   record.targets = scaling.triple("targets");
   record.factors = scaling.triple("factors");
   record.sigmaBefore = scaling.triple("sigma_before");
@@ -195,6 +196,10 @@ ScalingRecord scalingRecord(const Fields &scaling) {
   for (const double factor : record.factors)
     if (!(factor > 0.0))
       scaling.refuse("factors", "three numbers above 0");
+  if (record.method == "sigma1_hub") {
+    record.hubSigmaUBefore = scaling.number("sigma_u_hub_before");
+    record.hubSigmaUAfter = scaling.number("sigma_u_hub_after");
+  }
   return record;
 }
 
@@ -250,14 +255,18 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
         {"sigma_iso", s.sigmaIso}};
   }
   ordered_json scaling = nullptr;
-  if (d.scaling)
-    scaling = {
-        {"method", d.scaling->method},
-        {"targets", triple(d.scaling->targets)},
-        {"factors", triple(d.scaling->factors)},
-        {"sigma_before", triple(d.scaling->sigmaBefore)},
-        {"sigma_after", triple(d.scaling->sigmaAfter)},
-        {"applied_to", "every value, so a component's mean is multiplied by its factor too"}};
+  if (d.scaling) {
+    scaling = {{"method", d.scaling->method},
+               {"targets", triple(d.scaling->targets)},
+               {"factors", triple(d.scaling->factors)},
+               {"sigma_before", triple(d.scaling->sigmaBefore)},
+               {"sigma_after", triple(d.scaling->sigmaAfter)}};
+    if (d.scaling->method == "sigma1_hub") {
+      scaling["sigma_u_hub_before"] = d.scaling->hubSigmaUBefore;
+      scaling["sigma_u_hub_after"] = d.scaling->hubSigmaUAfter;
+    }
+    scaling["applied_to"] = "every value, so a component's mean is multiplied by its factor too";
+  }
   ordered_json hub = nullptr;
   if (d.hub)
     hub = {{"speed", d.hub->speed},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "driver/base/number_text.hpp"
+#include "driver/box/hub_sigma.hpp"
 
 namespace galevox {
 namespace {
@@ -22,19 +23,25 @@ double largestMagnitude(const BoxView &box, int c) {
 } // namespace
 
 ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request) {
+  using Method = ScalingRequest::Method;
   const BoxView view = box.readOnly();
+  const bool atHub = request.method == Method::Sigma1AtHub;
+  const bool sharedFactor = request.method == Method::Sigma1 || atHub;
   ScalingRecord record;
-  record.method = request.method == ScalingRequest::Method::Sigma1 ? "sigma1" : "per_component";
+  record.method = atHub ? "sigma1_hub" : sharedFactor ? "sigma1" : "per_component";
   for (int c = 0; c < 3; ++c)
     record.sigmaBefore[c] = componentSigma(view, c);
+  if (atHub)
+    record.hubSigmaUBefore = hubSigma(view, 0);
   for (int c = 0; c < 3; ++c) {
-    const bool sharedFactor = request.method == ScalingRequest::Method::Sigma1;
-    const double sigma = sharedFactor ? record.sigmaBefore[0] : record.sigmaBefore[c];
+    const double sigma = !sharedFactor ? record.sigmaBefore[c]
+                         : atHub       ? record.hubSigmaUBefore
+                                       : record.sigmaBefore[0];
     if (!(sigma > 0.0))
       throw ScalingError(formatInCLocale(
-          "the %s component of the box has no variance (sigma 0), so it cannot be scaled to a "
+          "the %s component of the box has no variance%s (sigma 0), so it cannot be scaled to a "
           "target sigma",
-          kComponentNames[sharedFactor ? 0 : c]));
+          kComponentNames[sharedFactor ? 0 : c], atHub ? " at the hub" : ""));
     record.targets[c] =
         sharedFactor ? request.targets[0] * record.sigmaBefore[c] / sigma : request.targets[c];
     record.factors[c] = (sharedFactor ? request.targets[0] : request.targets[c]) / sigma;
@@ -53,6 +60,8 @@ ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request)
     });
     record.sigmaAfter[c] = componentSigma(view, c);
   }
+  if (atHub)
+    record.hubSigmaUAfter = hubSigma(view, 0);
   return record;
 }
 

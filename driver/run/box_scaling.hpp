@@ -1,5 +1,6 @@
 // Scaling of a synthesised box to target standard deviations. sigma is the
 // population standard deviation of a delivered component over the whole box,
+// or for Sigma1AtHub of u at the hub point (driver/box/hub_sigma.hpp),
 // computed in double around its mean; the factor is applied in double and
 // rounded once to float; the mean is not removed.
 #ifndef GALEVOX_DRIVER_RUN_BOX_SCALING_HPP
@@ -18,7 +19,7 @@ public:
 };
 
 // Scales the box in place. Throws ScalingError before changing anything when
-// a component to be scaled has sigma 0.
+// the sigma a factor divides by is 0.
 ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request);
 
 } // namespace galevox

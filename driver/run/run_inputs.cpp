@@ -73,7 +73,8 @@ ScalingRequest resolveScaling(const ScalingInputs &inputs,
                        {RunField::ScaleToSigma,
                         " scales u to sigma1 of the design-standard route; give ", RunField::Model,
                         " and its inputs, or three target sigmas with ", RunField::TargetSigma});
-    scaling.method = ScalingRequest::Method::Sigma1;
+    scaling.method =
+        inputs.atHub ? ScalingRequest::Method::Sigma1AtHub : ScalingRequest::Method::Sigma1;
     scaling.targets = {standard->sigma1, 0.0, 0.0};
   } else if (inputs.targets) {
     const std::vector<NumberInput> &targets = *inputs.targets;

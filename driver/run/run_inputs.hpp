@@ -24,6 +24,7 @@ struct HubInputs {
 
 struct ScalingInputs {
   bool toSigma1 = false; // sigma of u to sigma1 of the design standard, one factor for u, v, w
+  bool atHub = false;    // with toSigma1: sigma of u at the hub point, not over the whole box
   std::optional<std::vector<NumberInput>> targets; // sigma u, v, w in m/s, one factor each
 };
 

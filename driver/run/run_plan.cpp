@@ -111,6 +111,11 @@ RunPlan planRun(const RunInputs &inputs) {
     throw InputError(inputs.scaling.toSigma1 ? RunField::ScaleToSigma : RunField::TargetSigma,
                      {"alfaeps is 0, so the box has no variance to scale; give ",
                       RunField::AlphaEpsilon, " above 0 or no scaling"});
+  // One plane passes the hub once: u has no variance there.
+  if (plan.request.scaling.method == ScalingRequest::Method::Sigma1AtHub && base.pointsLong == 1)
+    throw InputError(RunField::ScaleToSigma,
+                     {"a box of one plane along x has no variance of u at the hub to scale; give ",
+                      RunField::PointsX, " above 1 or scale over the whole box"});
   if (const std::optional<std::string> warning = zeroBoxWarning(base))
     plan.warnings.push_back(*warning);
   const auto floats = boxBufferFloats(base.pointsLong, base.pointsWide, base.pointsHigh);

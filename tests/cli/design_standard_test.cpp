@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/box/hub_sigma.hpp"
+#include "driver/files/box_reader.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
@@ -102,6 +104,27 @@ TEST(DesignStandardRun, ScalesToTargetSigmas) {
   EXPECT_THAT(json, testing::HasSubstr("\"sigma1\": 1.9810000000000003"));
 }
 
+// box is the flag's scaling, bit for bit; hub brings sigma of u at the hub
+// (the four nodes around the grid's centre line) to sigma1.
+TEST(DesignStandardRun, ScalesSigmaOfUOverTheBoxOrAtTheHub) {
+  TempFolder flag, box, hub;
+  ASSERT_EQ(galevox(flag, kGrid + " " + kStandard + " --scale-to-sigma").status, 0);
+  ASSERT_EQ(galevox(box, kGrid + " --scale-to-sigma box " + kStandard).status, 0);
+  ASSERT_EQ(galevox(hub, kGrid + " --scale-to-sigma hub " + kStandard).status, 0);
+  for (const char *name : {"test_u.bin", "test_v.bin", "test_w.bin", "test_u.txt"})
+    EXPECT_EQ(readFile(flag.file(name)), readFile(box.file(name))) << name;
+
+  const galevox::Box scaled = galevox::readBox(hub.file("test_u.json"));
+  const auto view = galevox::BoxView::ofComponents(
+      scaled.parameters,
+      {scaled.components[0].data(), scaled.components[1].data(), scaled.components[2].data()});
+  EXPECT_NEAR(galevox::hubSigma(view, 0), 1.981, 1e-6 * 1.981);
+  EXPECT_NE(readFile(hub.file("test_u.bin")), readFile(box.file("test_u.bin")));
+  const std::string json = readFile(hub.file("test_u.json"));
+  EXPECT_THAT(json, testing::HasSubstr("\"method\": \"sigma1_hub\""));
+  EXPECT_THAT(json, testing::HasSubstr("\"sigma_u_hub_after\": 1.98"));
+}
+
 TEST(DesignStandardRun, MetadataRecordsEveryFileWithItsChecksum) {
   TempFolder folder;
   ASSERT_EQ(galevox(folder, kGrid + " " + kStandard + " --no-hf --seed 7").status, 0);
@@ -156,6 +179,19 @@ const BadInputCase kBadInputCases[] = {
      "^galevox: --scale-to-sigma: --scale-to-sigma scales u to sigma1 of the "
      "design-standard route; give --turbulence-model and its inputs, or three target sigmas "
      "with --target-sigma"},
+    {"HubScaleWithoutRoute", "--scale-to-sigma hub",
+     "^galevox: --scale-to-sigma: --scale-to-sigma scales u to sigma1 of the design-standard "
+     "route"},
+    {"HubScaleOfOnePlane",
+     "--turbulence-category B --turbulence-model NTM --hub-speed 10 --hub-height 90 --nx 1 "
+     "--scale-to-sigma hub",
+     "^galevox: --scale-to-sigma: a box of one plane along x has no variance of u at the hub to "
+     "scale; give --nx above 1 or scale over the whole box\n"},
+    {"ScaleToAnUnknownPlace",
+     "--turbulence-category B --turbulence-model NTM --hub-speed 10 --hub-height 90 "
+     "--scale-to-sigma rotor",
+     "^galevox: --scale-to-sigma: must be box \\(sigma of u over the whole box\\) or hub "
+     "\\(sigma of u at the hub point\\), got \"rotor\"; see galevox --help\n"},
     {"TwoTargets", "--target-sigma 1,2", "^galevox: --target-sigma: give three target sigmas"},
     {"ZeroTarget", "--target-sigma 1,0,1", "^galevox: --target-sigma: each target sigma"},
     {"SpeedWithoutHeight", "--hub-speed 10", "^galevox: --hub-height: give --hub-speed and"},

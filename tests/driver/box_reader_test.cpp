@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "driver/box/hub_sigma.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/run/box_buffer.hpp"
@@ -469,6 +470,78 @@ TEST_P(MissingFile, IsABoxFileErrorWithItsCause) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MissingFile, testing::ValuesIn(kMissing),
                          [](const auto &info) { return std::string(info.param.test); });
+
+// --- The scaling a run recorded -------------------------------------------
+
+struct ScalingCase {
+  const char *test;
+  galevox::ScalingRequest request;
+  const char *method;
+};
+
+void PrintTo(const ScalingCase &c, std::ostream *out) {
+  *out << c.test;
+}
+
+using Method = galevox::ScalingRequest::Method;
+const ScalingCase kScalings[] = {
+    {"Sigma1", {Method::Sigma1, {1.5, 0.0, 0.0}}, "sigma1"},
+    {"Sigma1AtHub", {Method::Sigma1AtHub, {1.5, 0.0, 0.0}}, "sigma1_hub"},
+    {"PerComponent", {Method::PerComponent, {1.5, 1.0, 0.5}}, "per_component"},
+};
+
+class ScalingRecordFile : public testing::TestWithParam<ScalingCase> {};
+
+// Every number comes back exactly; the hub's sigmas are there for the hub
+// method only, so files of the other methods read as they always did.
+TEST_P(ScalingRecordFile, ReadsBackWhatTheRunRecorded) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.path());
+  auto buffer = std::make_unique<float[]>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
+  galevox::BoxRequest request;
+  request.scaling = GetParam().request;
+  const galevox::ScalingRecord written = *galevox::runBox(p, buffer.get(), request).scaling;
+  const Box box = readBox(folder.file("box_u.json"));
+  ASSERT_TRUE(box.metadata && box.metadata->description.scaling);
+  const galevox::ScalingRecord &read = *box.metadata->description.scaling;
+  EXPECT_EQ(read.method, GetParam().method);
+  EXPECT_EQ(read.targets, written.targets);
+  EXPECT_EQ(read.factors, written.factors);
+  EXPECT_EQ(read.sigmaBefore, written.sigmaBefore);
+  EXPECT_EQ(read.sigmaAfter, written.sigmaAfter);
+  EXPECT_EQ(read.hubSigmaUBefore, written.hubSigmaUBefore);
+  EXPECT_EQ(read.hubSigmaUAfter, written.hubSigmaUAfter);
+  const bool atHub = GetParam().request.method == Method::Sigma1AtHub;
+  EXPECT_EQ(box.metadata->text.find("\"sigma_u_hub_before\"") != std::string::npos, atHub);
+  if (atHub) {
+    const auto view = galevox::BoxView::ofComponents(
+        p, {box.components[0].data(), box.components[1].data(), box.components[2].data()});
+    EXPECT_EQ(read.hubSigmaUAfter, galevox::hubSigma(view, 0));
+    EXPECT_NEAR(read.hubSigmaUAfter, 1.5, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScalingRecordFile, testing::ValuesIn(kScalings),
+                         [](const auto &info) { return std::string(info.param.test); });
+
+TEST(ScalingRecordFile, RefusesTheHubMethodWithoutTheHubsSigma) {
+  TempFolder folder;
+  const RunParameters p = smallBox(folder.path());
+  auto buffer = std::make_unique<float[]>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh));
+  galevox::BoxRequest request;
+  request.scaling = {Method::Sigma1AtHub, {1.5, 0.0, 0.0}};
+  galevox::runBox(p, buffer.get(), request);
+  const std::string json = folder.file("box_u.json");
+  std::string text = readFile(json);
+  text.replace(text.find("\"sigma_u_hub_before\""), 20, "\"sigma_u_hub_ahead\"");
+  std::ofstream(json, std::ios::trunc) << text;
+  EXPECT_THAT([&] { galevox::readMetadataFile(json); },
+              testing::ThrowsMessage<BoxReadError>(
+                  testing::HasSubstr(json + ": not a valid metadata file: it lacks "
+                                            "\"scaling.sigma_u_hub_before\"")));
+}
 
 // --- The metadata file a conversion rewrites ------------------------------
 

@@ -56,6 +56,11 @@ const LineCase kCases[] = {
       ""},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled to sigma1 x1.71223 (u v w); "
      "ETM class I category A+, hub 11.4123 m/s at 150.5 m"},
+    {"Sigma1AtTheHub",
+     {standard("NTM", "I", "B"), galevox::Hub{11.4123, 150.5},
+      scaling("sigma1_hub", 1.08123456, 0, 0), ""},
+     "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled to sigma1 at the hub x1.08123 (u v w); "
+     "NTM class I category B, hub 11.4123 m/s at 150.5 m"},
     {"PerComponentWithoutClassOrIref",
      {standard("EWM", "", ""), std::nullopt, scaling("per_component", 1.5, 0.25, 2e-5), ""},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled per component x1.5 0.25 "

@@ -40,13 +40,15 @@ for ranks in 1 2 3 4; do
   check "box-$ranks-ranks" "$ranks" "${grid[@]}" --seed 5
   check "box-$ranks-ranks-no-hf" "$ranks" "${grid[@]}" --seed 5 --no-hf
 done
-# Uneven splits, a rank with no planes, every file format with scaling, and
-# column exchanges in many small chunks.
+# Uneven splits, a rank with no planes, every file format with scaling, scaling
+# at the hub, and column exchanges in many small chunks.
 check "box-3-ranks-uneven" 3 --nx 256 --ny 4 --nz 4 --seed 11
 check "box-4-ranks-one-idle" 4 --nx 4 --ny 8 --nz 8 --seed 12
 GALEVOX_TEST_EXCHANGE_BYTES=4096 check "box-3-ranks-small-chunks" 3 "${grid[@]}" --seed 13
 check "box-2-ranks-all-formats" 2 "${grid[@]}" --seed 14 --format raw,bts,wnd,netcdf \
   --hub-speed 10 --hub-height 90 --target-sigma 1.2,1,0.8
+check "box-2-ranks-hub-scaling" 2 "${grid[@]}" --seed 15 --turbulence-category B \
+  --turbulence-model NTM --hub-speed 10 --hub-height 90 --scale-to-sigma hub
 check "batch-2-ranks" 2 "${grid[@]}" --seeds 1-5 --hub-speed 10 --hub-height 90
 check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,bts,wnd --hub-speed 8 --hub-height 60
 

@@ -270,6 +270,10 @@ const ScalingCase kScalings[] = {
      "--nx 32 --ny 4 --nz 4 --dx 1 --dy 1 --dz 1 --turbine-class I --turbulence-category A "
      "--turbulence-model NTM --hub-speed 10 --hub-height 90",
      "--scale-to-sigma", "sigma1"},
+    {"Sigma1AtHub",
+     "--nx 32 --ny 4 --nz 4 --dx 1 --dy 1 --dz 1 --turbine-class I --turbulence-category A "
+     "--turbulence-model NTM --hub-speed 10 --hub-height 90",
+     "--scale-to-sigma hub", "sigma1_hub"},
 };
 
 class ScaledBoxes : public testing::TestWithParam<ScalingCase> {};
