@@ -7,6 +7,7 @@
 #include "kit/nrerror.h"
 #include "synthesis/box_arguments.hpp"
 #include "synthesis/box_parts.hpp"
+#include "synthesis/echo.hpp"
 #include "synthesis/grid_counts.hpp"
 #include "synthesis/progress.hpp"
 #include "synthesis/simulation.hpp"
@@ -38,6 +39,10 @@ void echo_version(void) {
 void brisolt_set_progress(brisolt_progress_fn callback, void *user) {
   brisolt::callGuarded("brisolt_set_progress",
                        [&] { brisolt::setProgressCallback(callback, user); });
+}
+
+void brisolt_set_echo(brisolt_echo_fn handler, void *user) {
+  brisolt::callGuarded("brisolt_set_echo", [&] { brisolt::setEchoHandler(handler, user); });
 }
 
 void brisolt_set_threads(int n) {

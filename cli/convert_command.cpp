@@ -155,7 +155,7 @@ int runConvert(int argc, const char *const *argv) {
   std::optional<OutputFolder> outputFolder;
   try {
     outputFolder.emplace(o.outDir);
-    BoxFileSet files(p, request, updateMetadata ? box.metadata : std::optional<BoxMetadata>());
+    BoxFileSet files(p, request, box.metadata);
     // Now that no run can write it, the metadata file must still be the one read.
     if (updateMetadata && readSmallFile(box.metadata->path, "the metadata file",
                                         box.metadata->text.size() + 1) != box.metadata->text)

@@ -4,10 +4,10 @@
 #include "synthesis/simulation.hpp"
 
 #include <cinttypes>
-#include <cstdio>
 
 #include "brisolt/physics.hpp"
 #include "synthesis/box_arguments.hpp"
+#include "synthesis/echo.hpp"
 #include "synthesis/synthesis.hpp"
 
 brisolt::BoxGeometry brisolt::boxGeometry(float FieldLength, float FieldWidth, float FieldHeight,
@@ -33,11 +33,11 @@ void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::in
   const float dz = FieldHeight / (float)PointsHigh;
   // The seed as given, all 64 bits: a 32-bit cut would echo another seed
   // than the one that made the box.
-  std::printf("ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: %f %f %f %" PRId64
-              " %d %d %d %f %f %f %s\n",
-              (double)AlphaEpsilon, (double)L, (double)Gamma, Seed, (int)(int32_t)PointsLong,
-              (int)(int32_t)PointsWide, (int)(int32_t)PointsHigh, (double)dx, (double)dy,
-              (double)dz, ExtraHiFreqVariance ? "true" : "false");
+  echoLine("ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: %f %f %f %" PRId64
+           " %d %d %d %f %f %f %s\n",
+           (double)AlphaEpsilon, (double)L, (double)Gamma, Seed, (int)(int32_t)PointsLong,
+           (int)(int32_t)PointsWide, (int)(int32_t)PointsHigh, (double)dx, (double)dy, (double)dz,
+           ExtraHiFreqVariance ? "true" : "false");
   checkBoxArguments("DoTheSimulationP", kEntryArgumentNames, PointsLong, PointsWide, PointsHigh,
                     FieldLength, FieldWidth, FieldHeight, AlphaEpsilon, L, Gamma);
   if (Data == nullptr)

@@ -151,12 +151,12 @@ std::optional<InflowWindInput> plannedInflowWindInput(const PlannedFile &file,
 }
 
 BoxFileSet::BoxFileSet(const RunParameters &p, const BoxRequest &request,
-                       std::optional<BoxMetadata> metadataToUpdate)
+                       std::optional<BoxMetadata> source)
     : planned_(plannedFiles(p, request)), formats_(request.formats),
       replacesBox_(request.replacesBox), metadataName_(metadataFileName(p.fileNames[0])),
-      metadataToUpdate_(std::move(metadataToUpdate)),
+      source_(std::move(source)),
       files_(namesOf(planned_),
-             (request.formats.raw ? 1 : 0) + (request.metadata && !metadataToUpdate_ ? 1 : 0)) {}
+             (request.formats.raw ? 1 : 0) + (request.metadata && !source_ ? 1 : 0)) {}
 
 void BoxFileSet::write(const RunParameters &p, const BoxView &box,
                        const BoxDescription &description) {
@@ -179,6 +179,14 @@ void BoxFileSet::writeAroundComponents(const RunParameters &p, const BoxView &bo
   writeAll(p, box, description, true);
 }
 
+// The metadata the netCDF file holds: the run's, or for a conversion the
+// source box's (with the hub the conversion gives it).
+std::string BoxFileSet::netcdfMetadata(const RunParameters &p,
+                                       const BoxDescription &description) const {
+  return source_ ? convertedMetadataText(*source_, p, description)
+                 : metadataText(metadataName_, p, description, {});
+}
+
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
   std::vector<BoxFile> written;
@@ -190,8 +198,8 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
     std::optional<InflowWindInput> inflowWind = plannedInflowWindInput(file, p, description.hub);
     if (file.role == "metadata") {
       OutputFile json(path, file.name);
-      const std::string text = metadataToUpdate_ ? updatedMetadataText(*metadataToUpdate_, written)
-                                                 : metadataText(file.name, p, description, written);
+      const std::string text = source_ ? updatedMetadataText(*source_, written)
+                                       : metadataText(file.name, p, description, written);
       json.write(text.data(), text.size());
       json.close();
       continue;
@@ -209,9 +217,9 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
       written.push_back(
           {file.role, writeWndSummary(path, file.name, {*description.hub, descriptionLine}, *wnd)});
     else if (file.role == "netcdf")
-      written.push_back({file.role, writeNetcdfFile(path, file.name, p, box,
-                                                    {description.designStandard, description.hub,
-                                                     formats_.compress})});
+      written.push_back(
+          {file.role, writeNetcdfFile(path, file.name, p, box,
+                                      {netcdfMetadata(p, description), formats_.compress})});
     else if (inflowWind) {
       inflowWind->description =
           descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",

@@ -57,12 +57,14 @@ void checkBoxFiles(const RunParameters &p, const BoxRequest &request);
 
 class BoxFileSet {
 public:
-  // Locks every name (throws LockError when another run holds one). With
-  // `metadataToUpdate` (a conversion into the box's own folder) the planned
-  // metadata file is that box's, with the new files listed in it, and it is
-  // replaced by its rename alone: the box keeps a complete metadata file.
+  // Locks every name (throws LockError when another run holds one).
+  // `source`: the metadata of the box a conversion writes again, which its
+  // netCDF file holds. When the metadata file is planned too (a conversion
+  // into the box's own folder) it is that box's, with the new files listed in
+  // it, and it is replaced by its rename alone: the box keeps a complete
+  // metadata file.
   BoxFileSet(const RunParameters &p, const BoxRequest &request,
-             std::optional<BoxMetadata> metadataToUpdate = std::nullopt);
+             std::optional<BoxMetadata> source = std::nullopt);
 
   // Writes every file of the box under its temporary name and publishes them
   // together; throws FileError naming the file.
@@ -79,12 +81,13 @@ public:
 private:
   void writeAll(const RunParameters &p, const BoxView &box, const BoxDescription &description,
                 bool componentsWritten);
+  std::string netcdfMetadata(const RunParameters &p, const BoxDescription &description) const;
 
   std::vector<PlannedFile> planned_;
   OutputFormats formats_;
   bool replacesBox_;
-  std::string metadataName_; // of the box these files replace
-  std::optional<BoxMetadata> metadataToUpdate_;
+  std::string metadataName_;          // of the box these files make or replace
+  std::optional<BoxMetadata> source_; // of a conversion
   OutputSet files_;
 };
 

@@ -63,6 +63,15 @@ ordered_json axes(const RunParameters &p, const BoxDescription &d) {
   };
 }
 
+ordered_json hubEntry(const BoxDescription &d) {
+  if (!d.hub)
+    return nullptr;
+  return {{"speed", d.hub->speed},
+          {"height", d.hub->height},
+          {"profile", "power law"},
+          {"shear_exponent", d.hub->shearExponent}};
+}
+
 [[noreturn]] void fail(const std::string &path, const std::string &what) {
   throw BoxReadError(path + ": " + what);
 }
@@ -267,13 +276,6 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
     }
     scaling["applied_to"] = "every value, so a component's mean is multiplied by its factor too";
   }
-  ordered_json hub = nullptr;
-  if (d.hub)
-    hub = {{"speed", d.hub->speed},
-           {"height", d.hub->height},
-           {"profile", "power law"},
-           {"shear_exponent", d.hub->shearExponent}};
-
   const std::array<float, 3> step = spacing(p);
   const ordered_json metadata = {
       {"format", "galevox-box"},
@@ -293,7 +295,7 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
       {"layout",
        {{"dtype", "float32"}, {"byte_order", "little"}, {"index_order", "x slowest, z fastest"}}},
       {"axes", axes(p, d)},
-      {"hub", hub},
+      {"hub", hubEntry(d)},
       {"design_standard", designStandard},
       {"scaling", scaling},
       {"command", d.command},
@@ -372,6 +374,14 @@ std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<B
     json["files"][entry.role] = {{"name", relativeTo(folder, entry.file.name)},
                                  {"bytes", entry.file.bytes},
                                  {"sha256", entry.file.sha256}};
+  return json.dump(2) + "\n";
+}
+
+std::string convertedMetadataText(const BoxMetadata &source, const RunParameters &p,
+                                  const BoxDescription &d) {
+  ordered_json json = ordered_json::parse(source.text);
+  json["axes"] = axes(p, d);
+  json["hub"] = hubEntry(d);
   return json.dump(2) + "\n";
 }
 

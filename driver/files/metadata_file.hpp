@@ -45,6 +45,12 @@ BoxMetadata readMetadataFile(const std::string &path);
 // that writes a file into the box's own folder.
 std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files);
 
+// The metadata of a box read from disk as a conversion writes it again: its
+// text with the hub the conversion gives it (recorded or given anew) and the
+// axes' descriptions that name the hub, everything else as it was read.
+std::string convertedMetadataText(const BoxMetadata &source, const RunParameters &p,
+                                  const BoxDescription &d);
+
 } // namespace galevox
 
 #endif

@@ -6,21 +6,19 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
+#include <variant>
 #include <vector>
 
 #include "driver/base/file_errors.hpp"
-#include "driver/base/library_version.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/files/dataset_description.hpp"
 #include "driver/files/netcdf_library.hpp"
 #include "driver/files/sha256.hpp"
 
 namespace galevox {
 namespace {
 
-constexpr const char *kVelocityNames[3] = {"uvel", "vvel", "wvel"};
-constexpr const char *kVelocityLongNames[3] = {"streamwise velocity fluctuation",
-                                               "lateral velocity fluctuation",
-                                               "vertical velocity fluctuation"};
 constexpr int kDeflateLevel = 4;
 
 // One open netCDF file: every call checked, the file aborted when an error
@@ -74,11 +72,9 @@ public:
   void text(int variable, const char *name, const std::string &value) {
     check(nc_.putTextAttribute(ncid_, variable, name, value.size(), value.c_str()));
   }
-  void real(int variable, const char *name, double value) {
-    check(nc_.putDoubleAttribute(ncid_, variable, name, NC_DOUBLE, 1, &value));
-  }
-  void integer(int variable, const char *name, int value) {
-    check(nc_.putIntAttribute(ncid_, variable, name, NC_INT, 1, &value));
+  void attributes(int variable, const DatasetAttributes &attributes) {
+    for (const DatasetAttribute &a : attributes)
+      std::visit([&](const auto &value) { put(variable, a.name.c_str(), value); }, a.value);
   }
 
   void close() {
@@ -90,6 +86,19 @@ public:
   }
 
 private:
+  void put(int variable, const char *name, const std::string &value) {
+    text(variable, name, value);
+  }
+  void put(int variable, const char *name, int value) {
+    check(nc_.putIntAttribute(ncid_, variable, name, NC_INT, 1, &value));
+  }
+  void put(int variable, const char *name, double value) {
+    check(nc_.putDoubleAttribute(ncid_, variable, name, NC_DOUBLE, 1, &value));
+  }
+  void put(int variable, const char *name, const std::array<double, 3> &values) {
+    check(nc_.putDoubleAttribute(ncid_, variable, name, NC_DOUBLE, 3, values.data()));
+  }
+
   const NetcdfLibrary &nc_;
   std::string path_;
   std::string shownName_;
@@ -98,61 +107,10 @@ private:
   bool failed_ = false;
 };
 
-void designStandardAttributes(NetcdfWriter &nc, const DesignStandard &s) {
-  nc.text(NC_GLOBAL, "design_standard_model", s.model);
-  if (!s.turbineClass.empty())
-    nc.text(NC_GLOBAL, "design_standard_turbine_class", s.turbineClass);
-  if (!s.category.empty())
-    nc.text(NC_GLOBAL, "design_standard_category", s.category);
-  if (s.model != "EWM")
-    nc.real(NC_GLOBAL, "design_standard_iref", s.iref);
-  nc.real(NC_GLOBAL, "design_standard_hub_speed", s.hubSpeed);
-  nc.real(NC_GLOBAL, "design_standard_hub_height", s.hubHeight);
-  nc.real(NC_GLOBAL, "design_standard_sigma1", s.sigma1);
-  nc.real(NC_GLOBAL, "design_standard_sigma_iso", s.sigmaIso);
-}
-
-void globalAttributes(NetcdfWriter &nc, const RunParameters &p, const std::array<double, 3> &d,
-                      const NetcdfInput &input) {
-  nc.text(NC_GLOBAL, "Conventions", "CF-1.8");
-  nc.text(NC_GLOBAL, "title", "Galevox synthetic turbulence box");
-  nc.text(NC_GLOBAL, "source", "Galevox, library " + libraryVersion());
-  nc.text(NC_GLOBAL, "comment",
-          "Velocity fluctuations without the mean wind, periodic in x, y and z; frozen turbulence "
-          "along x, plane 0 first. The lateral index ascends in y: column j holds column ny-1-j "
-          "of the raw component files.");
-  nc.integer(NC_GLOBAL, "nx", p.pointsLong);
-  nc.integer(NC_GLOBAL, "ny", p.pointsWide);
-  nc.integer(NC_GLOBAL, "nz", p.pointsHigh);
-  nc.real(NC_GLOBAL, "dx", d[0]);
-  nc.real(NC_GLOBAL, "dy", d[1]);
-  nc.real(NC_GLOBAL, "dz", d[2]);
-  nc.real(NC_GLOBAL, "alfaeps", static_cast<double>(p.alphaEpsilon));
-  nc.real(NC_GLOBAL, "L", static_cast<double>(p.L));
-  nc.real(NC_GLOBAL, "Gamma", static_cast<double>(p.gamma));
-  nc.integer(NC_GLOBAL, "seed", p.seed);
-  nc.integer(NC_GLOBAL, "high_frequency_compensation", p.highFrequencyCompensation ? 1 : 0);
-  nc.text(NC_GLOBAL, "library_version", libraryVersion());
-  if (input.hub) {
-    nc.real(NC_GLOBAL, "hub_speed", input.hub->speed);
-    nc.real(NC_GLOBAL, "hub_height", input.hub->height);
-  }
-  if (input.designStandard)
-    designStandardAttributes(nc, *input.designStandard);
-}
-
-void coordinateAttributes(NetcdfWriter &nc, int variable, const char *axis, const char *longName,
-                          const std::string &comment) {
-  nc.text(variable, "units", "m");
-  nc.text(variable, "axis", axis);
-  nc.text(variable, "long_name", longName);
-  nc.text(variable, "comment", comment);
-}
-
-std::vector<double> coordinate(std::size_t n, double start, double step) {
-  std::vector<double> values(n);
-  for (std::size_t i = 0; i < n; ++i)
-    values[i] = start + static_cast<double>(i) * step;
+std::vector<double> coordinate(const DatasetAxis &axis) {
+  std::vector<double> values(axis.points);
+  for (std::size_t i = 0; i < axis.points; ++i)
+    values[i] = axis.start + static_cast<double>(i) * axis.step;
   return values;
 }
 
@@ -194,11 +152,16 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
                                          static_cast<double>(p.fieldWidth),
                                          static_cast<double>(p.fieldHeight)};
 
+  const DatasetDescription description = describeDataset(input.metadata);
+  const std::array<std::size_t, 3> points = {nx, ny, nz};
+  for (std::size_t a = 0; a < 3; ++a)
+    if (description.axes[a].points != points[a])
+      throw std::logic_error("the metadata given for " + shownName + " is another grid's");
+
   NetcdfWriter nc(path, shownName);
   const int ndimDim = nc.dimension("ndim", 3);
-  const int xDim = nc.dimension("nx", nx);
-  const int yDim = nc.dimension("ny", ny);
-  const int zDim = nc.dimension("nz", nz);
+  const std::array<int, 3> boxDims = {nc.dimension("nx", nx), nc.dimension("ny", ny),
+                                      nc.dimension("nz", nz)};
 
   const int lengthsVar = nc.variable("box_lengths", NC_DOUBLE, std::array<int, 1>{ndimDim});
   nc.text(lengthsVar, "units", "m");
@@ -207,46 +170,36 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
   nc.text(spacingVar, "units", "m");
   nc.text(spacingVar, "long_name", "grid spacing along x, y, z");
 
-  const int xVar = nc.variable("x", NC_DOUBLE, std::array<int, 1>{xDim});
-  coordinateAttributes(nc, xVar, "X", "streamwise position",
-                       "x = i*dx; plane i reaches the rotor at t = x / U, plane 0 first");
-  const int yVar = nc.variable("y", NC_DOUBLE, std::array<int, 1>{yDim});
-  coordinateAttributes(nc, yVar, "Y", "lateral position",
-                       "y = -(ny-1)*dy/2 + j*dy, centred on 0, ascending (left looking downwind "
-                       "is +y)");
-  const int zVar = nc.variable("z", NC_DOUBLE, std::array<int, 1>{zDim});
-  const double zStart =
-      input.hub ? input.hub->height - static_cast<double>(nz - 1) * spacing[2] / 2.0 : 0.0;
-  coordinateAttributes(
-      nc, zVar, "Z", input.hub ? "height above ground" : "height above the bottom row",
-      input.hub ? "z = hub height - (nz-1)*dz/2 + k*dz: the grid is centred on the hub"
-                : "z = k*dz: no hub height was given, so z starts at the grid's bottom row");
-  nc.text(zVar, "positive", "up");
+  std::array<int, 3> axisVars{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const DatasetAxis &axis = description.axes[a];
+    axisVars[a] = nc.variable(axis.name.c_str(), NC_DOUBLE, std::array<int, 1>{boxDims[a]});
+    nc.attributes(axisVars[a], axis.attributes);
+  }
 
-  const std::array<int, 3> boxDims = {xDim, yDim, zDim};
   const std::array<std::size_t, 3> chunk = {1, ny, nz};
   std::array<int, 3> velocityVars{};
   for (int c = 0; c < 3; ++c) {
-    const int var = nc.variable(kVelocityNames[c], NC_FLOAT, boxDims);
+    const DatasetVariable &velocity = description.velocities[c];
+    const int var = nc.variable(velocity.name.c_str(), NC_FLOAT, boxDims);
     nc.check(nc.functions().defineChunking(nc.id(), var, NC_CHUNKED, chunk.data()));
     nc.check(nc.functions().defineFill(nc.id(), var, NC_NOFILL, nullptr));
     if (input.compress)
       nc.check(nc.functions().defineDeflate(nc.id(), var, 1, 1, kDeflateLevel));
-    nc.text(var, "units", "m s-1");
-    nc.text(var, "long_name", kVelocityLongNames[c]);
+    nc.attributes(var, velocity.attributes);
+    // The file's dimensions are nx, ny, nz (AMR-Wind's names): this ties the
+    // coordinates to them for CF readers.
     nc.text(var, "coordinates", "x y z");
     velocityVars[c] = var;
   }
-  globalAttributes(nc, p, spacing, input);
+  nc.attributes(NC_GLOBAL, description.global);
   nc.check(nc.functions().endDefinitions(nc.id()));
 
   nc.check(nc.functions().putDoubles(nc.id(), lengthsVar, lengths.data()));
   nc.check(nc.functions().putDoubles(nc.id(), spacingVar, spacing.data()));
-  nc.check(nc.functions().putDoubles(nc.id(), xVar, coordinate(nx, 0.0, spacing[0]).data()));
-  nc.check(nc.functions().putDoubles(
-      nc.id(), yVar,
-      coordinate(ny, -static_cast<double>(ny - 1) * spacing[1] / 2.0, spacing[1]).data()));
-  nc.check(nc.functions().putDoubles(nc.id(), zVar, coordinate(nz, zStart, spacing[2]).data()));
+  for (std::size_t a = 0; a < 3; ++a)
+    nc.check(
+        nc.functions().putDoubles(nc.id(), axisVars[a], coordinate(description.axes[a]).data()));
 
   // One x-plane at a time, raw column ny-1-j into column j.
   std::vector<float> plane(ny * nz);

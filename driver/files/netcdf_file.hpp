@@ -1,6 +1,7 @@
 // A box as a netCDF-4 file in the layout AMR-Wind reads (dimensions ndim, nx,
 // ny, nz; box_lengths, dx; uvel, vvel, wvel) with CF attributes, x/y/z
-// coordinates and the box parameters, for xarray and other netCDF readers.
+// coordinates and the box's metadata (dataset_description.hpp), for xarray
+// and other netCDF readers.
 //
 // The velocities are the raw floats bit for bit, with the lateral index
 // reversed so that y ascends: column j holds raw column ny-1-j, the same
@@ -8,10 +9,8 @@
 #ifndef GALEVOX_DRIVER_FILES_NETCDF_FILE_HPP
 #define GALEVOX_DRIVER_FILES_NETCDF_FILE_HPP
 
-#include <optional>
 #include <string>
 
-#include "driver/box/box_description.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/files/output_file.hpp"
@@ -19,9 +18,8 @@
 namespace galevox {
 
 struct NetcdfInput {
-  std::optional<DesignStandard> designStandard; // written as attributes when given
-  std::optional<Hub> hub;                       // attributes, and z is height above ground
-  bool compress = false;                        // shuffle and deflate every x-plane chunk
+  std::string metadata;  // the box's metadata JSON text: attributes and coordinates
+  bool compress = false; // shuffle and deflate every x-plane chunk
 };
 
 // Writes the box to `path` one x-plane at a time; errors throw FileError

@@ -1,16 +1,20 @@
 """galevox: synthetic turbulence boxes from Python.
 
 ``generate`` synthesises a box bit for bit as the galevox command line does,
-``load`` opens one from its files, ``design_standard`` derives the tensor of a
-design-standard turbulence model. See ``help(galevox.generate)``.
+``load`` opens one from its files, ``open_dataset`` opens any file of a box
+(.nc, metadata or info file) as an xarray Dataset, ``design_standard`` derives
+the tensor of a design-standard turbulence model. See
+``help(galevox.generate)``.
 
-The library echoes its parameters in one line on standard output for each box.
+Nothing is printed: the library's parameter echo of each box goes to the
+``logging`` logger "galevox" at INFO level.
 """
 
-from ._box import Box, generate, load, max_threads
+from ._box import Box, Hub, generate, load, max_threads
+from ._dataset import open_dataset
 from ._design_standard import DesignStandard, design_standard
 from ._galevox import library_version
 from ._version import __version__
 
-__all__ = ["Box", "DesignStandard", "design_standard", "generate", "library_version", "load",
-           "max_threads", "__version__"]
+__all__ = ["Box", "DesignStandard", "Hub", "design_standard", "generate", "library_version",
+           "load", "max_threads", "open_dataset", "__version__"]

@@ -1,16 +1,23 @@
 """Turbulence boxes: synthesis, files and views."""
 
+import collections
 import json
+import logging
 import os
 
 import numpy as np
 
 from . import _galevox
+from ._dataset import box_dataset
 from ._design_standard import DesignStandard
 from ._file_names import file_stem, utf8_path
 from ._numbers import given, integer, real, triple
 
 _COMPONENTS = ("u", "v", "w")
+
+Hub = collections.namedtuple("Hub", ["speed", "height", "shear_exponent"])
+Hub.__doc__ = """The hub of a box's turbine: mean speed (m/s), height (m) and the power-law
+exponent of the mean profile through it."""
 
 
 class Box:
@@ -21,6 +28,11 @@ class Box:
     at +Y, k vertical from the bottom. A generated box's arrays are views into
     the one synthesis buffer and keep it alive on their own; a loaded box's
     arrays are memory maps of its files.
+
+    ``np.asarray(box)`` is a new float32 array of shape (3, nx, ny, nz), u, v,
+    w indexed as above: always a copy (``copy=False`` is refused), since the
+    three components do not lie in one array. ``to_xarray()`` gives the box
+    with coordinates and attributes, as ``galevox.open_dataset`` does.
     """
 
     def __init__(self, components, parameters, native=None):
@@ -54,6 +66,31 @@ class Box:
         return tuple(self.parameters["grid"]["spacing"])
 
     @property
+    def seed(self):
+        """The seed of the synthesis."""
+        return self.parameters["seed"]
+
+    @property
+    def hub(self):
+        """The hub as a :class:`Hub` (speed, height, shear_exponent), or None when unknown."""
+        hub = self.parameters["hub"]
+        return None if hub is None else Hub(hub["speed"], hub["height"], hub["shear_exponent"])
+
+    @property
+    def dt(self):
+        """The time between x-planes, dx / hub speed in s (as the .bts file's), or None
+        without a hub."""
+        description = _galevox.dataset_description(json.dumps(self.parameters))
+        return description["attributes"].get("dt")
+
+    @property
+    def sigma(self):
+        """The standard deviations (su, sv, sw) in m/s: population standard deviation of
+        each component over the whole box, in float64 around its mean (the values the
+        scaling records)."""
+        return _galevox.component_sigmas(*self._components)
+
+    @property
     def parameters(self):
         """The box's metadata as a dict, the same content as its metadata JSON file.
 
@@ -80,12 +117,17 @@ class Box:
                 when missing and removed again when nothing is written.
             stem: file name stem, without a folder: <stem>_u.bin,
                 <stem>_v.bin, <stem>_w.bin (raw little-endian float32, x
-                slowest, z fastest), the info file <stem>_u.txt, the metadata
-                file <stem>_u.json and, when the hub is known,
-                <stem>_u_inflowwind.dat.
+                slowest, z fastest), the info file <stem>_u.txt and the
+                metadata file <stem>_u.json.
             formats: any of "raw" (the files above), "bts" (<stem>_u.bts,
-                TurbSim's full-field format; needs the hub) and "netcdf"
-                (<stem>_u.nc), as the command line's --format.
+                TurbSim's full-field format; needs the hub), "wnd"
+                (<stem>_u.wnd with its summary file <stem>_u.sum, Bladed-style
+                full field; needs the hub) and "netcdf" (<stem>_u.nc, with the
+                metadata as attributes; see ``galevox.open_dataset``), as the
+                command line's --format. With the hub known, every full-field
+                format also gets an OpenFAST InflowWind input file:
+                <stem>_u_inflowwind.dat (raw), <stem>_u_inflowwind_bts.dat,
+                <stem>_u_inflowwind_wnd.dat.
             compress: deflate the netCDF variables (--compress).
 
         Returns:
@@ -137,38 +179,27 @@ class Box:
         self._parameters = None
 
     def to_xarray(self):
-        """The box as an ``xarray.Dataset`` with variables u, v, w (m/s) on dims x, y, z.
+        """The box as an ``xarray.Dataset``, identical to ``galevox.open_dataset`` of its files.
 
-        Coordinates, in m: x = i dx; y = -(ny-1) dy / 2 + j dy, ascending, so
-        the arrays are reversed along the lateral index relative to the raw
-        files (whose j = 0 is at +Y); z = hub height - (nz-1) dz / 2 + k dz when
-        the hub is known, else k dz. The data are views, not copies. The
-        metadata is in the attribute ``galevox_metadata`` as JSON text.
+        Variables ``uvel``, ``vvel``, ``wvel`` (m s-1) on the dimension
+        coordinates x, y, z in metres: x = i dx; y = -(ny-1) dy / 2 + j dy,
+        ascending, so the arrays are reversed along the lateral index relative
+        to ``u``, ``v``, ``w`` and the raw files (whose j = 0 is at +Y); z =
+        hub height - (nz-1) dz / 2 + k dz when the hub is known, else k dz.
+        The data are views, not copies. The attributes are the netCDF file's:
+        see ``galevox.open_dataset``.
 
         Raises:
             ImportError: xarray is not installed.
         """
-        try:
-            import xarray
-        except ImportError as error:
-            raise ImportError(
-                "Box.to_xarray needs the xarray package (Debian: python3-xarray)"
-            ) from error
-        nx, ny, nz = self.shape
-        dx, dy, dz = self.spacing
-        hub = self.parameters.get("hub")
-        z0 = hub["height"] - (nz - 1) * dz / 2 if hub else 0.0
-        coords = {
-            "x": ("x", np.arange(nx) * dx, {"units": "m", "long_name": "along the mean wind"}),
-            "y": ("y", -(ny - 1) * dy / 2 + np.arange(ny) * dy, {"units": "m", "long_name": "lateral"}),
-            "z": ("z", z0 + np.arange(nz) * dz, {"units": "m", "long_name": "height"}),
-        }
-        data = {
-            c: (("x", "y", "z"), a[:, ::-1, :], {"units": "m/s"})
-            for c, a in zip(_COMPONENTS, self._components)
-        }
-        return xarray.Dataset(data, coords=coords,
-                              attrs={"galevox_metadata": json.dumps(self.parameters)})
+        return box_dataset(self.parameters, [a[:, ::-1, :] for a in self._components])
+
+    def __array__(self, dtype=None, copy=None):
+        if copy is False:
+            raise ValueError("np.asarray(box) copies u, v, w into one (3, nx, ny, nz) array; "
+                             "copy=False cannot be honoured (use box.u, box.v, box.w for views)")
+        stacked = np.stack(self._components)
+        return stacked if dtype is None else stacked.astype(dtype, copy=False)
 
     def __repr__(self):
         nx, ny, nz = self.shape
@@ -219,6 +250,9 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         shear_exponent: power-law exponent of the mean profile recorded for
             the InflowWind input file; default 0.2, 0.11 for EWM.
 
+    Nothing is printed: the library's one-line parameter echo goes to the
+    ``logging`` logger "galevox" at INFO level.
+
     Returns:
         A :class:`Box`.
 
@@ -251,6 +285,7 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
     native = _galevox.generate(numbers, high_frequency_compensation, list(tensor),
                                design_standard._native if design_standard else None, command,
                                thread_count, _progress_callable(progress))
+    logging.getLogger("galevox").info(native.echo().rstrip("\n"))
     return Box([native.component(c) for c in range(3)], None, native)
 
 

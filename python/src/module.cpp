@@ -5,12 +5,18 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 #include "driver/base/library_version.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/box/box_view.hpp"
 #include "driver/files/box_reader.hpp"
+#include "driver/files/dataset_description.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "native_box.hpp"
 
@@ -44,6 +50,61 @@ py::tuple openBox(const std::string &path) {
       box.metadata ? box.metadata->text
                    : galevox::metadataText(galevox::metadataFileBeside(box.infoFile), p, {}, {});
   return py::make_tuple(text, py::make_tuple(p.fileNames[0], p.fileNames[1], p.fileNames[2]));
+}
+
+py::dict attributeDict(const galevox::DatasetAttributes &attributes) {
+  py::dict dict;
+  for (const galevox::DatasetAttribute &a : attributes)
+    dict[py::str(a.name)] = std::visit(
+        [](const auto &value) -> py::object {
+          if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::array<double, 3>>)
+            return py::make_tuple(value[0], value[1], value[2]);
+          else
+            return py::cast(value);
+        },
+        a.value);
+  return dict;
+}
+
+// The dataset description of a box (driver/files/dataset_description.hpp)
+// from its metadata JSON text: global "attributes", "axes" as (name, points,
+// start, step, attributes) and "velocities" as (name, attributes).
+py::dict datasetDescription(const std::string &metadataText) {
+  const galevox::DatasetDescription d = galevox::describeDataset(metadataText);
+  py::list axes, velocities;
+  for (const galevox::DatasetAxis &axis : d.axes)
+    axes.append(py::make_tuple(axis.name, axis.points, axis.start, axis.step,
+                               attributeDict(axis.attributes)));
+  for (const galevox::DatasetVariable &velocity : d.velocities)
+    velocities.append(py::make_tuple(velocity.name, attributeDict(velocity.attributes)));
+  py::dict description;
+  description["attributes"] = attributeDict(d.global);
+  description["axes"] = axes;
+  description["velocities"] = velocities;
+  return description;
+}
+
+// The population standard deviations of three (nx, ny, nz) float32 arrays
+// of one layout whose z axis is contiguous (a box's views or memory maps), as
+// the scaling and the metadata compute them.
+py::tuple componentSigmas(const py::array_t<float> &u, const py::array_t<float> &v,
+                          const py::array_t<float> &w) {
+  const py::array_t<float> *arrays[3] = {&u, &v, &w};
+  for (const py::array_t<float> *a : arrays)
+    if (a->ndim() != 3 || a->strides(2) != sizeof(float) || a->shape(0) != u.shape(0) ||
+        a->shape(1) != u.shape(1) || a->shape(2) != u.shape(2) || a->strides(0) != u.strides(0) ||
+        a->strides(1) != u.strides(1))
+      throw std::invalid_argument("component_sigmas takes three float32 arrays of one layout");
+  const galevox::BoxView box({u.data(), v.data(), w.data()}, u.shape(0), u.shape(1), u.shape(2),
+                             u.strides(1) / static_cast<py::ssize_t>(sizeof(float)),
+                             u.strides(0) / static_cast<py::ssize_t>(sizeof(float)));
+  std::array<double, 3> sigma{};
+  {
+    const py::gil_scoped_release release;
+    for (int c = 0; c < 3; ++c)
+      sigma[c] = galevox::componentSigma(box, c);
+  }
+  return py::make_tuple(sigma[0], sigma[1], sigma[2]);
 }
 
 // The package's name for an input: the argument of generate, design_standard,
@@ -125,6 +186,7 @@ PYBIND11_MODULE(_galevox, m) {
       .def("component", &componentView, py::arg("c"),
            "Component c (0 u, 1 v, 2 w) as a read-only view into the buffer.")
       .def("metadata", &NativeBox::metadata, "The metadata JSON text, no files listed.")
+      .def("echo", &NativeBox::echo, "The library's parameter echo of the synthesis.")
       .def("scale", &NativeBox::scale, py::arg("targets"),
            "Scales the buffer: to sigma1 for None, else to the three target sigmas.")
       .def("save", &NativeBox::save, py::arg("folder"), py::arg("file_names"), py::arg("formats"),
@@ -145,6 +207,10 @@ PYBIND11_MODULE(_galevox, m) {
         "The design-standard values for design_standard's arguments.");
   m.def("open_box", &openBox, py::arg("path"),
         "Checks the box of an info or metadata file; its metadata JSON text and u, v, w files.");
+  m.def("dataset_description", &datasetDescription, py::arg("metadata_text"),
+        "Attributes, coordinate axes and velocity variables of a box's dataset.");
+  m.def("component_sigmas", &componentSigmas, py::arg("u"), py::arg("v"), py::arg("w"),
+        "Population standard deviation of each component, in double.");
   m.def("library_version", &galevox::libraryVersion, "The version text of the Brisolt library.");
   m.def("max_threads", &brisolt_max_threads, "The most threads a synthesis uses.");
 }

@@ -117,10 +117,25 @@ public:
   ProgressInstalled &operator=(const ProgressInstalled &) = delete;
 };
 
+extern "C" void keepEcho(const char *line, void *user) {
+  *static_cast<std::string *>(user) += line;
+}
+
+// Keeps the library's parameter echo of one run in `line` rather than on
+// standard output, and restores the printing afterwards on every path.
+class EchoKept {
+public:
+  explicit EchoKept(std::string *line) { brisolt_set_echo(keepEcho, line); }
+  ~EchoKept() { brisolt_set_echo(nullptr, nullptr); }
+  EchoKept(const EchoKept &) = delete;
+  EchoKept &operator=(const EchoKept &) = delete;
+};
+
 } // namespace
 
-NativeBox::NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request)
-    : p_(std::move(p)), buffer_(std::move(buffer)), request_(std::move(request)) {}
+NativeBox::NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request, std::string echo)
+    : p_(std::move(p)), buffer_(std::move(buffer)), request_(std::move(request)),
+      echo_(std::move(echo)) {}
 
 std::string NativeBox::metadata() const {
   return metadataText(metadataFileName(p_.fileNames[0]), p_, request_.description, {});
@@ -191,19 +206,22 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
 
   ProgressBridge bridge{progress, nullptr};
   BoxBuffer buffer;
+  std::string echo;
   {
     const py::gil_scoped_release release;
     const LibraryTurn turn;
     brisolt_set_threads(threads); // before the allocation: the memory need depends on it
     buffer = allocateBoxBuffer(p);
     const ProgressInstalled installed(progress.is_none() ? nullptr : &bridge);
+    const EchoKept kept(&echo);
     runBox(p, buffer.data.get(), [](const RunParameters &, float *) {});
   }
   if (bridge.failure)
     std::rethrow_exception(bridge.failure);
   if (PyErr_CheckSignals() != 0)
     throw py::error_already_set();
-  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(plan.request));
+  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(plan.request),
+                                     std::move(echo));
 }
 
 NativeDesignStandard deriveDesignStandard(const py::dict &inputs) {

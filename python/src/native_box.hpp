@@ -20,13 +20,16 @@ namespace galevox::python {
 
 class NativeBox {
 public:
-  NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request);
+  NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request, std::string echo);
 
   const RunParameters &parameters() const { return p_; }
   float *data() const { return buffer_.data.get(); }
 
   // The metadata JSON of the box before it is saved (no files listed).
   std::string metadata() const;
+
+  // The library's one-line parameter echo of the synthesis, line feed included.
+  const std::string &echo() const { return echo_; }
 
   // Scales the buffer to sigma1 of the design standard (no targets) or to
   // three target sigmas; refuses a second scaling.
@@ -43,6 +46,7 @@ private:
   RunParameters p_;
   BoxBuffer buffer_;
   BoxRequest request_;
+  std::string echo_;
 };
 
 // Design-standard values derived once, handed back to generate as they are.
@@ -54,7 +58,8 @@ struct NativeDesignStandard {
 // keyed by argument name: nx ny nz dx dy dz alpha_eps length_scale gamma seed
 // hub_speed hub_height shear_exponent; missing keys keep the command line's
 // defaults), allocates the buffer and runs the library with the GIL
-// released. `givenTensor` names the tensor arguments given explicitly;
+// released, its parameter echo kept on the box rather than printed.
+// `givenTensor` names the tensor arguments given explicitly;
 // `progress` is None or a callable (stage, done, total). An exception raised
 // by progress, or a Ctrl-C that arrived meanwhile, is raised once the
 // synthesis has finished. A call from the thread that runs a synthesis (its

@@ -1,5 +1,6 @@
-// The C boundary beyond the simulation itself: the thread cap, the fatal-error
-// handler and the guard that keeps exceptions inside the library.
+// The C boundary beyond the simulation itself: the thread cap, the echo
+// handler, the fatal-error handler and the guard that keeps exceptions inside
+// the library.
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "c_api_guard.hpp"
@@ -71,6 +72,33 @@ TEST_F(ThreadCap, AHugeRequestStillMakesTheBox) {
 void markerHandler(brisolt_failure failure, const char *message, void *user) {
   std::fprintf(stderr, "handler saw failure %d [%s] with %s\n", (int)failure, message,
                static_cast<const char *>(user));
+}
+
+void collectEcho(const char *line, void *user) {
+  static_cast<std::vector<std::string> *>(user)->push_back(line);
+}
+
+TEST(EchoHandler, ReceivesTheLineInsteadOfStandardOutputUntilCleared) {
+  std::vector<float> data(12 * 8 * 4 * 4);
+  std::vector<std::string> lines;
+  const auto simulate = [&] {
+    DoTheSimulationP(8, 4, 4, true, -3000000000LL, data.data(), 16.0f, 8.0f, 8.0f, 1.0f, 40.0f,
+                     3.0f);
+  };
+  brisolt_set_echo(collectEcho, &lines);
+  testing::internal::CaptureStdout();
+  simulate();
+  const std::string handled = testing::internal::GetCapturedStdout();
+  brisolt_set_echo(nullptr, nullptr);
+  testing::internal::CaptureStdout();
+  simulate();
+  const std::string printed = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(handled, "");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: 1.000000 40.000000 "
+                      "3.000000 -3000000000 8 4 4 2.000000 2.000000 2.000000 true\n");
+  EXPECT_EQ(printed, lines[0]);
 }
 
 TEST(FatalHandlerDeathTest, RunsBeforeTheBannerWithTheMessageAndUserPointer) {

@@ -89,20 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "test_u.json", "test_u.txt", "test_v.bin", "test_w.bin"}}),
     [](const testing::TestParamInfo<ReplacedSet> &info) { return std::string(info.param.name); });
 
-// A conversion reads the box back from its files and writes exactly what a
-// direct run writes, for either way of naming the box.
+// A conversion reads the box back from its files and writes exactly what the
+// run wrote, for either way of naming the box: the netCDF file holds the
+// box's metadata, command included, so both come from the one run.
 TEST(Formats, ConvertEqualsADirectExportByteForByte) {
-  TempFolder direct, box;
+  TempFolder box;
   const std::string standard = "--turbulence-model NTM --turbulence-category A " + kHub;
-  ASSERT_EQ(galevox(direct, kGrid + " " + standard + " --format bts,wnd,netcdf --compress").status,
+  ASSERT_EQ(galevox(box, kGrid + " " + standard + " --format raw,bts,wnd,netcdf --compress").status,
             0);
-  ASSERT_EQ(galevox(box, kGrid + " " + standard).status, 0);
   ASSERT_EQ(galevox(box, "convert --to bts --out-dir out test_u.json").status, 0);
   ASSERT_EQ(galevox(box, "convert --to wnd --out-dir out test_u.json").status, 0);
   ASSERT_EQ(galevox(box, "convert --to netcdf --compress --out-dir out test_u.txt").status, 0);
   for (const char *name : {"test_u.bts", "test_u_inflowwind_bts.dat", "test_u.wnd", "test_u.sum",
                            "test_u_inflowwind_wnd.dat", "test_u.nc"})
-    EXPECT_EQ(readFile(box.file(std::string("out/") + name)), readFile(direct.file(name))) << name;
+    EXPECT_EQ(readFile(box.file(std::string("out/") + name)), readFile(box.file(name))) << name;
 }
 
 struct RefusalCase {

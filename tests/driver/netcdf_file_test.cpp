@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
+#include "driver/files/metadata_file.hpp"
 #include "driver/files/sha256.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -53,8 +54,7 @@ TEST_P(NetcdfFile, HoldsTheRawFloatsWithYReversedInPlaneChunks) {
   const bool compress = GetParam();
   TempFolder folder;
   const TestBox box;
-  galevox::NetcdfInput input;
-  input.compress = compress;
+  const galevox::NetcdfInput input{galevox::metadataText("box.json", box.p, {}, {}), compress};
   const std::string path = folder.file("box.nc");
   const galevox::WrittenFile written =
       galevox::writeNetcdfFile(path, "box.nc", box.p, box.view(), input);
@@ -106,7 +106,8 @@ TEST(NetcdfFileErrors, AMissingFolderThrowsFileErrorNamingTheFile) {
   TempFolder folder;
   const TestBox box;
   try {
-    galevox::writeNetcdfFile(folder.file("missing/box.nc"), "box.nc", box.p, box.view(), {});
+    galevox::writeNetcdfFile(folder.file("missing/box.nc"), "box.nc", box.p, box.view(),
+                             {galevox::metadataText("box.json", box.p, {}, {})});
     FAIL() << "written";
   } catch (const galevox::FileError &e) {
     EXPECT_EQ(e.path(), "box.nc");
@@ -142,7 +143,8 @@ TEST_P(NetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormally) {
         galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
     int code = 3; // written although it cannot fit
     try {
-      galevox::writeNetcdfFile(path, "box.nc", p, box, {});
+      galevox::writeNetcdfFile(path, "box.nc", p, box,
+                               {galevox::metadataText("box.json", p, {}, {})});
     } catch (const galevox::FileError &e) {
       code = std::string(e.path()) == "box.nc" ? (holdsOpen(path) ? 4 : 0) : 5;
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "driver/files/metadata_file.hpp"
 #include "driver/files/netcdf_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -20,8 +21,8 @@ TEST(NetcdfLibrary, IsLoadedByTheFirstNetcdfFileOnly) {
   const std::vector<float> values(galevox::pointCount(p), 0.5f);
   const auto box = galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
   EXPECT_FALSE(galevox::netcdfLibraryLoaded());
-  const galevox::WrittenFile written =
-      galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box, {});
+  const galevox::WrittenFile written = galevox::writeNetcdfFile(
+      folder.file("box.nc"), "box.nc", p, box, {galevox::metadataText("box.json", p, {}, {})});
   EXPECT_TRUE(galevox::netcdfLibraryLoaded());
   EXPECT_EQ(written.bytes, std::filesystem::file_size(folder.file("box.nc")));
 }

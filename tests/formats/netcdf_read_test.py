@@ -2,6 +2,7 @@
 floats bit for bit with the lateral index reversed, the coordinates ascend,
 and the attributes describe the box."""
 
+import json
 import sys
 import tempfile
 
@@ -9,8 +10,8 @@ import netCDF4
 import numpy as np
 import xarray as xr
 
-from box_setup import (DX, DY, DZ, HUB_HEIGHT, HUB_SPEED, NX, NY, NZ, Checks, lateral_positions,
-                       node_heights, write_box)
+from box_setup import (DX, DY, DZ, HUB_HEIGHT, HUB_SPEED, NX, NY, NZ, SHEAR, Checks,
+                       lateral_positions, node_heights, write_box)
 
 NAMES = ("uvel", "vvel", "wvel")
 
@@ -47,8 +48,11 @@ def check_file(t, path, raw, hub):
         t.check(bool(ds.library_version), "library version")
         attrs = ds.ncattrs()
         t.check(("hub_speed" in attrs and "hub_height" in attrs) == hub, "hub attributes")
+        t.check(json.loads(ds.galevox_metadata)["seed"] == 4711 and "files" not in
+                json.loads(ds.galevox_metadata), "the metadata without its files")
         if hub:
             t.check((ds.hub_speed, ds.hub_height) == (HUB_SPEED, HUB_HEIGHT), "hub values")
+            t.check((ds.shear_exponent, ds.dt) == (SHEAR, DX / HUB_SPEED), "exponent and dt")
             t.check((ds.design_standard_model, ds.design_standard_turbine_class,
                      ds.design_standard_category, ds.design_standard_iref) ==
                     ("NTM", "II", "B", 0.14), "design standard")

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/files/bts_file.hpp"
+#include "driver/files/metadata_file.hpp"
 #include "driver/files/netcdf_file.hpp"
 #include "driver/files/wnd_file.hpp"
 #include "driver/run/run_box.hpp"
@@ -62,9 +63,6 @@ int main(int argc, char **argv) {
     galevox::writeWndFile(folder + "/box.wnd", "box.wnd", p, view, wnd, encoding);
     galevox::writeWndSummary(folder + "/box.sum", "box.sum", wnd, encoding);
 
-    galevox::NetcdfInput nc;
-    nc.hub = bts.hub;
-    nc.compress = true;
     galevox::DesignStandard standard;
     standard.turbineClass = "II";
     standard.category = "B";
@@ -74,9 +72,11 @@ int main(int argc, char **argv) {
     standard.hubHeight = bts.hub.height;
     standard.sigma1 = 1.834;
     standard.sigmaIso = 1.0087;
-    nc.designStandard = standard;
-    galevox::writeNetcdfFile(folder + "/box.nc", "box.nc", p, view, nc);
-    galevox::writeNetcdfFile(folder + "/box_plain.nc", "box_plain.nc", p, view, {});
+    const galevox::BoxDescription described{standard, bts.hub, std::nullopt, "write_box"};
+    galevox::writeNetcdfFile(folder + "/box.nc", "box.nc", p, view,
+                             {galevox::metadataText(folder + "/box.json", p, described, {}), true});
+    galevox::writeNetcdfFile(folder + "/box_plain.nc", "box_plain.nc", p, view,
+                             {galevox::metadataText(folder + "/box_plain.json", p, {}, {})});
   } catch (const std::exception &e) {
     std::fprintf(stderr, "write_box: %s\n", e.what());
     return 1;

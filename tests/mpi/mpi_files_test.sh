@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # galevox-mpi against galevox: the same files, byte for byte (the metadata
-# file apart from its command line), for 1 to 4 ranks, with and without
-# compensation, for one box spread over the ranks and for a batch; and a
-# refused option writes nothing on any rank.
-#   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC
+# and netCDF files apart from the command line they record), for 1 to 4
+# ranks, with and without compensation, for one box spread over the ranks and
+# for a batch; and a refused option writes nothing on any rank.
+#   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC PYTHON
 set -euo pipefail
-galevox=$1 galevox_mpi=$2 mpiexec=$3
+galevox=$1 galevox_mpi=$2 mpiexec=$3 python=$4
+apart_from_command=$(dirname "$0")/same_apart_from_command.py
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_rmaps_base_oversubscribe=1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -14,8 +15,8 @@ failures=0
 same_files() { # folder folder
   for file in "$1"/*; do
     name=$(basename "$file")
-    if [[ $name == *.json ]]; then
-      cmp -s <(grep -v '"command"' "$file") <(grep -v '"command"' "$2/$name") || { echo "differs: $name"; return 1; }
+    if [[ $name == *.json || $name == *.nc ]]; then
+      "$python" "$apart_from_command" "$file" "$2/$name" || { echo "differs: $name"; return 1; }
     else
       cmp -s "$file" "$2/$name" || { echo "differs: $name"; return 1; }
     fi

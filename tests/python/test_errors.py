@@ -76,6 +76,8 @@ STANDARD = dict(model="NTM", hub_speed=10.0, hub_height=90.0, category="B")
 STANDARD_REFUSED = [
     (dict(model="XYZ"), "model", 'unknown turbulence model "XYZ"; use NTM, ETM or EWM'),
     (dict(category="Z"), "category", 'unknown turbulence category "Z"; use A+, A, B or C'),
+    # Categories are upper case on the command line and here alike.
+    (dict(category="b"), "category", 'unknown turbulence category "b"; use A+, A, B or C'),
     (dict(model="ETM", turbine_class="IV"), "turbine_class",
      'unknown turbine class "IV"; use I, II or III'),
     (dict(model="ETM"), "turbine_class", "the ETM model needs {turbine_class} I, II or III"),

@@ -70,7 +70,13 @@ def test_save_in_other_formats_matches_the_cli(cli, tmp_path, monkeypatch):
                "box_u_inflowwind_wnd.dat"]
     assert sorted(p.name for p in ours.iterdir()) == sorted(written + ["box_u.json"])
     for name in written:
-        assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
+        if name != "box_u.nc":
+            assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
+    # The .nc files hold the metadata, whose command is each front end's own.
+    datasets = [galevox.open_dataset(folder / "box_u.nc") for folder in (ours, theirs)]
+    metadata = [json.loads(ds.attrs.pop("galevox_metadata")) for ds in datasets]
+    assert without(metadata[0], "command") == without(metadata[1], "command")
+    assert datasets[0].identical(datasets[1])
     with pytest.raises(ValueError, match="unknown format"):
         box.save("out", formats=("grib",))
 
@@ -288,15 +294,15 @@ def test_to_xarray_coordinates():
     plain = galevox.generate(**grid).to_xarray()
     hub = galevox.generate(**grid, hub_speed=10.0, hub_height=90.0)
     ds = hub.to_xarray()
-    assert ds.u.dims == ("x", "y", "z")
+    assert ds.uvel.dims == ("x", "y", "z")
     np.testing.assert_array_equal(ds.x, 1.5 * np.arange(16))
     np.testing.assert_array_equal(ds.y, -7.0 + 2.0 * np.arange(8))
     np.testing.assert_array_equal(ds.z, [85.5, 88.5, 91.5, 94.5])
     np.testing.assert_array_equal(plain.z, [0.0, 3.0, 6.0, 9.0])
     # y ascends, so the raw files' lateral index is reversed.
-    np.testing.assert_array_equal(ds.v.values[:, 0, :], hub.v[:, 7, :])
-    np.testing.assert_array_equal(ds.w.sel(y=7.0).values, hub.w[:, 0, :])
-    assert json.loads(ds.attrs["galevox_metadata"]) == hub.parameters
+    np.testing.assert_array_equal(ds.vvel.values[:, 0, :], hub.v[:, 7, :])
+    np.testing.assert_array_equal(ds.wvel.sel(y=7.0).values, hub.w[:, 0, :])
+    assert json.loads(ds.attrs["galevox_metadata"]) == without(hub.parameters, "files")
 
 
 @pytest.mark.parametrize("seed", [1, 2, 31])

@@ -29,12 +29,12 @@
 extern "C" {
 #endif
 
-/* Fills Data with one turbulence box; prints a one-line parameter echo on
- * standard output. Extents are the box lengths Nx*dx, Ny*dy, Nz*dz.
- * Refused, before Data is touched: counts that are not powers of two from 1
- * to 2^30 (PointsLong) or 2^29 (PointsWide, PointsHigh), extents and L that
- * are not finite and greater than 0, an AlphaEpsilon that is not finite and at
- * least 0, a Gamma that is not finite, and a null Data. */
+/* Fills Data with one turbulence box; echoes its parameters in one line on
+ * standard output, or to the handler of brisolt_set_echo. Extents are the box lengths Nx*dx, Ny*dy,
+ * Nz*dz. Refused, before Data is touched: counts that are not powers of two from 1 to 2^30
+ * (PointsLong) or 2^29 (PointsWide, PointsHigh), extents and L that are not finite and greater than
+ * 0, an AlphaEpsilon that is not finite and at least 0, a Gamma that is not finite, and a null
+ * Data. */
 BRISOLT_API void DoTheSimulationP(int64_t PointsLong, int64_t PointsWide, int64_t PointsHigh,
                                   bool ExtraHiFreqVariance, int64_t Seed, float *Data,
                                   float FieldLength, float FieldWidth, float FieldHeight,
@@ -58,6 +58,13 @@ BRISOLT_API extern int32_t LifeTimeModel;
 enum { BRISOLT_STAGE_COLOURING = 0, BRISOLT_STAGE_TRANSFORM = 1 };
 typedef void (*brisolt_progress_fn)(int stage, int64_t done, int64_t total, void *user);
 BRISOLT_API void brisolt_set_progress(brisolt_progress_fn callback, void *user);
+
+/* Where DoTheSimulationP's one-line parameter echo goes: the handler receives
+ * the line (line feed included, valid during the call) on the calling thread
+ * instead of standard output; user is passed back unchanged. NULL (the
+ * default) prints it on standard output. */
+typedef void (*brisolt_echo_fn)(const char *line, void *user);
+BRISOLT_API void brisolt_set_echo(brisolt_echo_fn handler, void *user);
 
 /* Number of threads DoTheSimulationP uses; 0 or less restores the default:
  * the environment variable BRISOLT_THREADS if it holds a positive integer,
