@@ -163,10 +163,10 @@ RunInputs caseInputs(const SetValues &v, double speed, std::int64_t seed, const 
   if (v.has("shear_exponent"))
     inputs.hub.shearExponent = NumberInput(v.get<double>("shear_exponent", 0.0));
   const std::string scale = v.get<std::string>("set.scale", "none");
-  if (scale == "box")
-    inputs.scaling.toSigma1 = true;
-  else if (scale != "none")
-    v.fail("set.scale", "is \"" + scale + "\"; give \"none\" or \"box\"");
+  inputs.scaling.toSigma1 = scale == "box" || scale == "hub";
+  inputs.scaling.atHub = scale == "hub";
+  if (scale != "none" && !inputs.scaling.toSigma1)
+    v.fail("set.scale", "is \"" + scale + "\"; give \"none\", \"box\" or \"hub\"");
   std::string formats;
   for (const std::string &format : formatsOf(v))
     formats += (formats.empty() ? "" : ",") + format;

@@ -6,6 +6,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/box/box_view.hpp"
+#include "driver/box/hub_sigma.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_box.hpp"
@@ -33,6 +34,8 @@ SetIndexRow indexRow(const CaseSetPlan &plan, const PlannedCase &planned, const 
   row.sigma1 = description.designStandard ? description.designStandard->sigma1 : 0.0;
   for (int c = 0; c < 3; ++c)
     row.sigma[c] = componentSigma(box, c);
+  row.sigmaUHub = hubSigma(box, 0);
+  row.tiHub = row.sigmaUHub / planned.hubSpeed;
   row.dt = static_cast<double>(d[0]) / planned.hubSpeed;
   row.duration = planned.duration;
   row.points = {p.pointsLong, p.pointsWide, p.pointsHigh};
