@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "case_set_ranks.hpp"
+#include "cases_options.hpp"
 #include "distributed_box.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
@@ -121,14 +123,37 @@ int runOneBox(const RunPlan &plan, std::optional<OutputFolder> &folder, int rank
   return status;
 }
 
+// A load-case set and how to run it.
+struct CasesJob {
+  CaseSetPlan plan;
+  CaseSetOptions options;
+};
+
+// What the command line asks for: a run of galevox's options, or a set.
 struct Planned {
-  RunPlan plan;
+  std::optional<RunPlan> plan;
+  std::optional<CasesJob> cases;
   bool quiet = false;
 };
+
+// `galevox-mpi cases FILE.toml ...`: the set's plan, or nothing for a dry run.
+std::optional<Planned> planCasesJob(int argc, char **argv, int rank) {
+  const CasesCommand command = parseCasesCommand(argc, argv, "galevox-mpi");
+  brisolt_set_threads(command.threads);
+  CaseSetPlan plan = planCasesCommand(command, "galevox-mpi", rank == 0 ? stderr : nullptr);
+  if (command.dryRun) {
+    if (rank == 0)
+      std::fputs(describeCaseSet(plan).c_str(), stdout);
+    return std::nullopt;
+  }
+  return Planned{std::nullopt, CasesJob{std::move(plan), command.set}, command.quiet};
+}
 
 // The command line's plan, or nothing when there is nothing to run (version,
 // dry run). Throws Exit for --help and refusals.
 std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
+  if (argc > 1 && std::string(argv[1]) == "cases")
+    return planCasesJob(argc - 1, argv + 1, rank);
   const CommandLine commandLine = parseCommandLine(argc, argv, "galevox-mpi");
   if (commandLine.showVersion) {
     if (rank == 0)
@@ -137,39 +162,54 @@ std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
   }
   brisolt_set_threads(commandLine.threads);
   Planned planned{planCommandLine(commandLine, "galevox-mpi", rank == 0 ? stderr : nullptr),
-                  commandLine.quiet};
-  if (planned.plan.boxes.size() == 1 && ranks > 1 && !planned.plan.request.formats.raw)
+                  std::nullopt, commandLine.quiet};
+  if (planned.plan->boxes.size() == 1 && ranks > 1 && !planned.plan->request.formats.raw)
     throw Exit(kUsage, "one box on several ranks is assembled in its u, v, w files: --format "
                        "must include raw (add bts, wnd or netcdf beside it)");
   if (commandLine.dryRun) {
     if (rank == 0)
-      std::fputs(describePlan(planned.plan).c_str(), stdout);
+      std::fputs(describePlan(*planned.plan).c_str(), stdout);
     return std::nullopt;
   }
   return planned;
 }
 
-int run(const RunPlan &plan, bool quiet, int rank) {
-  const bool oneBox = plan.boxes.size() == 1;
-  // Rank 0 makes the folder before any rank writes into it.
-  std::optional<OutputFolder> folder;
+// Rank 0 makes the folder before any rank writes into it (false on every rank
+// when it cannot), and only rank 0 speaks on standard output from here on:
+// the library echoes every box.
+bool prepareRanks(const std::string &outDir, int rank, std::optional<OutputFolder> &folder) {
   int folderMade = 1;
   if (rank == 0) {
     try {
-      folder.emplace(plan.outDir);
+      folder.emplace(outDir);
     } catch (const FileError &e) {
       std::fprintf(stderr, "galevox-mpi: cannot create the folder %s\n", e.describe().c_str());
       folderMade = 0;
     }
   }
   MPI_Bcast(&folderMade, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  if (!folderMade)
-    return kFailure;
-
-  // Only rank 0 speaks on standard output; the library echoes every box.
-  if (rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
+  if (folderMade && rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
     throw std::runtime_error(std::string("cannot send standard output to /dev/null: ") +
                              std::strerror(errno));
+  return folderMade != 0;
+}
+
+// A load-case set over the ranks; the folder is kept once the set has run.
+int runCases(const CasesJob &job, int rank) {
+  std::optional<OutputFolder> folder;
+  if (!prepareRanks(job.plan.outDir, rank, folder))
+    return kFailure;
+  const int status = galevox::mpi::runCaseSetOnRanks(job.plan, job.options, MPI_COMM_WORLD);
+  if (rank == 0)
+    folder->keep();
+  return status;
+}
+
+int run(const RunPlan &plan, bool quiet, int rank) {
+  const bool oneBox = plan.boxes.size() == 1;
+  std::optional<OutputFolder> folder;
+  if (!prepareRanks(plan.outDir, rank, folder))
+    return kFailure;
   if (oneBox && plan.request.formats.raw)
     return runOneBox(plan, folder, rank, !quiet);
   SeedQueue queue(MPI_COMM_WORLD);
@@ -254,7 +294,8 @@ int main(int argc, char **argv) {
     // not turn into a report of its box ends the whole job, so that no rank
     // waits forever in a step the failed one never reaches.
     try {
-      return run(planned->plan, planned->quiet, rank);
+      return planned->cases ? runCases(*planned->cases, rank)
+                            : run(*planned->plan, planned->quiet, rank);
     } catch (const std::exception &e) {
       return endJob(name, asExit(e), ranks);
     } catch (...) {

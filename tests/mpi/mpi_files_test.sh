@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # galevox-mpi against galevox: the same files, byte for byte (the metadata
 # and netCDF files apart from the command line they record), for 1 to 4
-# ranks, with and without compensation, for one box spread over the ranks and
-# for a batch; and a refused option writes nothing on any rank.
+# ranks, with and without compensation, for one box spread over the ranks, for
+# a batch and for a load-case set; and a refused option writes nothing on any
+# rank.
 #   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC PYTHON
 set -euo pipefail
 galevox=$1 galevox_mpi=$2 mpiexec=$3 python=$4
@@ -17,6 +18,8 @@ same_files() { # folder folder
     name=$(basename "$file")
     if [[ $name == *.json || $name == *.nc ]]; then
       "$python" "$apart_from_command" "$file" "$2/$name" || { echo "differs: $name"; return 1; }
+    elif [[ $name == *.csv ]]; then # a set's index: the last column is the metadata's checksum
+      cmp -s <(cut -d, -f1-19 "$file") <(cut -d, -f1-19 "$2/$name") || { echo "differs: $name"; return 1; }
     else
       cmp -s "$file" "$2/$name" || { echo "differs: $name"; return 1; }
     fi
@@ -52,6 +55,33 @@ check "box-2-ranks-hub-scaling" 2 "${grid[@]}" --seed 15 --turbulence-category B
   --turbulence-model NTM --hub-speed 10 --hub-height 90 --scale-to-sigma hub
 check "batch-2-ranks" 2 "${grid[@]}" --seeds 1-5 --hub-speed 10 --hub-height 90
 check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,bts,wnd --hub-speed 8 --hub-height 60
+
+# A load-case set as a work queue, scaled at the hub, in two formats.
+mkdir -p "$scratch/cases/serial" "$scratch/cases/mpi"
+cat >"$scratch/cases/dlc.toml" <<'SET'
+hub_height = 40.0
+rotor_diameter = 20.0
+duration = 30.0
+[grid]
+ny = 8
+nz = 8
+[standard]
+turbine_class = "II"
+category = "A"
+model = "NTM"
+[set]
+hub_speeds = [6.0, 12.0]
+seeds_per_speed = 3
+formats = ["raw", "wnd"]
+scale = "hub"
+SET
+(cd "$scratch/cases/serial" && "$galevox" cases ../dlc.toml --out-dir o --quiet --threads 1 >/dev/null)
+(cd "$scratch/cases/mpi" && "$mpiexec" -np 3 "$galevox_mpi" cases ../dlc.toml --out-dir o --quiet --threads 1 >/dev/null)
+if same_files "$scratch/cases/serial/o" "$scratch/cases/mpi/o"; then
+  echo "ok: cases-3-ranks"
+else
+  echo "FAILED: cases-3-ranks"; failures=$((failures + 1))
+fi
 
 mkdir -p "$scratch/refused" && cd "$scratch/refused"
 status=0

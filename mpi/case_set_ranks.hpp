@@ -1,0 +1,21 @@
+// A load-case set over MPI ranks: a work queue of whole boxes, every rank
+// running the cases it takes with its own threads and buffer and writing
+// their files itself. Rank 0 decides which boxes --resume keeps, prints the
+// boxes' lines in the set's order, and writes the index once the set is done.
+#ifndef GALEVOX_MPI_CASE_SET_RANKS_HPP
+#define GALEVOX_MPI_CASE_SET_RANKS_HPP
+
+#include <mpi.h>
+
+#include "driver/run/case_set.hpp"
+#include "driver/run/case_set_run.hpp"
+
+namespace galevox::mpi {
+
+// Collective. Returns the exit status on every rank: 0, or 1 when a box or
+// the index failed (each failure reported on standard error by rank 0).
+int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MPI_Comm comm);
+
+} // namespace galevox::mpi
+
+#endif
