@@ -48,7 +48,7 @@ CaseSetPlan planCasesCommand(const CasesCommand &command, const char *toolName,
   } catch (const BoxReadError &e) {
     throw Exit(kUsage, e.what());
   } catch (const InputError &e) {
-    throw Exit(kUsage, e.what());
+    throw Exit(kUsage, e.message(optionName));
   }
   if (warnings != nullptr)
     for (const std::string &warning : plan.warnings)

@@ -34,6 +34,8 @@ constexpr FieldName kOptionNames[] = {
     {RunField::OutDir, "--out-dir"},
     {RunField::Duration, "--duration"},
     {RunField::RotorDiameter, "--rotor-diameter"},
+    {RunField::Resume, "--resume"},
+    {RunField::Overwrite, "--overwrite"},
 };
 
 } // namespace

@@ -46,6 +46,8 @@ enum class RunField {
   OutDir,
   Duration,
   RotorDiameter,
+  Resume,
+  Overwrite,
 };
 
 // A front end's name for an input: "--hub-speed", "hub_speed", a label.

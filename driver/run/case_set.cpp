@@ -291,9 +291,12 @@ std::string describeCaseSet(const CaseSetPlan &plan) {
     const PlannedCase &first = plan.cases.front();
     const RunParameters &p = first.plan.boxes.front();
     text += "files of " + first.name + ":\n";
-    for (const PlannedFile &file : plannedFiles(p, first.plan.request))
-      text += formatInCLocale("  %-40s %10.1f MiB\n", file.name.c_str(),
-                              mebibytes(static_cast<double>(plannedBytes(file, p))));
+    for (const PlannedFile &file : plannedFiles(p, first.plan.request)) {
+      const double bytes = static_cast<double>(plannedBytes(file, p));
+      text += bytes < 1024.0 * 1024.0
+                  ? formatInCLocale("  %-40s %10.1f KiB\n", file.name.c_str(), bytes / 1024.0)
+                  : formatInCLocale("  %-40s %10.1f MiB\n", file.name.c_str(), mebibytes(bytes));
+    }
   }
   if (chosen)
     text += "nx: where grid.nx is not given, the fewest points (a power of two) that keep dx at "

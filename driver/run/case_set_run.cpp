@@ -50,9 +50,9 @@ void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options) {
   std::error_code error;
   if (!options.overwrite && !options.resume && fs::exists(plan.indexFile, error))
     throw InputError(RunField::OutDir,
-                     plan.indexFile +
-                         " is there: the folder holds this set already; give --resume to "
-                         "finish it or --overwrite to make it anew");
+                     {plan.indexFile + " is there: the folder holds this set already; give ",
+                      RunField::Resume, " to finish it or ", RunField::Overwrite,
+                      " to make it anew"});
   if (options.overwrite)
     return;
   for (const auto &entry : fs::directory_iterator(folderOf(plan), error))
@@ -61,9 +61,10 @@ void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options) {
             fs::absolute(plan.indexFile).lexically_normal() &&
         isSetIndex(entry.path().string()))
       throw InputError(RunField::OutDir,
-                       entry.path().string() +
-                           " is there: the folder holds another load-case set, whose boxes "
-                           "this one could replace; give another --out-dir, or --overwrite");
+                       {entry.path().string() +
+                            " is there: the folder holds another load-case set, whose boxes "
+                            "this one could replace; give another ",
+                        RunField::OutDir, ", or ", RunField::Overwrite});
 }
 
 std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,

@@ -3,7 +3,8 @@
 ``generate`` synthesises a box bit for bit as the galevox command line does,
 ``load`` opens one from its files, ``open_dataset`` opens any file of a box
 (.nc, metadata or info file) as an xarray Dataset, ``design_standard`` derives
-the tensor of a design-standard turbulence model. See
+the tensor of a design-standard turbulence model, ``cases`` plans (and runs)
+the boxes of a load-case file as ``galevox cases`` does. See
 ``help(galevox.generate)``.
 
 Nothing is printed: the library's parameter echo of each box goes to the
@@ -11,10 +12,11 @@ Nothing is printed: the library's parameter echo of each box goes to the
 """
 
 from ._box import Box, Hub, generate, load, max_threads
+from ._cases import CaseSet, cases, read_index
 from ._dataset import open_dataset
 from ._design_standard import DesignStandard, design_standard
 from ._galevox import library_version
 from ._version import __version__
 
-__all__ = ["Box", "DesignStandard", "Hub", "design_standard", "generate", "library_version",
-           "load", "max_threads", "open_dataset", "__version__"]
+__all__ = ["Box", "CaseSet", "DesignStandard", "Hub", "cases", "design_standard", "generate",
+           "library_version", "load", "max_threads", "open_dataset", "read_index", "__version__"]

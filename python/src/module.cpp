@@ -19,6 +19,7 @@
 #include "driver/files/dataset_description.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "native_box.hpp"
+#include "native_cases.hpp"
 
 namespace py = pybind11;
 using galevox::python::NativeBox;
@@ -136,6 +137,8 @@ constexpr galevox::FieldName kArgumentNames[] = {
     {galevox::RunField::Format, "formats"},
     {galevox::RunField::Compress, "compress"},
     {galevox::RunField::OutDir, "folder"},
+    {galevox::RunField::Resume, "resume=True"},
+    {galevox::RunField::Overwrite, "overwrite=True"},
 };
 
 std::string argumentName(galevox::RunField field) {
@@ -193,6 +196,18 @@ PYBIND11_MODULE(_galevox, m) {
            py::arg("compress"),
            "Writes the box in the formats (\"raw,bts,wnd,netcdf\"), with the files the command "
            "line writes beside them, creating the folder when missing.");
+
+  py::class_<galevox::python::NativeCaseSet, std::shared_ptr<galevox::python::NativeCaseSet>>(
+      m, "NativeCaseSet", "A planned load-case set.")
+      .def("cases", &galevox::python::NativeCaseSet::cases, "Every case as a dict.")
+      .def("describe", &galevox::python::NativeCaseSet::describe, "The dry run's table.")
+      .def("index_file", &galevox::python::NativeCaseSet::indexFile, "The index's path.")
+      .def("warnings", &galevox::python::NativeCaseSet::warnings, "The plan's warnings.")
+      .def("run", &galevox::python::NativeCaseSet::run, py::arg("resume"), py::arg("overwrite"),
+           py::arg("threads"), py::arg("report"),
+           "Runs the set; returns the library's echo lines.");
+  m.def("plan_cases", &galevox::python::planCases, py::arg("path"), py::arg("folder"),
+        py::arg("command"), "Plans the load-case file's boxes in the folder.");
 
   py::class_<NativeDesignStandard>(m, "NativeDesignStandard",
                                    "Design-standard values, derived once.")

@@ -1,9 +1,10 @@
 #include "native_box.hpp"
 
+#include "library_turn.hpp"
+
 #include <brisolt/brisolt.h>
 
 #include <exception>
-#include <mutex>
 #include <utility>
 
 #include "driver/base/run_errors.hpp"
@@ -20,39 +21,6 @@ namespace py = pybind11;
 
 namespace galevox::python {
 namespace {
-
-// The library is not re-entrant and its thread count and progress callback
-// are global: one synthesis at a time in the process.
-std::mutex &libraryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Set while this thread holds the library. Progress callbacks run on this
-// thread, so a generate they make would wait for the lock it holds itself.
-thread_local bool holdingLibrary = false;
-
-// The library's lock for one synthesis, refused to the thread that holds it.
-class LibraryTurn {
-public:
-  LibraryTurn() : lock_(libraryMutex()) { holdingLibrary = true; }
-  ~LibraryTurn() { holdingLibrary = false; }
-  LibraryTurn(const LibraryTurn &) = delete;
-  LibraryTurn &operator=(const LibraryTurn &) = delete;
-
-  static void refuseReentry() {
-    if (!holdingLibrary)
-      return;
-    PyErr_SetString(PyExc_RuntimeError,
-                    "galevox.generate was called during a synthesis on the same thread (from "
-                    "its progress callback); the library makes one box at a time, so make the "
-                    "next box after generate has returned");
-    throw py::error_already_set();
-  }
-
-private:
-  std::lock_guard<std::mutex> lock_;
-};
 
 // A Python number as the driver takes it: an int exactly (as its decimal
 // text when it is beyond 64 bits), a float as a double.
@@ -115,20 +83,6 @@ public:
   ~ProgressInstalled() { brisolt_set_progress(nullptr, nullptr); }
   ProgressInstalled(const ProgressInstalled &) = delete;
   ProgressInstalled &operator=(const ProgressInstalled &) = delete;
-};
-
-extern "C" void keepEcho(const char *line, void *user) {
-  *static_cast<std::string *>(user) += line;
-}
-
-// Keeps the library's parameter echo of one run in `line` rather than on
-// standard output, and restores the printing afterwards on every path.
-class EchoKept {
-public:
-  explicit EchoKept(std::string *line) { brisolt_set_echo(keepEcho, line); }
-  ~EchoKept() { brisolt_set_echo(nullptr, nullptr); }
-  EchoKept(const EchoKept &) = delete;
-  EchoKept &operator=(const EchoKept &) = delete;
 };
 
 } // namespace

@@ -1,0 +1,64 @@
+// The library's one synthesis at a time, for every native call that runs it:
+// its lock, refused to the thread that holds it (a progress callback), and
+// its parameter echo kept rather than printed.
+#ifndef GALEVOX_PYTHON_LIBRARY_TURN_HPP
+#define GALEVOX_PYTHON_LIBRARY_TURN_HPP
+
+#include <brisolt/brisolt.h>
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <string>
+
+namespace galevox::python {
+
+// The library is not re-entrant and its thread count and progress callback
+// are global: one synthesis at a time in the process.
+inline std::mutex &libraryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Set while this thread holds the library. Progress callbacks run on this
+// thread, so a generate they make would wait for the lock it holds itself.
+inline thread_local bool holdingLibrary = false;
+
+// The library's lock for one synthesis, refused to the thread that holds it.
+class LibraryTurn {
+public:
+  LibraryTurn() : lock_(libraryMutex()) { holdingLibrary = true; }
+  ~LibraryTurn() { holdingLibrary = false; }
+  LibraryTurn(const LibraryTurn &) = delete;
+  LibraryTurn &operator=(const LibraryTurn &) = delete;
+
+  static void refuseReentry() {
+    if (!holdingLibrary)
+      return;
+    PyErr_SetString(PyExc_RuntimeError,
+                    "galevox.generate was called during a synthesis on the same thread (from "
+                    "its progress callback); the library makes one box at a time, so make the "
+                    "next box after generate has returned");
+    throw pybind11::error_already_set();
+  }
+
+private:
+  std::lock_guard<std::mutex> lock_;
+};
+
+extern "C" inline void keepEcho(const char *line, void *user) {
+  *static_cast<std::string *>(user) += line;
+}
+
+// Keeps the library's parameter echo of one run in `line` rather than on
+// standard output, and restores the printing afterwards on every path.
+class EchoKept {
+public:
+  explicit EchoKept(std::string *line) { brisolt_set_echo(keepEcho, line); }
+  ~EchoKept() { brisolt_set_echo(nullptr, nullptr); }
+  EchoKept(const EchoKept &) = delete;
+  EchoKept &operator=(const EchoKept &) = delete;
+};
+
+} // namespace galevox::python
+
+#endif

@@ -1,0 +1,96 @@
+#include "native_cases.hpp"
+
+#include <brisolt/brisolt.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "driver/box/run_parameters.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/files/case_file.hpp"
+#include "driver/files/output_folder.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/case_set_run.hpp"
+#include "library_turn.hpp"
+
+namespace py = pybind11;
+
+namespace galevox::python {
+namespace {
+
+// The box that needs the largest buffer: the set reuses its buffer for every box.
+const RunParameters &largestBox(const CaseSetPlan &plan) {
+  return std::max_element(plan.cases.begin(), plan.cases.end(),
+                          [](const PlannedCase &a, const PlannedCase &b) {
+                            return a.plan.bufferFloats < b.plan.bufferFloats;
+                          })
+      ->plan.boxes.front();
+}
+
+} // namespace
+
+py::list NativeCaseSet::cases() const {
+  py::list list;
+  for (const PlannedCase &c : plan_.cases) {
+    const RunParameters &p = c.plan.boxes.front();
+    const std::array<float, 3> d = spacing(p);
+    py::dict entry;
+    entry["name"] = c.name;
+    entry["set"] = c.set;
+    entry["hub_speed"] = c.hubSpeed;
+    entry["seed"] = p.seed;
+    entry["sigma1"] = c.plan.request.description.designStandard->sigma1;
+    entry["shape"] = py::make_tuple(p.pointsLong, p.pointsWide, p.pointsHigh);
+    entry["spacing"] = py::make_tuple(double(d[0]), double(d[1]), double(d[2]));
+    entry["dt"] = double(d[0]) / c.hubSpeed;
+    entry["duration"] = c.duration;
+    entry["metadata"] = stemOf(p.fileNames[0]) + ".json";
+    list.append(entry);
+  }
+  return list;
+}
+
+py::list NativeCaseSet::warnings() const {
+  py::list list;
+  for (const std::string &warning : plan_.warnings)
+    list.append(warning);
+  return list;
+}
+
+std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const py::object &report) {
+  const CaseSetOptions options{resume, overwrite};
+  checkSetFolder(plan_, options);
+  std::exception_ptr failure;
+  std::string echo, stopped;
+  {
+    const py::gil_scoped_release release;
+    const LibraryTurn turn;
+    brisolt_set_threads(threads);
+    OutputFolder folder(plan_.outDir);
+    BoxBuffer buffer = allocateBoxBuffer(largestBox(plan_));
+    const EchoKept kept(&echo);
+    stopped = runCaseSet(plan_, options, buffer.data.get(), [&](const CaseReport &done) {
+      const py::gil_scoped_acquire gil;
+      if (failure || report.is_none())
+        return;
+      try {
+        report(done.done, done.total, done.line);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    folder.keep();
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+  if (!stopped.empty())
+    throw std::runtime_error(stopped);
+  return echo;
+}
+
+std::shared_ptr<NativeCaseSet> planCases(const std::string &path, const std::string &outDir,
+                                         const std::string &command) {
+  return std::make_shared<NativeCaseSet>(planCaseSet(readCaseFile(path), outDir, command));
+}
+
+} // namespace galevox::python

@@ -1,0 +1,100 @@
+"""galevox.cases: the plan and the run of a load-case file, the same boxes as
+the command line's `galevox cases`, and its refusals."""
+
+import json
+import os
+import subprocess
+
+import pytest
+
+import galevox
+
+SET = """hub_height = 40.0
+rotor_diameter = 20.0
+duration = 30.0
+
+[grid]
+ny = 8
+nz = 8
+
+[standard]
+turbine_class = "II"
+category = "A"
+model = "NTM"
+
+[set]
+hub_speeds = [6.0, 12.0]
+seeds_per_speed = 2
+formats = ["raw", "wnd"]
+scale = "hub"
+"""
+
+
+def write_set(folder, text=SET):
+    path = folder / "dlc.toml"
+    path.write_text(text)
+    return path
+
+
+def test_plan_lists_the_cases_as_the_dry_run_does(tmp_path):
+    case_set = galevox.cases(write_set(tmp_path), folder=tmp_path / "out")
+    assert [c["name"] for c in case_set.cases] == [
+        "NTM_U6.0_s600001", "NTM_U6.0_s600002", "NTM_U12.0_s1200001", "NTM_U12.0_s1200002"]
+    first = case_set.cases[0]
+    assert first["shape"] == (64, 8, 8)
+    assert first["shape"][0] * first["dt"] == pytest.approx(30.0)
+    dry = subprocess.run([os.environ["GALEVOX_CLI"], "cases", "dlc.toml", "--out-dir",
+                          str(tmp_path / "out"), "--dry-run"], cwd=tmp_path, capture_output=True,
+                         text=True, check=True)
+    assert str(case_set) == dry.stdout
+    assert not (tmp_path / "out").exists()
+
+
+def test_run_writes_the_boxes_of_the_command_line(tmp_path):
+    (tmp_path / "py").mkdir()
+    (tmp_path / "cli").mkdir()
+    for folder in ("py", "cli"):
+        write_set(tmp_path / folder)
+    reports = []
+    rows = galevox.cases(tmp_path / "py" / "dlc.toml", folder=tmp_path / "py" / "out").run(
+        progress=lambda done, total, line: reports.append((done, total)))
+    subprocess.run([os.environ["GALEVOX_CLI"], "cases", "dlc.toml", "--out-dir", "out", "-q"],
+                   cwd=tmp_path / "cli", check=True, capture_output=True)
+    assert reports == [(1, 4), (2, 4), (3, 4), (4, 4)]
+    assert [r["sigma_u_hub"] for r in rows] == pytest.approx([r["sigma1"] for r in rows])
+    ours, theirs = tmp_path / "py" / "out", tmp_path / "cli" / "out"
+    assert sorted(os.listdir(ours)) == sorted(os.listdir(theirs))
+    # The info files record the names as each run was given them (here absolute
+    # and relative); everything else is the same.
+    for name in os.listdir(ours):
+        if name.endswith(".json"):
+            a, b = (json.loads((folder / name).read_text()) for folder in (ours, theirs))
+            for metadata in (a, b):
+                metadata.pop("command"), metadata["files"].pop("info")
+            assert a == b, name
+        elif name.endswith((".bin", ".wnd", ".sum", ".dat")):
+            assert (ours / name).read_bytes() == (theirs / name).read_bytes(), name
+    index = galevox.read_index(theirs / "dlc.csv")
+    assert [dict(r, metadata_sha256=None) for r in rows] == \
+        [dict(r, metadata_sha256=None) for r in index]
+
+
+def test_run_refuses_a_folder_with_the_sets_index(tmp_path):
+    case_set = galevox.cases(write_set(tmp_path), folder=tmp_path / "out")
+    case_set.run()
+    with pytest.raises(ValueError, match="give resume=True to finish it or overwrite=True"):
+        case_set.run()
+    rows = case_set.run(resume=True)
+    assert len(rows) == 4
+
+
+@pytest.mark.parametrize("text, error, match", [
+    (SET + "seeds = 3\n", ValueError, r"dlc.toml line 19: unknown key \"set.seeds\""),
+    (SET.replace("duration = 30.0", "duration = -30.0"), ValueError,
+     r"line 3: duration: must be a finite number above 0"),
+    (None, FileNotFoundError, "missing.toml"),
+])
+def test_plan_refusals(tmp_path, text, error, match):
+    path = write_set(tmp_path, text) if text else tmp_path / "missing.toml"
+    with pytest.raises(error, match=match):
+        galevox.cases(path, folder=tmp_path / "out")
