@@ -1,6 +1,9 @@
 #include "driver/run/case_set.hpp"
 
+#include <brisolt/brisolt.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -11,6 +14,7 @@
 #include "driver/run/design_standard.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
+#include "driver/run/run_box.hpp"
 
 namespace galevox {
 namespace {
@@ -259,6 +263,29 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
   return plan;
 }
 
+double estimatedSeconds(const CaseSetPlan &plan) {
+  if (plan.cases.empty())
+    return 0.0;
+  RunParameters probe = plan.cases.front().plan.boxes.front();
+  probe.pointsLong = 256;
+  probe.pointsWide = probe.pointsHigh = 32;
+  probe.fieldLength = 256.0f * spacing(plan.cases.front().plan.boxes.front())[0];
+  probe.fieldWidth = probe.fieldHeight = 32.0f * spacing(probe)[1];
+  const auto work = [](const RunParameters &p) {
+    const double points = static_cast<double>(pointCount(p));
+    return points * std::log2(points);
+  };
+  brisolt_set_echo([](const char *, void *) {}, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  synthesiseBox(probe);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  brisolt_set_echo(nullptr, nullptr);
+  double total = 0.0;
+  for (const PlannedCase &c : plan.cases)
+    total += seconds.count() * work(c.plan.boxes.front()) / work(probe);
+  return total;
+}
+
 std::string describeCaseSet(const CaseSetPlan &plan) {
   const auto mebibytes = [](double bytes) { return bytes / (1024.0 * 1024.0); };
   std::string text = formatInCLocale("%-24s %6s %11s %7s %8s %8s %8s %17s %17s %7s %8s %9s\n",
@@ -302,9 +329,9 @@ std::string describeCaseSet(const CaseSetPlan &plan) {
     text += "nx: where grid.nx is not given, the fewest points (a power of two) that keep dx at "
             "most dy\n";
   text += formatInCLocale("boxes %zu, files about %.1f MiB, memory at most %.1f MiB a box, "
-                          "index %s\n",
+                          "synthesis about %.0f s on this machine, index %s\n",
                           plan.cases.size(), mebibytes(disk), mebibytes(memory),
-                          plan.indexFile.c_str());
+                          estimatedSeconds(plan), plan.indexFile.c_str());
   return text;
 }
 

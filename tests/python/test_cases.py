@@ -46,7 +46,9 @@ def test_plan_lists_the_cases_as_the_dry_run_does(tmp_path):
     dry = subprocess.run([os.environ["GALEVOX_CLI"], "cases", "dlc.toml", "--out-dir",
                           str(tmp_path / "out"), "--dry-run"], cwd=tmp_path, capture_output=True,
                          text=True, check=True)
-    assert str(case_set) == dry.stdout
+    # The last line's estimate of the time is measured each time.
+    assert str(case_set).splitlines()[:-1] == dry.stdout.splitlines()[:-1]
+    assert "synthesis about" in dry.stdout.splitlines()[-1]
     assert not (tmp_path / "out").exists()
 
 
