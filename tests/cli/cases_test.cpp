@@ -4,9 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/files/set_index.hpp"
@@ -133,6 +139,49 @@ TEST(Cases, ResumeRemakesOnlyTheBoxesThatAreNoLongerWhole) {
   EXPECT_THAT(r.out, testing::HasSubstr("NTM_U12.0_s1200001: U 12 m/s"));
   EXPECT_EQ(readFile(folder.file("out/NTM_U6.0_s600002_v.bin")), v);
   EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index));
+}
+
+// A set stopped between boxes: its index lists exactly the finished boxes,
+// each whole, no other box's file is left, and --resume completes the set.
+TEST(Cases, AnInterruptedSetKeepsItsFinishedBoxesAndIndex) {
+  TempFolder folder;
+  writeSet(folder);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "150", 1);
+    (void)!chdir(folder.path().c_str());
+    (void)!freopen("/dev/null", "w", stdout);
+    execl(GALEVOX_PATH, GALEVOX_PATH, "cases", "dlc.toml", "--out-dir", "out", "--quiet",
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const auto finished = [&] {
+    return lines(readFile(folder.file("out/dlc.csv"))).size() - 1; // after the header
+  };
+  for (int i = 0;
+       i < 1000 && (!std::filesystem::exists(folder.file("out/dlc.csv")) || finished() < 2); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+
+  const std::vector<galevox::SetIndexRow> rows = galevox::readSetIndex(folder.file("out/dlc.csv"));
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_LT(rows.size(), kNames.size());
+  for (const galevox::SetIndexRow &row : rows)
+    EXPECT_TRUE(galevox::boxIsWhole(folder.file("out"), row)) << row.name;
+  for (const auto &entry : std::filesystem::directory_iterator(folder.file("out"))) {
+    const std::string name = entry.path().filename().string();
+    bool listed = name == "dlc.csv";
+    for (const galevox::SetIndexRow &row : rows)
+      listed = listed || name.rfind(row.name + "_", 0) == 0;
+    EXPECT_TRUE(listed) << name << " is left of a box the index does not list";
+  }
+
+  const ProgramResult resumed = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(galevox::readSetIndex(folder.file("out/dlc.csv")).size(), kNames.size());
 }
 
 TEST(Cases, RefusesABadFileWithExitTwoAndWritesNothing) {
