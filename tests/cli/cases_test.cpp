@@ -22,26 +22,9 @@
 
 namespace {
 
-// Two speeds, two seeds each, on a small grid: 8 x 8 nodes over a 20 m rotor.
-const std::string kSet = R"(hub_height = 40.0
-rotor_diameter = 20.0
-duration = 30.0
-
-[grid]
-ny = 8
-nz = 8
-
-[standard]
-turbine_class = "II"
-category = "A"
-model = "NTM"
-
-[set]
-hub_speeds = [6.0, 12.0]
-seeds_per_speed = 2
-formats = ["raw", "bts"]
-scale = "box"
-)";
+// Two speeds, two seeds each, on a small grid: 8 x 8 nodes over a 20 m
+// rotor, raw files and .wnd, scaled at the hub.
+const std::string kSet = readFile(GALEVOX_TEST_SUPPORT_DIR "/small_set.toml");
 
 const std::vector<std::string> kNames = {"NTM_U6.0_s600001", "NTM_U6.0_s600002",
                                          "NTM_U12.0_s1200001", "NTM_U12.0_s1200002"};
@@ -74,9 +57,9 @@ TEST(Cases, MakesTheBoxesAndAnIndexOfThem) {
     EXPECT_EQ(rows[i].name, kNames[i]);
     EXPECT_EQ(rows[i].metadata, kNames[i] + "_u.json");
     EXPECT_TRUE(galevox::boxIsWhole(folder.file("out"), rows[i])) << kNames[i];
-    EXPECT_NEAR(rows[i].sigma[0], rows[i].sigma1, 1e-6 * rows[i].sigma1) << "scaled to sigma1";
+    EXPECT_NEAR(rows[i].sigmaUHub, rows[i].sigma1, 1e-6 * rows[i].sigma1) << "scaled at the hub";
     EXPECT_NEAR(rows[i].duration, rows[i].points[0] * rows[i].dt, 1e-4);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("out/" + kNames[i] + "_u.bts")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out/" + kNames[i] + "_u.wnd")));
     EXPECT_THAT(r.out, testing::HasSubstr(kNames[i] + ": U "));
   }
   EXPECT_EQ(rows[0].hubSpeed, 6.0);
@@ -92,7 +75,7 @@ TEST(Cases, DryRunPrintsEveryCaseAndWritesNothing) {
   for (const std::string &name : kNames)
     EXPECT_THAT(r.out, testing::HasSubstr(name));
   EXPECT_THAT(r.out, testing::HasSubstr("boxes 4, files about"));
-  EXPECT_THAT(r.out, testing::HasSubstr("out/NTM_U6.0_s600001_u.bts"));
+  EXPECT_THAT(r.out, testing::HasSubstr("out/NTM_U6.0_s600001_u.wnd"));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
 }
 
@@ -189,7 +172,7 @@ TEST(Cases, RefusesABadFileWithExitTwoAndWritesNothing) {
   std::ofstream(folder.file("dlc.toml")) << kSet << "seeds = 3\n";
   const ProgramResult r = cases(folder, "dlc.toml --out-dir out");
   EXPECT_EQ(r.status, 2);
-  EXPECT_THAT(r.err, testing::HasSubstr("dlc.toml line 19: unknown key \"set.seeds\""));
+  EXPECT_THAT(r.err, testing::HasSubstr("dlc.toml line 22: unknown key \"set.seeds\""));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
   const ProgramResult missing = cases(folder, "missing.toml");
   EXPECT_EQ(missing.status, 1);

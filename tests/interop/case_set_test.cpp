@@ -42,16 +42,6 @@ formats = ["raw"]
 scale = "hub"
 )";
 
-double populationSigma(const std::vector<double> &values) {
-  double mean = 0.0, squares = 0.0;
-  for (const double v : values)
-    mean += v;
-  mean /= static_cast<double>(values.size());
-  for (const double v : values)
-    squares += (v - mean) * (v - mean);
-  return std::sqrt(squares / static_cast<double>(values.size()));
-}
-
 TEST(CaseSetInterop, SigmaOfUAtTheHubIsSigma1InEveryBox) {
   const std::string driver = inflowWindDriver();
   if (driver.empty())

@@ -19,16 +19,6 @@
 
 namespace {
 
-double populationSigma(const std::vector<double> &values) {
-  double sum = 0.0, squares = 0.0;
-  for (const double v : values)
-    sum += v;
-  const double mean = sum / static_cast<double>(values.size());
-  for (const double v : values)
-    squares += (v - mean) * (v - mean);
-  return std::sqrt(squares / static_cast<double>(values.size()));
-}
-
 TEST(HubScalingInterop, SigmaOfUAtTheHubIsSigma1) {
   const std::string driver = inflowWindDriver();
   if (driver.empty())

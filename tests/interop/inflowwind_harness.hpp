@@ -113,4 +113,15 @@ inline InflowWindRun runInflowWind(const std::string &driver, const TempFolder &
   return run;
 }
 
+// The population standard deviation of a series, in double around its mean.
+inline double populationSigma(const std::vector<double> &values) {
+  double sum = 0.0, squares = 0.0;
+  for (const double v : values)
+    sum += v;
+  const double mean = sum / static_cast<double>(values.size());
+  for (const double v : values)
+    squares += (v - mean) * (v - mean);
+  return std::sqrt(squares / static_cast<double>(values.size()));
+}
+
 #endif

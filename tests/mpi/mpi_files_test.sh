@@ -58,23 +58,7 @@ check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,
 
 # A load-case set as a work queue, scaled at the hub, in two formats.
 mkdir -p "$scratch/cases/serial" "$scratch/cases/mpi"
-cat >"$scratch/cases/dlc.toml" <<'SET'
-hub_height = 40.0
-rotor_diameter = 20.0
-duration = 30.0
-[grid]
-ny = 8
-nz = 8
-[standard]
-turbine_class = "II"
-category = "A"
-model = "NTM"
-[set]
-hub_speeds = [6.0, 12.0]
-seeds_per_speed = 3
-formats = ["raw", "wnd"]
-scale = "hub"
-SET
+cp "$(dirname "$0")/../support/small_set.toml" "$scratch/cases/dlc.toml"
 (cd "$scratch/cases/serial" && "$galevox" cases ../dlc.toml --out-dir o --quiet --threads 1 >/dev/null)
 (cd "$scratch/cases/mpi" && "$mpiexec" -np 3 "$galevox_mpi" cases ../dlc.toml --out-dir o --quiet --threads 1 >/dev/null)
 if same_files "$scratch/cases/serial/o" "$scratch/cases/mpi/o"; then

@@ -4,30 +4,14 @@ the command line's `galevox cases`, and its refusals."""
 import json
 import os
 import subprocess
+from pathlib import Path
 
 import pytest
 
 import galevox
 
-SET = """hub_height = 40.0
-rotor_diameter = 20.0
-duration = 30.0
-
-[grid]
-ny = 8
-nz = 8
-
-[standard]
-turbine_class = "II"
-category = "A"
-model = "NTM"
-
-[set]
-hub_speeds = [6.0, 12.0]
-seeds_per_speed = 2
-formats = ["raw", "wnd"]
-scale = "hub"
-"""
+# The small set the command line's tests use too.
+SET = (Path(__file__).parent.parent / "support" / "small_set.toml").read_text()
 
 
 def write_set(folder, text=SET):
@@ -91,9 +75,9 @@ def test_run_refuses_a_folder_with_the_sets_index(tmp_path):
 
 
 @pytest.mark.parametrize("text, error, match", [
-    (SET + "seeds = 3\n", ValueError, r"dlc.toml line 19: unknown key \"set.seeds\""),
+    (SET + "seeds = 3\n", ValueError, r"dlc.toml line 22: unknown key \"set.seeds\""),
     (SET.replace("duration = 30.0", "duration = -30.0"), ValueError,
-     r"line 3: duration: must be a finite number above 0"),
+     r"line 6: duration: must be a finite number above 0"),
     (None, FileNotFoundError, "missing.toml"),
 ])
 def test_plan_refusals(tmp_path, text, error, match):
