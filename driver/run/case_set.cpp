@@ -171,6 +171,8 @@ RunInputs caseInputs(const SetValues &v, double speed, std::int64_t seed, const 
   inputs.scaling.atHub = scale == "hub";
   if (scale != "none" && !inputs.scaling.toSigma1)
     v.fail("set.scale", "is \"" + scale + "\"; give \"none\", \"box\" or \"hub\"");
+  if (formatsOf(v).empty())
+    v.fail("set.formats", "is empty; give at least one of \"raw\", \"bts\", \"wnd\", \"netcdf\"");
   std::string formats;
   for (const std::string &format : formatsOf(v))
     formats += (formats.empty() ? "" : ",") + format;
@@ -209,7 +211,10 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
       v.fail("set.seeds_per_speed", formatInCLocale("is %lld; give a whole number from 1 to %lld",
                                                     static_cast<long long>(replicates),
                                                     static_cast<long long>(kSeedsPerSpeedStep)));
-    for (const double speed : v.get<std::vector<double>>("set.hub_speeds", {})) {
+    const std::vector<double> speeds = v.get<std::vector<double>>("set.hub_speeds", {});
+    if (speeds.empty())
+      v.fail("set.hub_speeds", "is empty; give at least one hub speed");
+    for (const double speed : speeds) {
       if (!(std::isfinite(speed) && speed > 0.0 && speed < 1000.0))
         v.fail("set.hub_speeds", formatInCLocale("holds %g; hub speeds are finite numbers above "
                                                  "0 and below 1000 m/s",
