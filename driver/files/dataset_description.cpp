@@ -30,6 +30,10 @@ void scalingAttributes(DatasetAttributes &a, const ordered_json &s) {
   a.push_back({"scaling_factors", triple(s.at("factors"))});
   a.push_back({"sigma_before", triple(s.at("sigma_before"))});
   a.push_back({"sigma_after", triple(s.at("sigma_after"))});
+  // Scaled at the hub: sigma of u there, as InflowWind reads it.
+  for (const char *key : {"sigma_u_hub_before", "sigma_u_hub_after"})
+    if (s.contains(key))
+      a.push_back({key, s.at(key).get<double>()});
 }
 
 std::string globalComment(bool scaled) {

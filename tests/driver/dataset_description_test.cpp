@@ -89,6 +89,22 @@ TEST(DatasetDescription, OfAScaledBoxWithAHubHoldsDtShearAndTheScaling) {
   EXPECT_EQ(valueOf<std::string>(d.axes[2].attributes, "positive"), "up");
 }
 
+TEST(DatasetDescription, OfABoxScaledAtTheHubHoldsSigmaOfUThere) {
+  const galevox::RunParameters p = testRun({"box_u.bin", "box_v.bin", "box_w.bin"}, 8, 4, 4, 3.0f);
+  galevox::BoxDescription described;
+  described.hub = galevox::Hub{11.4, 150.0, 0.14};
+  galevox::ScalingRecord scaling{
+      "sigma1_hub", {1.2, 0.9, 0.6}, {1.2, 1.2, 1.2}, {1.0, 0.75, 0.5}, {1.2, 0.9, 0.6}};
+  scaling.hubSigmaUBefore = 0.95;
+  scaling.hubSigmaUAfter = 1.14;
+  described.scaling = scaling;
+  const galevox::DatasetDescription d =
+      galevox::describeDataset(galevox::metadataText("box_u.json", p, described, {}));
+  EXPECT_EQ(valueOf<std::string>(d.global, "scaling_method"), "sigma1_hub");
+  EXPECT_EQ(valueOf<double>(d.global, "sigma_u_hub_before"), 0.95);
+  EXPECT_EQ(valueOf<double>(d.global, "sigma_u_hub_after"), 1.14);
+}
+
 TEST(DatasetDescription, RefusesTextThatIsNotABoxsMetadata) {
   EXPECT_THROW(galevox::describeDataset("{\"format\": \"galevox-box\"}"), galevox::BoxReadError);
   EXPECT_THROW(galevox::describeDataset("not json"), galevox::BoxReadError);
