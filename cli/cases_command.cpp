@@ -3,7 +3,6 @@
 #include <brisolt/brisolt.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,19 +16,6 @@
 #include "tool_exit.hpp"
 
 namespace galevox::cli {
-namespace {
-
-// The box that needs the largest buffer: the set reuses its buffer for every box.
-const RunParameters &largestBox(const CaseSetPlan &plan) {
-  const auto largest = std::max_element(plan.cases.begin(), plan.cases.end(),
-                                        [](const PlannedCase &a, const PlannedCase &b) {
-                                          return a.plan.bufferFloats < b.plan.bufferFloats;
-                                        });
-  return largest->plan.boxes.front();
-}
-
-} // namespace
-
 int runCases(int argc, const char *const *argv) {
   const CasesCommand command = parseCasesCommand(argc, argv, "galevox");
   brisolt_set_threads(command.threads);

@@ -18,14 +18,6 @@ namespace {
 
 constexpr int kSuccess = 0, kFailure = 1;
 
-// The box that needs the largest buffer: a rank reuses its buffer for every box.
-const RunParameters &largestBox(const CaseSetPlan &plan) {
-  return std::max_element(plan.cases.begin(), plan.cases.end(),
-                          [](const PlannedCase &a, const PlannedCase &b) {
-                            return a.plan.bufferFloats < b.plan.bufferFloats;
-                          })
-      ->plan.boxes.front();
-}
 
 // "index<TAB>0|1<TAB>line<TAB>index row" records, for the gather on rank 0.
 std::string record(std::size_t index, const CaseOutcome &outcome) {

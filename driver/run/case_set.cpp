@@ -268,6 +268,14 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
   return plan;
 }
 
+const RunParameters &largestBox(const CaseSetPlan &plan) {
+  return std::max_element(plan.cases.begin(), plan.cases.end(),
+                          [](const PlannedCase &a, const PlannedCase &b) {
+                            return a.plan.bufferFloats < b.plan.bufferFloats;
+                          })
+      ->plan.boxes.front();
+}
+
 double estimatedSeconds(const CaseSetPlan &plan) {
   if (plan.cases.empty())
     return 0.0;

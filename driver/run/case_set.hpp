@@ -47,6 +47,10 @@ struct CaseSetPlan {
 CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
                         const std::string &command);
 
+// The case that needs the largest buffer: a run reuses one buffer for every
+// box. The plan must hold a case.
+const RunParameters &largestBox(const CaseSetPlan &plan);
+
 // The dry run's table: per case its name, hub speed, seed, sigma1, dx, dt,
 // period, the y and z span the reader sees, the Nyquist frequency U/(2 dx),
 // memory and files; then the files of the first case with their sizes, and

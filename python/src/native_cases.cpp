@@ -2,7 +2,6 @@
 
 #include <brisolt/brisolt.h>
 
-#include <algorithm>
 #include <exception>
 
 #include "driver/box/run_parameters.hpp"
@@ -16,19 +15,6 @@
 namespace py = pybind11;
 
 namespace galevox::python {
-namespace {
-
-// The box that needs the largest buffer: the set reuses its buffer for every box.
-const RunParameters &largestBox(const CaseSetPlan &plan) {
-  return std::max_element(plan.cases.begin(), plan.cases.end(),
-                          [](const PlannedCase &a, const PlannedCase &b) {
-                            return a.plan.bufferFloats < b.plan.bufferFloats;
-                          })
-      ->plan.boxes.front();
-}
-
-} // namespace
-
 py::list NativeCaseSet::cases() const {
   py::list list;
   for (const PlannedCase &c : plan_.cases) {
