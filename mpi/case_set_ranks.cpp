@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kSuccess = 0, kFailure = 1;
 
-
 // "index<TAB>0|1<TAB>line<TAB>index row" records, for the gather on rank 0.
 std::string record(std::size_t index, const CaseOutcome &outcome) {
   return std::to_string(index) + "\t" + (outcome.succeeded ? "1" : "0") + "\t" + outcome.line +
