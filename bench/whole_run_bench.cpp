@@ -47,12 +47,31 @@ ToolRun toolRun(bool hf) {
   const char *tool = std::getenv("GALEVOX_TOOL");
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("whole_run_bench." + std::to_string(getpid()));
-  const std::vector<std::string> args = {
-      tool != nullptr ? tool : GALEVOX_TOOL, "--nx",     std::to_string(kNx), "--ny",  std::to_string(kNy),
-      "--nz",        std::to_string(kNz), "--dx", "2", "--dy", "2", "--dz", "2",
-      "--alpha-eps", "1",        "--length-scale",    "40",    "--gamma", "3",
-      "--seed",      std::to_string(kSeed), hf ? "--hf" : "--no-hf", "--quiet",
-      "--out-dir",   folder.string()};
+  const std::vector<std::string> args = {tool != nullptr ? tool : GALEVOX_TOOL,
+                                         "--nx",
+                                         std::to_string(kNx),
+                                         "--ny",
+                                         std::to_string(kNy),
+                                         "--nz",
+                                         std::to_string(kNz),
+                                         "--dx",
+                                         "2",
+                                         "--dy",
+                                         "2",
+                                         "--dz",
+                                         "2",
+                                         "--alpha-eps",
+                                         "1",
+                                         "--length-scale",
+                                         "40",
+                                         "--gamma",
+                                         "3",
+                                         "--seed",
+                                         std::to_string(kSeed),
+                                         hf ? "--hf" : "--no-hf",
+                                         "--quiet",
+                                         "--out-dir",
+                                         folder.string()};
   std::vector<char *> argv;
   for (const std::string &a : args)
     argv.push_back(const_cast<char *>(a.c_str()));
