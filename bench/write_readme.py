@@ -18,6 +18,7 @@ def load(name):
 
 synthesis = load("synthesis_bench")
 transform = load("transform_bench")
+whole_run = load("whole_run_bench")
 runs = [b for b in synthesis["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
 def find(prefix):
@@ -95,6 +96,25 @@ for b in find("AliasLevels"):
                f"| {b['reference_ns_per_level']:.1f} ns | {b['ns_per_level']:.1f} ns "
                f"| {b['speedup']:.2f} |")
 out.append("")
+
+whole = [b for b in whole_run["benchmarks"] if b["name"].startswith("WholeRun/")]
+if whole:
+    out.append("## The whole `galevox` run at the default box")
+    out.append("")
+    out.append("The `galevox` process (`--quiet`, files written and synced to a scratch folder)")
+    out.append("against the reference synthesis of the same box, in pairs alternated in one run:")
+    out.append("the speedup is the median of the pairs' ratios, with their range; the peak is the")
+    out.append("largest resident set of the `galevox` processes.")
+    out.append("")
+    out.append("| Compensation | Pairs | Reference (s) | galevox (s) | Speedup (median) | Range "
+               "| Peak RSS (KiB) |")
+    out.append("|---|---|---|---|---|---|---|")
+    for b in whole:
+        out.append(f"| {'on' if b.get('label') == 'compensated' else 'off'} | {int(b['pairs'])} "
+                   f"| {b['reference_s']:.2f} | {b['galevox_s']:.2f} "
+                   f"({b['galevox_min_s']:.2f}-{b['galevox_max_s']:.2f}) | {b['speedup']:.2f} "
+                   f"| {b['speedup_min']:.2f}-{b['speedup_max']:.2f} | {int(b['peak_kib'])} |")
+    out.append("")
 
 # The figures before the round of work that bench/before.md describes, and
 # the notes on where the time goes.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -170,7 +169,7 @@ struct HalfSpectrumFill::Plan {
   DeviateSource deviates;
   const AmplitudeWriter writer;
   ProgressRelay progress;
-  std::atomic<long> drawnSlabs{0};
+  RisingCount drawnSlabs;
   std::atomic<long> finishedItems{0};
 
   void colourItem(const WorkItem &item) const;
@@ -326,8 +325,7 @@ void HalfSpectrumFill::colourDrawnSlabs(bool caller) {
   p.cellAverages.fill(omp_get_thread_num());
   WorkItem item;
   while (p.schedule.take(&item)) {
-    while (p.drawnSlabs.load(std::memory_order_acquire) < item.lastSlab())
-      std::this_thread::yield();
+    p.drawnSlabs.waitFor(item.lastSlab());
     p.colourItem(item);
     const long finished = p.finishedItems.fetch_add(1) + 1;
     if (caller)

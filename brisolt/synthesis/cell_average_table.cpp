@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace brisolt::detail {
 
@@ -87,10 +86,9 @@ void CellAverageTable::fill(int thread) {
     const Mode &m = pending_[n];
     matrices_[position(m.i, m.j, m.l)] =
         model_.cellAverage(waveVector(m.i, m.j, m.l), *scratch_[thread]);
-    done_.fetch_add(1, std::memory_order_release);
+    done_.add(1);
   }
-  while (done_.load(std::memory_order_acquire) < total)
-    std::this_thread::yield();
+  done_.waitFor(total);
 }
 
 vector3 CellAverageTable::waveVector(long i, long j, long l) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "synthesis/colouring.hpp"
+#include "synthesis/rising_count.hpp"
 #include "synthesis/wave_grid.hpp"
 
 namespace brisolt::detail {
@@ -50,7 +51,8 @@ private:
   std::vector<Mode> pending_;     // the processed wave vectors inside, in the serial order
   std::vector<matrix3> matrices_; // dense over the three axes' in-limit indices
   std::vector<std::unique_ptr<CellAverageScratch>> scratch_; // one per thread
-  std::atomic<long> next_{0}, done_{0};
+  std::atomic<long> next_{0};
+  RisingCount done_;
   bool tabulated_ = false;
   bool any_ = false;
   vector3 last_;

@@ -158,7 +158,7 @@ long DeviateSource::drawSlab(const WaveGrid &grid, long i, const SpectrumSlots *
 // Accepted points come from a copy of ran1's generator held here, which is
 // handed back when the draws are done; gasdev draws from ran1's own.
 long DeviateSource::drawAll(const WaveGrid &grid, const SpectrumSlots &slots,
-                            std::atomic<long> &drawnSlabs) {
+                            RisingCount &drawnSlabs) {
   Ran1State generator = saveRan1State(*word());
   long processed = 0;
   for (long i = (long)part_.lowFirst + 1; i <= (long)part_.end(); i++) {
@@ -170,7 +170,7 @@ long DeviateSource::drawAll(const WaveGrid &grid, const SpectrumSlots &slots,
     const long drawn = drawSlab(grid, i, held ? &slots : nullptr, generator);
     if (held)
       processed += drawn;
-    drawnSlabs.store(i, std::memory_order_release);
+    drawnSlabs.raise(i);
   }
   if (form_ == DeviateForm::AcceptedPoints)
     *word() = restoreRan1State(generator);

@@ -4,11 +4,11 @@
 #ifndef BRISOLT_DRAWS_HPP
 #define BRISOLT_DRAWS_HPP
 
-#include <atomic>
 #include <cmath>
 
 #include "kit/box_part.hpp"
 #include "kit/random_state.hpp"
+#include "synthesis/rising_count.hpp"
 #include "synthesis/wave_grid.hpp"
 
 namespace brisolt::detail {
@@ -43,7 +43,7 @@ public:
   // imaginary draw go to the two floats of its own slot. Slabs between the
   // part's planes are drawn and dropped. drawnSlabs holds the last finished
   // slab (1-based, release order). Returns the number of processed wave vectors.
-  long drawAll(const WaveGrid &grid, const SpectrumSlots &slots, std::atomic<long> &drawnSlabs);
+  long drawAll(const WaveGrid &grid, const SpectrumSlots &slots, RisingCount &drawnSlabs);
 
   // Runs the generator over slabs [firstSlab, endSlab) (1-based) without
   // keeping the draws.

@@ -9,11 +9,18 @@
 #include "driver/files/sha256.hpp"
 
 namespace galevox {
+namespace {
+
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+} // namespace
 
 OutputFile::OutputFile(const std::string &path, const std::string &shownName, const char *mode)
-    : file_(std::fopen(path.c_str(), mode)), shownName_(shownName),
-      digest_(std::make_unique<Sha256>()) {
+    : buffer_(std::make_unique<char[]>(kBufferBytes)), file_(std::fopen(path.c_str(), mode)),
+      shownName_(shownName), digest_(std::make_unique<Sha256>()) {
   if (file_ == nullptr)
+    fail(errno);
+  if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0)
     fail(errno);
 }
 

@@ -1,6 +1,7 @@
 // One output file being written: every call checked, the bytes counted and
 // hashed (SHA-256) on the way, so the metadata file can record them without
-// reading the file back.
+// reading the file back. Buffered in MiB blocks: a component file arrives
+// row by row, and a system call per 4 KiB costs more than the copying.
 #ifndef GALEVOX_DRIVER_FILES_OUTPUT_FILE_HPP
 #define GALEVOX_DRIVER_FILES_OUTPUT_FILE_HPP
 
@@ -33,6 +34,7 @@ public:
 private:
   [[noreturn]] void fail(int errnum) const;
 
+  std::unique_ptr<char[]> buffer_; // outlives file_, which closes first
   std::FILE *file_;
   std::string shownName_;
   std::uint64_t bytes_ = 0;

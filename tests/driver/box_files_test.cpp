@@ -14,6 +14,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/sha256.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 
@@ -110,14 +111,34 @@ RunParameters smallBox(const TempFolder &folder) {
                  7);
 }
 
-TEST(ComponentFileTest, HoldsTheDeliveredQuarterOfEachComponentInOrder) {
+struct ComponentBoxCase {
+  const char *name;
+  int nx, ny, nz;
+};
+
+void PrintTo(const ComponentBoxCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// The larger box's components (1.25 MiB) pass the output buffer's MiB.
+const ComponentBoxCase kComponentBoxCases[] = {
+    {"Small", 2, 2, 4},
+    {"PastTheWriteBuffer", 160, 32, 64},
+};
+
+class ComponentFileContentTest : public testing::TestWithParam<ComponentBoxCase> {};
+
+TEST_P(ComponentFileContentTest, HoldsTheDeliveredQuarterOfEachComponentInOrderWithItsDigest) {
   TempFolder folder;
-  const RunParameters p = smallBox(folder);
+  const ComponentBoxCase &box = GetParam();
+  const RunParameters p =
+      testRun({folder.file("u.bin"), folder.file("v.bin"), folder.file("w.bin")}, box.nx, box.ny,
+              box.nz, 1.0f, 7);
   const std::vector<float> buffer = numberedBuffer(p);
   const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
   for (int c = 0; c < 3; ++c) {
-    galevox::writeComponentFile(p.fileNames[c], p.fileNames[c],
-                                galevox::BoxView::ofBuffer(p, buffer.data()), c);
+    const galevox::WrittenFile written = galevox::writeComponentFile(
+        p.fileNames[c], p.fileNames[c], galevox::BoxView::ofBuffer(p, buffer.data()), c);
     std::vector<float> expected;
     for (int i = 0; i < nx; ++i)
       for (int j = 0; j < ny; ++j)
@@ -126,8 +147,17 @@ TEST(ComponentFileTest, HoldsTheDeliveredQuarterOfEachComponentInOrder) {
     const std::string bytes = readFile(p.fileNames[c]);
     ASSERT_EQ(bytes.size(), 4u * nx * ny * nz) << "component " << c;
     EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0) << "component " << c;
+    galevox::Sha256 digest;
+    digest.update(bytes.data(), bytes.size());
+    EXPECT_EQ(written.sha256, digest.hex()) << "component " << c;
+    EXPECT_EQ(written.bytes, bytes.size()) << "component " << c;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ComponentFileContentTest, testing::ValuesIn(kComponentBoxCases),
+                         [](const testing::TestParamInfo<ComponentBoxCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ComponentFileTest, ExistingFileIsEmptiedAndRewritten) {
   TempFolder folder;
