@@ -21,7 +21,7 @@ int runCases(int argc, const char *const *argv) {
   brisolt_set_threads(command.threads);
   const CaseSetPlan plan = planCasesCommand(command, "galevox", stderr);
   if (command.dryRun) {
-    std::fputs(describeCaseSet(plan).c_str(), stdout);
+    std::fputs(describeCaseSet(plan, estimatedSeconds(plan)).c_str(), stdout);
     return kSuccess;
   }
   std::unique_ptr<OutputFolder> folder;

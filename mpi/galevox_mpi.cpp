@@ -143,7 +143,7 @@ std::optional<Planned> planCasesJob(int argc, char **argv, int rank) {
   CaseSetPlan plan = planCasesCommand(command, "galevox-mpi", rank == 0 ? stderr : nullptr);
   if (command.dryRun) {
     if (rank == 0)
-      std::fputs(describeCaseSet(plan).c_str(), stdout);
+      std::fputs(describeCaseSet(plan, estimatedSeconds(plan)).c_str(), stdout);
     return std::nullopt;
   }
   return Planned{std::nullopt, CasesJob{std::move(plan), command.set}, command.quiet};

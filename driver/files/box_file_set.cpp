@@ -192,6 +192,7 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
   std::vector<BoxFile> written;
   const std::string descriptionLine = boxDescriptionLine(p, description);
   std::optional<WndEncoding> wnd; // the .wnd file's, for its summary file
+  std::string inflowWindLine;     // with the box's sigma, for up to three input files
   for (std::size_t f = 0; f < planned_.size(); ++f) {
     const PlannedFile &file = planned_[f];
     const std::string &path = files_.temporaryName(f);
@@ -221,10 +222,12 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
           {file.role, writeNetcdfFile(path, file.name, p, box,
                                       {netcdfMetadata(p, description), formats_.compress})});
     else if (inflowWind) {
-      inflowWind->description =
-          descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",
-                                            componentSigma(box, 0), componentSigma(box, 1),
-                                            componentSigma(box, 2));
+      if (inflowWindLine.empty())
+        inflowWindLine =
+            descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",
+                                              componentSigma(box, 0), componentSigma(box, 1),
+                                              componentSigma(box, 2));
+      inflowWind->description = inflowWindLine;
       written.push_back({file.role, writeInflowWindFile(path, file.name, *inflowWind)});
     } else if (componentsWritten)
       written.push_back({file.role, describeComponentFile(file.name, box, static_cast<int>(f))});

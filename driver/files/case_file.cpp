@@ -165,8 +165,8 @@ private:
     const int line = static_cast<int>(node.source().begin.line);
     switch (kind.kind) {
     case Kind::Number:
-      if (const auto number = node.value<double>(); number && (node.is_number()))
-        return *number;
+      if (node.is_number())
+        return *node.value<double>();
       break;
     case Kind::Count:
       if (const auto count = node.as_integer())

@@ -299,7 +299,7 @@ double estimatedSeconds(const CaseSetPlan &plan) {
   return total;
 }
 
-std::string describeCaseSet(const CaseSetPlan &plan) {
+std::string describeCaseSet(const CaseSetPlan &plan, double seconds) {
   const auto mebibytes = [](double bytes) { return bytes / (1024.0 * 1024.0); };
   std::string text = formatInCLocale("%-24s %6s %11s %7s %8s %8s %8s %17s %17s %7s %8s %9s\n",
                                      "case", "U m/s", "seed", "sigma1", "dx m", "dt s", "period s",
@@ -343,8 +343,8 @@ std::string describeCaseSet(const CaseSetPlan &plan) {
             "most dy\n";
   text += formatInCLocale("boxes %zu, files about %.1f MiB, memory at most %.1f MiB a box, "
                           "synthesis about %.0f s on this machine, index %s\n",
-                          plan.cases.size(), mebibytes(disk), mebibytes(memory),
-                          estimatedSeconds(plan), plan.indexFile.c_str());
+                          plan.cases.size(), mebibytes(disk), mebibytes(memory), seconds,
+                          plan.indexFile.c_str());
   return text;
 }
 

@@ -54,13 +54,14 @@ const RunParameters &largestBox(const CaseSetPlan &plan);
 // The dry run's table: per case its name, hub speed, seed, sigma1, dx, dt,
 // period, the y and z span the reader sees, the Nyquist frequency U/(2 dx),
 // memory and files; then the files of the first case with their sizes, and
-// the totals, with an estimate of the time on this machine.
-std::string describeCaseSet(const CaseSetPlan &plan);
+// the totals, with `seconds`, the estimate of the synthesis time below.
+std::string describeCaseSet(const CaseSetPlan &plan, double seconds);
 
 // Seconds the set's syntheses take on this machine at the library's current
 // thread count, about: a small box of the first case's tensor is synthesised
 // (its parameter echo discarded) and the time scaled by each box's points
 // and their logarithm, as the transforms' work grows. Writing adds to it.
+// Runs the library: a caller that shares it with other threads holds its turn.
 double estimatedSeconds(const CaseSetPlan &plan);
 
 } // namespace galevox

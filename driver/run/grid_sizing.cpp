@@ -46,6 +46,8 @@ RunFields sizedFields(RunFields fields, const TurbineSizing &sizing, const std::
                        input.text());
     return *value;
   };
+  if (!sizing.rotorDiameter && !sizing.duration)
+    return fields;
   const RunParameters counts = convertRunFields(fields);
   if (sizing.rotorDiameter) {
     const double diameter =

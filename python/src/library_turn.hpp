@@ -31,13 +31,16 @@ public:
   LibraryTurn(const LibraryTurn &) = delete;
   LibraryTurn &operator=(const LibraryTurn &) = delete;
 
-  static void refuseReentry() {
+  // `call` names what was called ("galevox.generate"); it waits for the
+  // running synthesis, whose progress callback made the call.
+  static void refuseReentry(const std::string &call) {
     if (!holdingLibrary)
       return;
-    PyErr_SetString(PyExc_RuntimeError,
-                    "galevox.generate was called during a synthesis on the same thread (from "
-                    "its progress callback); the library makes one box at a time, so make the "
-                    "next box after generate has returned");
+    const std::string message =
+        call +
+        " was called during a synthesis on the same thread (from its progress callback); the "
+        "library makes one box at a time, so call it after the running synthesis has returned";
+    PyErr_SetString(PyExc_RuntimeError, message.c_str());
     throw pybind11::error_already_set();
   }
 

@@ -126,7 +126,7 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
                                        const py::object &progress) {
-  LibraryTurn::refuseReentry();
+  LibraryTurn::refuseReentry("galevox.generate");
   RunInputs inputs;
   RunFields &fields = inputs.fields;
   const std::pair<const char *, NumberInput *> fieldKeys[] = {{"nx", &fields.points[0]},

@@ -36,6 +36,17 @@ py::list NativeCaseSet::cases() const {
   return list;
 }
 
+std::string NativeCaseSet::describe() const {
+  LibraryTurn::refuseReentry("str(CaseSet)");
+  double seconds = 0.0;
+  {
+    const py::gil_scoped_release release;
+    const LibraryTurn turn;
+    seconds = estimatedSeconds(plan_);
+  }
+  return describeCaseSet(plan_, seconds);
+}
+
 py::list NativeCaseSet::warnings() const {
   py::list list;
   for (const std::string &warning : plan_.warnings)
@@ -44,6 +55,7 @@ py::list NativeCaseSet::warnings() const {
 }
 
 std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const py::object &report) {
+  LibraryTurn::refuseReentry("CaseSet.run");
   const CaseSetOptions options{resume, overwrite};
   checkSetFolder(plan_, options);
   std::exception_ptr failure;

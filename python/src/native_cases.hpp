@@ -19,7 +19,8 @@ public:
   // Every case: name, set, hub_speed, seed, sigma1, shape, spacing, dt,
   // duration, metadata (the file its box will have).
   pybind11::list cases() const;
-  std::string describe() const { return describeCaseSet(plan_); }
+  // The table with the time estimate, which runs the library in its turn.
+  std::string describe() const;
   const std::string &indexFile() const { return plan_.indexFile; }
   pybind11::list warnings() const;
 
