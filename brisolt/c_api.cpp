@@ -129,3 +129,14 @@ void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns
                                       brisolt::detail::threadCount());
   });
 }
+
+void brisolt_constrain(const brisolt_box *, float *, int64_t, const brisolt_constraint_line *,
+                       double *) {
+  brisolt::callGuarded("brisolt_constrain", [] {
+    brisolt::refuseCall("brisolt_constrain", "constrained boxes are not built yet");
+  });
+}
+
+int64_t brisolt_constrain_working_bytes(const brisolt_box *, int64_t) {
+  return -1;
+}

@@ -36,6 +36,7 @@ constexpr FieldName kOptionNames[] = {
     {RunField::RotorDiameter, "--rotor-diameter"},
     {RunField::Resume, "--resume"},
     {RunField::Overwrite, "--overwrite"},
+    {RunField::Constraints, "--constraints"},
 };
 
 } // namespace

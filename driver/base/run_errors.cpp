@@ -31,6 +31,7 @@ constexpr FieldName kPlainNames[] = {
     {RunField::Format, "the format"},
     {RunField::Compress, "the compression"},
     {RunField::OutDir, "the output folder"},
+    {RunField::Constraints, "the constraints"},
 };
 
 } // namespace

@@ -48,6 +48,7 @@ enum class RunField {
   RotorDiameter,
   Resume,
   Overwrite,
+  Constraints,
 };
 
 // A front end's name for an input: "--hub-speed", "hub_speed", a label.

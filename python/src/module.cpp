@@ -139,6 +139,7 @@ constexpr galevox::FieldName kArgumentNames[] = {
     {galevox::RunField::OutDir, "folder"},
     {galevox::RunField::Resume, "resume=True"},
     {galevox::RunField::Overwrite, "overwrite=True"},
+    {galevox::RunField::Constraints, "constraints"},
 };
 
 std::string argumentName(galevox::RunField field) {
