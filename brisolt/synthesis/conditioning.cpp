@@ -319,8 +319,8 @@ std::size_t LineConditioning::workingBytes(long N1, long N2, long N3, std::size_
                                            int threads) {
   const std::size_t half = (std::size_t)(N1 / 2 + 1);
   return sizeof(LineConditioning) + unknowns * sizeof(LineUnknown) +
-         sizeof(Complex) * (unknowns * (half + (std::size_t)N2 + (std::size_t)N3) +
-                            (std::size_t)(N1 + N2 + N3)) +
+         sizeof(Complex) *
+             (unknowns * (half + (std::size_t)N2 + (std::size_t)N3) + (std::size_t)(N1 + N2 + N3)) +
          sizeof(std::size_t) * (std::size_t)(N1 + N2 + N3) +
          (std::size_t)std::max(threads, 1) * Scratch::bytes(N2, N3, unknowns);
 }
@@ -352,8 +352,7 @@ std::vector<detail::LineUnknown> unknownsOf(const char *function, const brisolt_
         (wz > 0.0 && line.z_index + 1 >= box.points_high))
       refuseCall(function, "line %" PRId64 ": a weight above 0 needs the next node in the grid", n);
     if (line.components < 1 || line.components > 7)
-      refuseCall(function, "line %" PRId64 ": components must be a mask of 1 (u), 2 (v), 4 (w)",
-                 n);
+      refuseCall(function, "line %" PRId64 ": components must be a mask of 1 (u), 2 (v), 4 (w)", n);
     for (int c = 0; c < 3; c++) {
       if (!(line.components & (1 << c)))
         continue;
@@ -362,7 +361,8 @@ std::vector<detail::LineUnknown> unknownsOf(const char *function, const brisolt_
       for (std::int64_t i = 0; i < box.points_long; i++)
         if (!std::isfinite(line.values[c][i]))
           refuseCall(function, "line %" PRId64 ": values[%d][%" PRId64 "] is not finite", n, c, i);
-      detail::LineUnknown u{c, (long)line.y_index, (long)line.z_index, wy, wz, 0, {}, line.values[c]};
+      detail::LineUnknown u{c,  (long)line.y_index, (long)line.z_index, wy, wz, 0,
+                            {}, line.values[c]};
       for (int b = 0; b < 2; b++)
         for (int a = 0; a < 2; a++) {
           const double weight = (a ? wy : 1.0 - wy) * (b ? wz : 1.0 - wz);
@@ -403,9 +403,9 @@ std::int64_t constrainedWorkingBytes(const brisolt_box &box, std::int64_t count,
   if (synthesis < 0 || count < 0)
     return -1;
   const std::size_t lines = (std::size_t)count;
-  return synthesis + (std::int64_t)detail::LineConditioning::workingBytes(
-                         box.points_long, 2 * box.points_wide, 2 * box.points_high, 3 * lines,
-                         threads);
+  return synthesis +
+         (std::int64_t)detail::LineConditioning::workingBytes(
+             box.points_long, 2 * box.points_wide, 2 * box.points_high, 3 * lines, threads);
 }
 
 } // namespace brisolt

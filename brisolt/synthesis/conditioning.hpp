@@ -38,9 +38,9 @@ struct LineUnknown {
     double weight;
   };
   int component;
-  long y, z;         // the line's first node
-  double wy, wz;     // the weights of the next node along y and along z
-  int nodeCount;     // the nodes of nonzero weight
+  long y, z;     // the line's first node
+  double wy, wz; // the weights of the next node along y and along z
+  int nodeCount; // the nodes of nonzero weight
   Node nodes[4];
   const double *values;
 };
@@ -49,8 +49,7 @@ class LineConditioning {
 public:
   using Complex = std::complex<double>;
 
-  LineConditioning(const WaveGrid &grid, float fac, std::vector<LineUnknown> unknowns,
-                   int threads);
+  LineConditioning(const WaveGrid &grid, float fac, std::vector<LineUnknown> unknowns, int threads);
   ~LineConditioning();
 
   // The slab pair (slab, its mirror) that `thread` colours next.
@@ -77,10 +76,10 @@ private:
   double facSquared_;
   std::vector<LineUnknown> unknowns_;
   DoubleFft alongY_, alongZ_;
-  std::vector<Complex> targets_;     // (1/N1) sum_i d(i) exp(+2 pi i m i / N1), per unknown, m <= N1/2
-  std::vector<Complex> yFactors_;    // sum over a line's nodes of weight exp(-i k2 y), per unknown, j
-  std::vector<Complex> zFactors_;    // the same along z, per unknown, l
-  std::vector<Scratch> scratch_;     // per thread
+  std::vector<Complex> targets_;  // (1/N1) sum_i d(i) exp(+2 pi i m i / N1), per unknown, m <= N1/2
+  std::vector<Complex> yFactors_; // sum over a line's nodes of weight exp(-i k2 y), per unknown, j
+  std::vector<Complex> zFactors_; // the same along z, per unknown, l
+  std::vector<Scratch> scratch_;  // per thread
 };
 
 } // namespace detail

@@ -32,8 +32,17 @@ void PrintTo(const Case &c, std::ostream *os) {
 }
 
 brisolt_box boxOf(const Case &c, int64_t seed) {
-  return {c.nx, c.ny, c.nz, c.compensation, seed, 2.0f * (float)c.nx, 3.0f * (float)c.ny,
-          3.0f * (float)c.nz, 0.1f, 20.0f, 3.0f};
+  return {c.nx,
+          c.ny,
+          c.nz,
+          c.compensation,
+          seed,
+          2.0f * (float)c.nx,
+          3.0f * (float)c.ny,
+          3.0f * (float)c.nz,
+          0.1f,
+          20.0f,
+          3.0f};
 }
 
 std::vector<float> synthesise(const brisolt_box &box) {
@@ -171,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
              8,
              8,
              false,
-             {{1, 1, 0.0, 0.0, 7}, {6, 1, 0.0, 0.0, 7}, {3, 4, 0.0, 0.0, 7}, {1, 6, 0.0, 0.0, 7},
+             {{1, 1, 0.0, 0.0, 7},
+              {6, 1, 0.0, 0.0, 7},
+              {3, 4, 0.0, 0.0, 7},
+              {1, 6, 0.0, 0.0, 7},
               {6, 6, 0.0, 0.0, 7}}},
         Case{"BetweenNodesAndNeighbours",
              32,

@@ -211,8 +211,7 @@ typedef struct brisolt_constraint_line {
 } brisolt_constraint_line;
 
 BRISOLT_API void brisolt_constrain(const brisolt_box *box, float *Data, int64_t count,
-                                   const brisolt_constraint_line *lines,
-                                   double *largest_residual);
+                                   const brisolt_constraint_line *lines, double *largest_residual);
 
 /* An upper bound of the heap bytes brisolt_constrain allocates besides the
  * caller's buffer (12*PointsLong*PointsWide*PointsHigh floats, as for
