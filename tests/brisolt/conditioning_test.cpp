@@ -197,6 +197,35 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TwoPlanes", 2, 4, 4, false, {{1, 2, 0.0, 0.0, 7}, {2, 2, 0.0, 0.0, 2}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Two lines a billionth of a node apart that ask for different series make
+// the system singular to working precision: the nugget keeps the box finite,
+// it holds the mean of the two series there, and the call reports how far
+// each line is from its own.
+TEST(ConditioningNugget, NearlyCoincidentLinesGiveTheirMeanAndReportTheResidual) {
+  const Case c{"", 32, 4, 4, true, {}};
+  const brisolt_box box = boxOf(c, 5);
+  std::vector<double> first(32), second(32);
+  for (int i = 0; i < 32; i++) {
+    first[(size_t)i] = std::sin(0.4 * i);
+    second[(size_t)i] = std::sin(0.4 * i) + 0.2 * std::cos(0.4 * i);
+  }
+  const brisolt_constraint_line lines[2] = {
+      {2, 2, 0.0, 0.0, 1, {first.data(), nullptr, nullptr}},
+      {1, 2, 1.0 - 1e-9, 0.0, 1, {second.data(), nullptr, nullptr}}};
+  std::vector<float> data((size_t)(12 * 32 * 4 * 4));
+  double residual = -1.0;
+  brisolt_constrain(&box, data.data(), 2, lines, &residual);
+  double largest = 0.0;
+  for (int64_t i = 0; i < 32; i++) {
+    const double u = at(box, data, 0, i, 2, 2);
+    ASSERT_TRUE(std::isfinite(u));
+    EXPECT_NEAR(u, 0.5 * (first[(size_t)i] + second[(size_t)i]), 1e-3);
+    largest = std::max(largest, std::fabs(u - first[(size_t)i]));
+  }
+  EXPECT_NEAR(residual, largest, 1e-3);
+  EXPECT_NEAR(residual, 0.1, 1e-3);
+}
+
 // A refused call names brisolt_constrain and the rule that was broken.
 struct Refusal {
   const char *name;
