@@ -412,24 +412,32 @@ std::vector<detail::LineUnknown> unknownsOf(const char *function, const brisolt_
 
 } // namespace
 
-double simulateConstrained(const char *function, const brisolt_box &box, float *Data,
-                           std::int64_t count, const brisolt_constraint_line *lines) {
+std::unique_ptr<detail::LineConditioning> lineConditioning(const char *function,
+                                                           const brisolt_box &box,
+                                                           std::int64_t count,
+                                                           const brisolt_constraint_line *lines) {
   checkBoxArguments(function, kBoxMemberNames, box.points_long, box.points_wide, box.points_high,
                     box.field_length, box.field_width, box.field_height, box.alpha_epsilon, box.L,
                     box.gamma);
-  if (Data == nullptr)
-    refuseCall(function, "Data must not be null");
+  std::vector<detail::LineUnknown> unknowns = unknownsOf(function, box, count, lines);
   const BoxGeometry g = boxGeometry(box.field_length, box.field_width, box.field_height, box.L);
   const detail::WaveGrid grid(box.points_long, 2 * box.points_wide, 2 * box.points_high, g.Lmax);
-  detail::LineConditioning conditioning(grid, detail::amplitudeScale(g.Lmax),
-                                        unknownsOf(function, box, count, lines),
-                                        detail::threadCount());
+  return std::make_unique<detail::LineConditioning>(grid, detail::amplitudeScale(g.Lmax),
+                                                    std::move(unknowns), detail::threadCount());
+}
+
+double simulateConstrained(const char *function, const brisolt_box &box, float *Data,
+                           std::int64_t count, const brisolt_constraint_line *lines) {
+  const std::unique_ptr<detail::LineConditioning> conditioning =
+      lineConditioning(function, box, count, lines);
+  if (Data == nullptr)
+    refuseCall(function, "Data must not be null");
   simulate(box.points_long, box.points_wide, box.points_high, box.extra_hi_freq_variance, box.seed,
            Data, box.field_length, box.field_width, box.field_height, box.alpha_epsilon, box.L,
-           box.gamma, &conditioning);
-  const long S = grid.N1 * grid.N2 * grid.N3;
+           box.gamma, conditioning.get());
+  const long S = box.points_long * 4 * box.points_wide * box.points_high;
   const float *const field[3] = {Data, Data + S, Data + 2 * S};
-  return conditioning.largestResidual(field);
+  return conditioning->largestResidual(field);
 }
 
 std::int64_t constrainedWorkingBytes(const brisolt_box &box, std::int64_t count, int threads) {

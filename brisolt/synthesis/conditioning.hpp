@@ -10,6 +10,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brisolt/brisolt.h"
@@ -18,6 +19,17 @@
 #include "transform/double_fft.hpp"
 
 namespace brisolt {
+
+namespace detail {
+class LineConditioning;
+}
+
+// Refuses what brisolt_constrain refuses of a box and its lines (naming
+// `function`); otherwise their conditioning, for a whole box or its parts.
+std::unique_ptr<detail::LineConditioning> lineConditioning(const char *function,
+                                                           const brisolt_box &box,
+                                                           std::int64_t count,
+                                                           const brisolt_constraint_line *lines);
 
 // Refuses what brisolt_constrain refuses (naming `function`), then fills Data
 // with the constrained box; returns the largest |H u - d| of the result.

@@ -87,6 +87,7 @@ const char *const kExports[] = {
     "brisolt_working_bytes",
     "brisolt_constrain",
     "brisolt_constrain_working_bytes",
+    "brisolt_part_colour_constrained",
     "brisolt_set_fatal_handler",
     "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
 };
