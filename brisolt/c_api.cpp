@@ -137,7 +137,7 @@ void brisolt_constrain(const brisolt_box *box, float *Data, int64_t count,
   brisolt::callGuarded(function, [&] {
     if (box == nullptr)
       brisolt::refuseCall(function, "box must not be null");
-    const double residual = brisolt::constrainBox(function, *box, Data, count, lines);
+    const double residual = brisolt::simulateConstrained(function, *box, Data, count, lines);
     if (largest_residual != nullptr)
       *largest_residual = residual;
   });
@@ -147,6 +147,6 @@ int64_t brisolt_constrain_working_bytes(const brisolt_box *box, int64_t count) {
   return brisolt::callGuarded("brisolt_constrain_working_bytes", [&]() -> int64_t {
     if (box == nullptr)
       return -1;
-    return brisolt::constrainWorkingBytes(*box, count, brisolt::detail::threadCount());
+    return brisolt::constrainedWorkingBytes(*box, count, brisolt::detail::threadCount());
   });
 }

@@ -14,6 +14,7 @@
 #include "brisolt/brisolt.h"
 #include "synthesis/cell_average_table.hpp"
 #include "synthesis/colouring.hpp"
+#include "synthesis/conditioning.hpp"
 #include "synthesis/draws.hpp"
 #include "synthesis/progress.hpp"
 #include "synthesis/slab_colouring.hpp"
@@ -36,7 +37,8 @@ struct WorkItem {
 // pair is cut into enough column blocks to keep every thread busy.
 class Schedule {
 public:
-  Schedule(const WaveGrid &grid, int threads, const BoxPart &part)
+  // wholePairs: one item per slab pair.
+  Schedule(const WaveGrid &grid, int threads, const BoxPart &part, bool wholePairs)
       : pairs_(grid.h2 + 1), n1_(grid.N1) {
     slabs_.reserve(slabCount(grid.N1));
     auto add = [&](long slab) {
@@ -49,7 +51,8 @@ public:
     for (long i = grid.h1; i >= 2; i--)
       add(i);
     const long units = std::max((long)slabs_.size(), 1L);
-    const long blocks = std::clamp((16L * threads + units - 1) / units, 1L, pairs_);
+    const long blocks =
+        wholePairs ? 1L : std::clamp((16L * threads + units - 1) / units, 1L, pairs_);
     pairsPerBlock_ = (pairs_ + blocks - 1) / blocks;
     blocks_ = (pairs_ + pairsPerBlock_ - 1) / pairsPerBlock_;
   }
@@ -139,7 +142,8 @@ private:
 struct HalfSpectrumFill::Plan {
   Plan(float *const field[3], float *const nyquist[3], long N1, long N2, long N3, vector3 Lmax,
        float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK, bool Terrain,
-       bool ExtraHiFreqVariance, const BoxPart &part, const DeviateSource::PartStart *start)
+       bool ExtraHiFreqVariance, const BoxPart &part, const DeviateSource::PartStart *start,
+       LineConditioning *conditioning)
       : grid(N1, N2, N3, Lmax), part(part), slots{{field[0], field[1], field[2]},
                                                   {nyquist[0], nyquist[1], nyquist[2]},
                                                   N2,
@@ -149,7 +153,8 @@ struct HalfSpectrumFill::Plan {
         model({AlphaEpsilon, L, Gamma, Lmax, LimNormK, Terrain, ExtraHiFreqVariance, N1, N2, N3}),
         // Other options run on the calling thread through the exported routines.
         shared(model.shareable() && grid.exactMirrors()), threads(shared ? threadCount() : 1),
-        cellAverages(grid, model, threads, part), schedule(grid, threads, part),
+        cellAverages(grid, model, threads, part),
+        schedule(grid, threads, part, conditioning != nullptr), conditioning(conditioning),
         deviates(start ? DeviateSource(part, *start) : DeviateSource(SeedState, N1)),
         writer(grid, slots, deviates.form(), amplitudeScale(Lmax)), progress(N1) {}
 
@@ -161,6 +166,7 @@ struct HalfSpectrumFill::Plan {
   const int threads;
   CellAverageTable cellAverages;
   Schedule schedule;
+  LineConditioning *const conditioning;
   DeviateSource deviates;
   const AmplitudeWriter writer;
   ProgressRelay progress;
@@ -186,34 +192,49 @@ void HalfSpectrumFill::Plan::prefetchColumns(const long slabs[2], int slabCount,
       }
 }
 
-// The wave vectors of one work item, coloured and written with their draws.
+// The wave vectors of one work item, coloured and written with their draws;
+// a whole slab pair then gets its correction when the box is conditioned.
 void HalfSpectrumFill::Plan::colourItem(const WorkItem &item) const {
   const long slabs[2] = {item.slab, item.mirror};
   const int slabCount = item.slab == item.mirror ? 1 : 2;
   const SlabColouring colouring(grid, model, cellAverages, shared);
+  auto prefetch = [&](long pair) {
+    if (pair + 1 < item.endPair)
+      prefetchColumns(slabs, slabCount, pair + 1);
+  };
+  if (conditioning == nullptr) {
+    colouring.colour(
+        item.slab, item.mirror, item.firstPair, item.endPair,
+        [this](long i, long j, long l, const matrix3 &A) { writer.write(i, j, l, A); }, prefetch);
+    return;
+  }
+  const int thread = omp_get_thread_num();
+  conditioning->beginPair(thread, item.slab);
   colouring.colour(
       item.slab, item.mirror, item.firstPair, item.endPair,
-      [this](long i, long j, long l, const matrix3 &A) { writer.write(i, j, l, A); },
-      [&](long pair) {
-        if (pair + 1 < item.endPair)
-          prefetchColumns(slabs, slabCount, pair + 1);
-      });
+      [&](long i, long j, long l, const matrix3 &A) {
+        writer.write(i, j, l, A);
+        conditioning->record(thread, i, j, l, A);
+      },
+      prefetch);
+  conditioning->correctPair(thread, item.slab, slots);
 }
 
 HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
                                    long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                    long *SeedState, vector3 LimNormK, bool Terrain,
-                                   bool ExtraHiFreqVariance)
+                                   bool ExtraHiFreqVariance, LineConditioning *conditioning)
     : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
                                    SeedState, LimNormK, Terrain, ExtraHiFreqVariance,
-                                   BoxPart::whole((std::size_t)N1), nullptr)) {}
+                                   BoxPart::whole((std::size_t)N1), nullptr, conditioning)) {}
 
 HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
                                    long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                    vector3 LimNormK, bool ExtraHiFreqVariance, const BoxPart &part,
                                    const DeviateSource::PartStart &start)
     : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
-                                   nullptr, LimNormK, false, ExtraHiFreqVariance, part, &start)) {}
+                                   nullptr, LimNormK, false, ExtraHiFreqVariance, part, &start,
+                                   nullptr)) {}
 
 namespace {
 

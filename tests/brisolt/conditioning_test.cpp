@@ -1,6 +1,6 @@
 // A constrained box holds its series at the lines to float rounding, on and
 // between nodes, for any subset of components; the bits do not depend on the
-// thread count or on the buffer's scratch; refusals name the call.
+// thread count or on what the buffer held.
 #include "brisolt/brisolt.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,17 @@ void PrintTo(const Case &c, std::ostream *os) {
 }
 
 brisolt_box boxOf(const Case &c, int64_t seed) {
-  return {c.nx, c.ny, c.nz, c.compensation, seed, 2.0f * (float)c.nx, 3.0f * (float)c.ny,
-          3.0f * (float)c.nz, 0.1f, 20.0f, 3.0f};
+  return {c.nx,
+          c.ny,
+          c.nz,
+          c.compensation,
+          seed,
+          2.0f * (float)c.nx,
+          3.0f * (float)c.ny,
+          3.0f * (float)c.nz,
+          0.1f,
+          20.0f,
+          3.0f};
 }
 
 std::vector<float> synthesise(const brisolt_box &box) {
@@ -105,7 +114,7 @@ Series seriesFrom(const Case &c, const brisolt_box &box, const std::vector<float
 }
 
 std::vector<float> constrained(const brisolt_box &box, const Series &s, double *residual) {
-  std::vector<float> data = synthesise(box);
+  std::vector<float> data((size_t)(12 * box.points_long * box.points_wide * box.points_high));
   brisolt_constrain(&box, data.data(), (int64_t)s.lines.size(), s.lines.data(), residual);
   return data;
 }
@@ -149,25 +158,17 @@ TEST_P(Conditioning, HoldsTheSeriesOfAnotherSeedAtTheLines) {
   EXPECT_NE(delivered(target, plain), delivered(target, b));
 }
 
-TEST_P(Conditioning, BitsDoNotDependOnThreadsOrScratch) {
+TEST_P(Conditioning, BitsDoNotDependOnThreadsOrTheBuffer) {
   const Case &c = GetParam();
   const brisolt_box source = boxOf(c, 11), target = boxOf(c, 29);
   const Series s = seriesFrom(c, source, synthesise(source));
   brisolt_set_threads(1);
-  const std::vector<float> one = delivered(target, constrained(target, s, nullptr));
+  const std::vector<float> one = constrained(target, s, nullptr);
   brisolt_set_threads(3);
-  std::vector<float> data = synthesise(target);
-  // Scratch beyond the delivered quarter holds anything.
-  const int64_t N2 = 2 * target.points_wide, N3 = 2 * target.points_high;
-  for (int comp = 0; comp < 3; comp++)
-    for (int64_t i = 0; i < target.points_long; i++)
-      for (int64_t j = 0; j < N2; j++)
-        for (int64_t k = 0; k < N3; k++)
-          if (j >= target.points_wide || k >= target.points_high)
-            data[(size_t)(comp * target.points_long * N2 * N3 + (i * N2 + j) * N3 + k)] = 1e30f;
+  std::vector<float> data(one.size(), 1e30f);
   brisolt_constrain(&target, data.data(), (int64_t)s.lines.size(), s.lines.data(), nullptr);
   brisolt_set_threads(0);
-  EXPECT_EQ(one, delivered(target, data));
+  EXPECT_EQ(delivered(target, one), delivered(target, data));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
              8,
              8,
              false,
-             {{1, 1, 0.0, 0.0, 7}, {6, 1, 0.0, 0.0, 7}, {3, 4, 0.0, 0.0, 7}, {1, 6, 0.0, 0.0, 7},
+             {{1, 1, 0.0, 0.0, 7},
+              {6, 1, 0.0, 0.0, 7},
+              {3, 4, 0.0, 0.0, 7},
+              {1, 6, 0.0, 0.0, 7},
               {6, 6, 0.0, 0.0, 7}}},
         Case{"BetweenNodesAndNeighbours",
              32,
