@@ -95,7 +95,7 @@ struct LineConditioning::Scratch {
         column((std::size_t)N2), S(n * n), factor(n * n), v(n), residual(n), weighted(n), low(n),
         high(n) {}
   long m = 0;
-  std::vector<double> phi; // Phi of the plane m over (y, z) wave-number indices, per entry
+  std::vector<double> phi; // Phi of the plane m, the six entries of each (y, z) together
   // Per pair of entries, the 2-D transform of the first plus i times the second.
   std::vector<Complex> transformed;
   std::vector<Complex> column, S, factor, v, residual, weighted, low, high;
@@ -159,8 +159,7 @@ void LineConditioning::beginPair(int thread, long slab) {
   s.m = slab - 1;
   // Every mode of the plane is recorded but the mean, which has no covariance.
   if (s.m == 0)
-    for (int e = 0; e < 6; e++)
-      s.phi[(std::size_t)(e * planeSize())] = 0.0;
+    std::fill(s.phi.begin(), s.phi.begin() + 6, 0.0);
 }
 
 // Phi over the full lateral plane of x wave number m: the modes of slab m
@@ -175,10 +174,7 @@ void LineConditioning::record(int thread, long i, long j, long l, const matrix3 
     q[e] = scale * (((double)a[0] * (double)b[0] + (double)a[1] * (double)b[1]) +
                     (double)a[2] * (double)b[2]);
   }
-  auto put = [&](long y, long z) {
-    for (int e = 0; e < 6; e++)
-      s.phi[(std::size_t)(e * planeSize() + y * grid_.N3 + z)] = q[e];
-  };
+  auto put = [&](long y, long z) { std::copy(q, q + 6, s.phi.begin() + 6 * (y * grid_.N3 + z)); };
   if (i == low)
     put(j - 1, l - 1);
   if (i == high)
@@ -210,16 +206,18 @@ void LineConditioning::lineSpectra(long m, const SpectrumSlots &slots, Scratch &
       for (std::size_t u : these)
         s.low[u] = s.high[u] = Complex();
       // (m, k2(j), m3 >= 0); the mean (k = 0) is zeroed only after the fill.
+      const float *row = slots.mode(c, low, j, 1), *top = slots.mode(c, low, j, grid_.M3);
       for (long l = low == 1 && j == 1 ? 2 : 1; l <= grid_.M3; l++) {
-        const float *a = slots.mode(c, low, j, l);
+        const float *a = l == grid_.M3 ? top : row + 2 * (l - 1);
         const Complex amplitude((double)a[0], (double)a[1]);
         const Complex *ez = zFactors_.data() + (std::size_t)(l - 1) * n;
         for (std::size_t u : these)
           s.low[u] += times(amplitude, ez[u]);
       }
       // (m, -k2(j), -m3) from the mirror slab, 0 < m3 < N3/2.
+      const float *mirrorRow = slots.mode(c, high, j, 1);
       for (long l = 2; l < grid_.M3; l++) {
-        const float *a = slots.mode(c, high, j, l);
+        const float *a = mirrorRow + 2 * (l - 1);
         const Complex amplitude((double)a[0], -(double)a[1]);
         const Complex *ez = zFactors_.data() + (std::size_t)(l - 1) * n;
         for (std::size_t u : these)
@@ -240,10 +238,9 @@ void LineConditioning::lineSpectra(long m, const SpectrumSlots &slots, Scratch &
 void LineConditioning::lateralCovariances(Scratch &s) const {
   for (long pair = 0; pair < 3; pair++) {
     Complex *packed = s.transformed.data() + pair * planeSize();
-    const double *first = s.phi.data() + 2 * pair * planeSize();
-    const double *second = first + planeSize();
+    const double *entries = s.phi.data() + 2 * pair;
     for (long n = 0; n < planeSize(); n++)
-      packed[n] = {first[n], second[n]};
+      packed[n] = {entries[6 * n], entries[6 * n + 1]};
     transform2d(alongZ_, alongY_, packed, -1, zOffsets_, s.column.data());
   }
 }
@@ -301,14 +298,22 @@ void LineConditioning::solve(Scratch &s) const {
 void LineConditioning::addCorrection(long i, bool mirrored, const SpectrumSlots &slots,
                                      Scratch &s) const {
   const std::size_t n = unknowns_.size();
-  const long N2 = grid_.N2, N3 = grid_.N3;
+  const long N2 = grid_.N2, N3 = grid_.N3, M3 = grid_.M3;
   for (long j = 1; j <= N2; j++) {
     const Complex *ey = yFactors_.data() + (std::size_t)(j - 1) * n;
     for (std::size_t u = 0; u < n; u++)
       s.weighted[u] = timesConj(mirrored ? std::conj(s.v[u]) : s.v[u], ey[u]);
     const long y = mirrored ? partnerIndex(j, N2) - 1 : j - 1;
-    for (long l = 1; l <= grid_.M3; l++) {
-      if (!grid_.processed(i, j, l))
+    const bool edgePlanesToo = grid_.independentHalf(i, j);
+    // Slot of plane l: rows[c] + 2 (l - 1) below the Nyquist plane.
+    float *rows[3], *nyquist[3];
+    for (int c = 0; c < 3; c++) {
+      rows[c] = slots.mode(c, i, j, 1);
+      nyquist[c] = slots.mode(c, i, j, M3);
+    }
+    for (long l = 1; l <= M3; l++) {
+      const bool edge = grid_.edgePlane(l);
+      if ((edge && !edgePlanesToo) || (i == 1 && j == 1 && l == 1))
         continue;
       Complex sums[3];
       const Complex *ez = zFactors_.data() + (std::size_t)(l - 1) * n;
@@ -316,18 +321,18 @@ void LineConditioning::addCorrection(long i, bool mirrored, const SpectrumSlots 
         for (std::size_t u : byComponent_[(std::size_t)c])
           sums[c] += timesConj(s.weighted[u], ez[u]);
       const long z = mirrored ? (N3 - (l - 1)) % N3 : l - 1;
-      const double *phi = s.phi.data() + y * N3 + z;
-      const bool ownPartner = grid_.edgePlane(l) && grid_.ownPartner(i, j);
+      const double *phi = s.phi.data() + 6 * (y * N3 + z);
+      const bool ownPartner = edge && grid_.ownPartner(i, j);
       for (int a = 0; a < 3; a++) {
         Complex delta;
         for (int b = 0; b < 3; b++)
-          delta += (2.0 * phi[kEntry[a][b] * planeSize()]) * sums[b];
-        float *here = slots.mode(a, i, j, l);
+          delta += (2.0 * phi[kEntry[a][b]]) * sums[b];
+        float *here = l == M3 ? nyquist[a] : rows[a] + 2 * (l - 1);
         here[0] = (float)((double)here[0] + delta.real());
         if (ownPartner)
           continue; // a real mode
         here[1] = (float)((double)here[1] + delta.imag());
-        if (grid_.edgePlane(l)) {
+        if (edge) {
           float *there = slots.mode(a, partnerIndex(i, grid_.N1), partnerIndex(j, N2), l);
           there[0] = here[0];
           there[1] = -here[1];
