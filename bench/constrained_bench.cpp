@@ -7,6 +7,7 @@
 // The scaling rows take the median of three pairs, one pair above 20 points.
 //
 //   ./build/constrained_bench [pairs]
+//   ./build/constrained_bench --peak      the memory table alone
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "brisolt/brisolt.h"
@@ -97,18 +99,26 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Peak resident KiB of a child that allocates the buffer and makes the box.
+// Makes the default box once, plain or constrained: the child process whose
+// peak memory is measured.
+void makeOneBox(bool constrained) {
+  const Lines l = constrained ? linesAt(kRotorNodes, true) : Lines();
+  std::vector<float> data(12 * kNx * kNy * kNz);
+  const brisolt_box box = defaultBox(true, 202);
+  if (constrained)
+    brisolt_constrain(&box, data.data(), 5, l.lines.data(), nullptr);
+  else
+    plain(box, data.data());
+}
+
+// Peak resident KiB of this program run again to make one box: a new process,
+// since the threads' runtime does not survive a fork.
 long childPeakKiB(bool constrained) {
   const pid_t pid = fork();
   if (pid == 0) {
-    const Lines l = constrained ? linesAt(kRotorNodes, true) : Lines();
-    std::vector<float> data(12 * kNx * kNy * kNz);
-    const brisolt_box box = defaultBox(true, 202);
-    if (constrained)
-      brisolt_constrain(&box, data.data(), 5, l.lines.data(), nullptr);
-    else
-      plain(box, data.data());
-    _exit(0);
+    execl("/proc/self/exe", "constrained_bench", constrained ? "--one-constrained" : "--one-plain",
+          (char *)nullptr);
+    _exit(127);
   }
   int status = 0;
   struct rusage usage {};
@@ -116,12 +126,29 @@ long childPeakKiB(bool constrained) {
   return usage.ru_maxrss;
 }
 
+void peakTable() {
+  const long plainKiB = childPeakKiB(false), constrainedKiB = childPeakKiB(true);
+  std::printf("\n| Process | Peak RSS (KiB) |\n|---|---|\n| plain | %ld |\n| constrained, 5 "
+              "points | %ld (%.1f %% more) |\n",
+              plainKiB, constrainedKiB, 100.0 * ((double)constrainedKiB / (double)plainKiB - 1.0));
+}
+
 } // namespace
 
+// [pairs] for every table; --peak for the memory table alone.
 int main(int argc, char **argv) {
-  const int pairs = argc > 1 ? std::atoi(argv[1]) : 5;
   // The echo of every call would bury the tables.
   brisolt_set_echo([](const char *, void *) {}, nullptr);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--one-plain" || mode == "--one-constrained") {
+    makeOneBox(mode == "--one-constrained");
+    return 0;
+  }
+  if (mode == "--peak") {
+    peakTable();
+    return 0;
+  }
+  const int pairs = argc > 1 ? std::atoi(argv[1]) : 5;
   std::vector<float> data(12 * kNx * kNy * kNz);
   std::printf("| Compensation | Points | Pairs | Plain (s) | Constrained (s) | Extra (median) | "
               "Extra range |\n|---|---|---|---|---|---|---|\n");
@@ -149,8 +176,5 @@ int main(int argc, char **argv) {
     std::printf("| %d | %.3f | %.3f | %.2f |\n", count, median(a), median(b), median(extra));
     std::fflush(stdout);
   }
-  const long plainKiB = childPeakKiB(false), constrainedKiB = childPeakKiB(true);
-  std::printf("\n| Process | Peak RSS (KiB) |\n|---|---|\n| plain | %ld |\n| constrained, 5 "
-              "points | %ld (%.1f %% more) |\n",
-              plainKiB, constrainedKiB, 100.0 * ((double)constrainedKiB / (double)plainKiB - 1.0));
+  peakTable();
 }
