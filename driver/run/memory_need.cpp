@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "driver/run/box_constraint.hpp"
+
+#include <algorithm>
 #include <fstream>
 
 #include <cstddef>
@@ -23,10 +26,14 @@ std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, st
   return floats;
 }
 
-std::optional<MemoryNeed> memoryNeed(const RunParameters &p) {
+std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines) {
   const std::optional<std::int64_t> floats =
       boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
-  const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
+  std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
+  if (constraintLines > 0 && working >= 0) {
+    const std::int64_t constraint = constrainWorkingBytes(p, constraintLines);
+    working = constraint < 0 ? -1 : std::max(working, constraint);
+  }
   if (!floats || working < 0)
     return std::nullopt;
   return MemoryNeed{static_cast<std::uint64_t>(*floats) * sizeof(float),

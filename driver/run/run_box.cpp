@@ -8,6 +8,7 @@
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_buffer.hpp"
+#include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/library_failure.hpp"
 
@@ -34,17 +35,37 @@ void runBox(const RunParameters &p, float *buffer) {
   runBox(p, buffer, windowRequest());
 }
 
+namespace {
+
+// What follows the synthesis, on a filled buffer: the constraints, the
+// scaling, the files.
+BoxDescription deliverBox(const RunParameters &p, float *filled, const BoxRequest &request,
+                          BoxFileSet &files) {
+  BoxDescription description = request.description;
+  if (!request.constraintLines.empty())
+    description.constraints->largestResidual = constrainBuffer(p, filled, request.constraintLines);
+  if (request.scaling.method != ScalingRequest::Method::None)
+    description.scaling = scaleBox(MutableBoxView::ofBuffer(p, filled), request.scaling);
+  files.write(p, BoxView::ofBuffer(p, filled), description);
+  return description;
+}
+
+} // namespace
+
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request) {
   // Locked before the synthesis, so that a second run on the same files
   // fails at once rather than after its synthesis.
   BoxFileSet files(p, request);
-  BoxDescription description = request.description;
+  BoxDescription description;
   runBox(p, buffer, [&](const RunParameters &run, float *filled) {
-    if (request.scaling.method != ScalingRequest::Method::None)
-      description.scaling = scaleBox(MutableBoxView::ofBuffer(run, filled), request.scaling);
-    files.write(run, BoxView::ofBuffer(run, filled), description);
+    description = deliverBox(run, filled, request, files);
   });
   return description;
+}
+
+BoxDescription deliverFilledBox(const RunParameters &p, float *buffer, const BoxRequest &request) {
+  BoxFileSet files(p, request);
+  return deliverBox(p, buffer, request, files);
 }
 
 brisolt_box libraryBox(const RunParameters &p) {

@@ -29,11 +29,17 @@ void runBox(const RunParameters &p, float *buffer);
 BoxRequest windowRequest();
 
 // The same run with what `request` asks for beyond the window's four files:
-// the scaling (applied to the buffer before the files are written), the
+// the constraints (applied right after the synthesis, their largest residual
+// recorded), the scaling (applied to the buffer before the files are written), the
 // InflowWind input file when the hub is known, and the metadata file. Returns
-// the description as recorded, scaling included. Throws ScalingError when the
+// the description as recorded, constraints and scaling included. Throws ScalingError when the
 // box cannot be scaled; nothing is published then.
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
+
+// The steps of the run above that follow the synthesis, on a buffer already
+// holding the box of run p (a stored box loaded into it): the same bytes as
+// the run gives.
+BoxDescription deliverFilledBox(const RunParameters &p, float *buffer, const BoxRequest &request);
 
 // The library's description of run p, for the calls that make a box in parts.
 brisolt_box libraryBox(const RunParameters &p);

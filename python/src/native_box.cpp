@@ -10,8 +10,10 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/box_reader.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/output_folder.hpp"
+#include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/run_box.hpp"
@@ -121,11 +123,58 @@ void NativeBox::save(const std::string &folder, const std::array<std::string, 3>
   created.keep();
 }
 
+std::shared_ptr<NativeBox> NativeBox::constrained(const std::string &constraints,
+                                                  const std::string &command, int threads) const {
+  return constrainedCopy(p_, request_.description, BoxView::ofBuffer(p_, data()), constraints,
+                         command, threads);
+}
+
+std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDescription &source,
+                                           const BoxView &from, const std::string &constraints,
+                                           const std::string &command, int threads) {
+  LibraryTurn::refuseReentry("Box.constrain");
+  BoxRequest request;
+  request.description = source;
+  request.description.command = command;
+  std::vector<std::string> warnings;
+  ConstraintInputs inputs;
+  inputs.file = constraints;
+  addConstraints(inputs, p, request, warnings);
+  BoxBuffer buffer;
+  {
+    const py::gil_scoped_release release;
+    const LibraryTurn turn;
+    brisolt_set_threads(threads); // before the allocation: the memory need depends on it
+    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
+    loadDeliveredBox(p, from, buffer.data.get());
+    request.description.constraints->largestResidual =
+        constrainBuffer(p, buffer.data.get(), request.constraintLines);
+  }
+  request.constraintLines.clear(); // held by the box now
+  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::string());
+}
+
+std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
+                                              const std::string &constraints,
+                                              const std::string &command, int threads) {
+  const Box box = readBox(path);
+  if (!box.metadata)
+    throw InputError(RunField::Constraints,
+                     box.infoFile + ": the box has no metadata file; constrain reads the hub and "
+                                    "the box's description from it (NAME_u.json beside the "
+                                    "info file)");
+  const std::array<const float *, 3> components = {
+      box.components[0].data(), box.components[1].data(), box.components[2].data()};
+  return constrainedCopy(box.parameters, box.metadata->description,
+                         BoxView::ofComponents(box.parameters, components), constraints, command,
+                         threads);
+}
+
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
-                                       const py::object &progress) {
+                                       const py::object &progress, const std::string &constraints) {
   LibraryTurn::refuseReentry("galevox.generate");
   RunInputs inputs;
   RunFields &fields = inputs.fields;
@@ -154,6 +203,7 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
   inputs.formats.raw = false;
   inputs.metadata = false;
   inputs.command = command;
+  inputs.constraints.file = constraints;
   RunPlan plan = planRun(inputs);
   const RunParameters &p = plan.boxes.front();
   plan.request.metadata = true;
@@ -165,10 +215,15 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
     const py::gil_scoped_release release;
     const LibraryTurn turn;
     brisolt_set_threads(threads); // before the allocation: the memory need depends on it
-    buffer = allocateBoxBuffer(p);
+    std::vector<ConstraintLine> &lines = plan.request.constraintLines;
+    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(lines.size()));
     const ProgressInstalled installed(progress.is_none() ? nullptr : &bridge);
     const EchoKept kept(&echo);
-    runBox(p, buffer.data.get(), [](const RunParameters &, float *) {});
+    runBox(p, buffer.data.get(), [&](const RunParameters &run, float *filled) {
+      if (!lines.empty())
+        plan.request.description.constraints->largestResidual = constrainBuffer(run, filled, lines);
+    });
+    lines.clear(); // held by the box now
   }
   if (bridge.failure)
     std::rethrow_exception(bridge.failure);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/box/box_description.hpp"
+#include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/box_buffer.hpp"
 
@@ -42,6 +43,12 @@ public:
   void save(const std::string &folder, const std::array<std::string, 3> &fileNames,
             const std::string &formats, bool compress);
 
+  // A new box: this one constrained to the time-series file `constraints`,
+  // the command recorded as `command`. Refuses a box without the hub, a
+  // scaled box and a constrained one.
+  std::shared_ptr<NativeBox> constrained(const std::string &constraints, const std::string &command,
+                                         int threads) const;
+
 private:
   RunParameters p_;
   BoxBuffer buffer_;
@@ -64,11 +71,26 @@ struct NativeDesignStandard {
 // by progress, or a Ctrl-C that arrived meanwhile, is raised once the
 // synthesis has finished. A call from the thread that runs a synthesis (its
 // progress callback) raises RuntimeError; other threads wait their turn.
+// `constraints`: a time-series file the box is constrained to right after the
+// synthesis; empty: none.
 std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
-                                       const pybind11::object &progress);
+                                       const pybind11::object &progress,
+                                       const std::string &constraints);
+
+// The box of run p read through `from` with description `source`, constrained
+// to the time-series file as galevox constrain does it, into a new buffer.
+std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDescription &source,
+                                           const BoxView &from, const std::string &constraints,
+                                           const std::string &command, int threads);
+
+// A box on disk (its metadata or info file, read with every check of load)
+// constrained as galevox constrain does it; refuses a box without metadata.
+std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
+                                              const std::string &constraints,
+                                              const std::string &command, int threads);
 
 // Derives the design standard from design_standard's arguments: model,
 // turbine_class, category (texts), iref, hub_speed, hub_height (numbers).
