@@ -7,6 +7,7 @@
 #include "kit/nrerror.h"
 #include "synthesis/box_arguments.hpp"
 #include "synthesis/box_parts.hpp"
+#include "synthesis/conditioning.hpp"
 #include "synthesis/echo.hpp"
 #include "synthesis/grid_counts.hpp"
 #include "synthesis/progress.hpp"
@@ -130,13 +131,22 @@ void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns
   });
 }
 
-void brisolt_constrain(const brisolt_box *, float *, int64_t, const brisolt_constraint_line *,
-                       double *) {
-  brisolt::callGuarded("brisolt_constrain", [] {
-    brisolt::refuseCall("brisolt_constrain", "constrained boxes are not built yet");
+void brisolt_constrain(const brisolt_box *box, float *Data, int64_t count,
+                       const brisolt_constraint_line *lines, double *largest_residual) {
+  const char *const function = "brisolt_constrain";
+  brisolt::callGuarded(function, [&] {
+    if (box == nullptr)
+      brisolt::refuseCall(function, "box must not be null");
+    const double residual = brisolt::simulateConstrained(function, *box, Data, count, lines);
+    if (largest_residual != nullptr)
+      *largest_residual = residual;
   });
 }
 
-int64_t brisolt_constrain_working_bytes(const brisolt_box *, int64_t) {
-  return -1;
+int64_t brisolt_constrain_working_bytes(const brisolt_box *box, int64_t count) {
+  return brisolt::callGuarded("brisolt_constrain_working_bytes", [&]() -> int64_t {
+    if (box == nullptr)
+      return -1;
+    return brisolt::constrainedWorkingBytes(*box, count, brisolt::detail::threadCount());
+  });
 }

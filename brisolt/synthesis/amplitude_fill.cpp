@@ -14,8 +14,10 @@
 #include "brisolt/brisolt.h"
 #include "synthesis/cell_average_table.hpp"
 #include "synthesis/colouring.hpp"
+#include "synthesis/conditioning.hpp"
 #include "synthesis/draws.hpp"
 #include "synthesis/progress.hpp"
+#include "synthesis/slab_colouring.hpp"
 #include "synthesis/threads.hpp"
 #include "synthesis/wave_grid.hpp"
 
@@ -35,7 +37,8 @@ struct WorkItem {
 // pair is cut into enough column blocks to keep every thread busy.
 class Schedule {
 public:
-  Schedule(const WaveGrid &grid, int threads, const BoxPart &part)
+  // wholePairs: one item per slab pair.
+  Schedule(const WaveGrid &grid, int threads, const BoxPart &part, bool wholePairs)
       : pairs_(grid.h2 + 1), n1_(grid.N1) {
     slabs_.reserve(slabCount(grid.N1));
     auto add = [&](long slab) {
@@ -48,7 +51,8 @@ public:
     for (long i = grid.h1; i >= 2; i--)
       add(i);
     const long units = std::max((long)slabs_.size(), 1L);
-    const long blocks = std::clamp((16L * threads + units - 1) / units, 1L, pairs_);
+    const long blocks =
+        wholePairs ? 1L : std::clamp((16L * threads + units - 1) / units, 1L, pairs_);
     pairsPerBlock_ = (pairs_ + blocks - 1) / blocks;
     blocks_ = (pairs_ + pairsPerBlock_ - 1) / pairsPerBlock_;
   }
@@ -133,18 +137,13 @@ private:
   long reported_ = 0;
 };
 
-float scaleFactor(vector3 Lmax) {
-  const float p = (Lmax[0] * Lmax[1]) * Lmax[2];
-  const double q = 248.05023415027725 / (double)p;
-  return (float)(std::sqrt(q) * 1.4142135623730951);
-}
-
 } // namespace
 
 struct HalfSpectrumFill::Plan {
   Plan(float *const field[3], float *const nyquist[3], long N1, long N2, long N3, vector3 Lmax,
        float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK, bool Terrain,
-       bool ExtraHiFreqVariance, const BoxPart &part, const DeviateSource::PartStart *start)
+       bool ExtraHiFreqVariance, const BoxPart &part, const DeviateSource::PartStart *start,
+       LineConditioning *conditioning)
       : grid(N1, N2, N3, Lmax), part(part), slots{{field[0], field[1], field[2]},
                                                   {nyquist[0], nyquist[1], nyquist[2]},
                                                   N2,
@@ -154,9 +153,10 @@ struct HalfSpectrumFill::Plan {
         model({AlphaEpsilon, L, Gamma, Lmax, LimNormK, Terrain, ExtraHiFreqVariance, N1, N2, N3}),
         // Other options run on the calling thread through the exported routines.
         shared(model.shareable() && grid.exactMirrors()), threads(shared ? threadCount() : 1),
-        cellAverages(grid, model, threads, part), schedule(grid, threads, part),
+        cellAverages(grid, model, threads, part),
+        schedule(grid, threads, part, conditioning != nullptr), conditioning(conditioning),
         deviates(start ? DeviateSource(part, *start) : DeviateSource(SeedState, N1)),
-        writer(grid, slots, deviates.form(), scaleFactor(Lmax)), progress(N1) {}
+        writer(grid, slots, deviates.form(), amplitudeScale(Lmax)), progress(N1) {}
 
   const WaveGrid grid;
   const BoxPart part;
@@ -166,6 +166,7 @@ struct HalfSpectrumFill::Plan {
   const int threads;
   CellAverageTable cellAverages;
   Schedule schedule;
+  LineConditioning *const conditioning;
   DeviateSource deviates;
   const AmplitudeWriter writer;
   ProgressRelay progress;
@@ -191,74 +192,49 @@ void HalfSpectrumFill::Plan::prefetchColumns(const long slabs[2], int slabCount,
       }
 }
 
-// The wave vectors of one work item: a mirror group per plane, the groups
-// of a few planes of a column coloured together.
+// The wave vectors of one work item, coloured and written with their draws;
+// a whole slab pair then gets its correction when the box is conditioned.
 void HalfSpectrumFill::Plan::colourItem(const WorkItem &item) const {
-  constexpr int kPlanes = 8;
   const long slabs[2] = {item.slab, item.mirror};
   const int slabCount = item.slab == item.mirror ? 1 : 2;
-  const float k1[2] = {grid.k1(slabs[0]), grid.k1(slabs[1])};
-  for (long pair = item.firstPair; pair < item.endPair; pair++) {
+  const SlabColouring colouring(grid, model, cellAverages, shared);
+  auto prefetch = [&](long pair) {
     if (pair + 1 < item.endPair)
       prefetchColumns(slabs, slabCount, pair + 1);
-    const long columns[2] = {pair + 1, partnerIndex(pair + 1, grid.N2)};
-    const int columnCount = columns[0] == columns[1] ? 1 : 2;
-    const float k2[2] = {grid.k2(columns[0]), grid.k2(columns[1])};
-    const ColumnValues column = shared ? model.column(k1[0], k2[0]) : ColumnValues();
-    for (long firstPlane = 1; firstPlane <= grid.M3; firstPlane += kPlanes) {
-      MirrorGroup groups[kPlanes];
-      long members[kPlanes][MirrorGroup::kMaxMembers][3]; // i, j, l
-      int count = 0;
-      for (long l = firstPlane; l < firstPlane + kPlanes && l <= grid.M3; l++) {
-        MirrorGroup &group = groups[count];
-        group.k3 = grid.k3(l);
-        for (int a = 0; a < slabCount; a++) {
-          for (int b = 0; b < columnCount; b++) {
-            const long i = slabs[a], j = columns[b];
-            if (!grid.processed(i, j, l))
-              continue;
-            vector3 k;
-            k[0] = k1[a];
-            k[1] = k2[b];
-            k[2] = group.k3;
-            if (model.inCellAverage(k)) {
-              writer.write(i, j, l, cellAverages.lookup(i, j, l));
-            } else if (!shared) {
-              writer.write(i, j, l, model.single(k));
-            } else {
-              group.k1[group.size] = k[0];
-              group.k2[group.size] = k[1];
-              long *member = members[count][group.size++];
-              member[0] = i, member[1] = j, member[2] = l;
-            }
-          }
-        }
-        if (group.size > 0)
-          count++;
-      }
-      ColouringModel::Members A[kPlanes];
-      model.colour(groups, count, column, A);
-      for (int n = 0; n < count; n++)
-        for (int m = 0; m < groups[n].size; m++)
-          writer.write(members[n][m][0], members[n][m][1], members[n][m][2], A[n][m]);
-    }
+  };
+  if (conditioning == nullptr) {
+    colouring.colour(
+        item.slab, item.mirror, item.firstPair, item.endPair,
+        [this](long i, long j, long l, const matrix3 &A) { writer.write(i, j, l, A); }, prefetch);
+    return;
   }
+  const int thread = omp_get_thread_num();
+  conditioning->beginPair(thread, item.slab);
+  colouring.colour(
+      item.slab, item.mirror, item.firstPair, item.endPair,
+      [&](long i, long j, long l, const matrix3 &A) {
+        writer.write(i, j, l, A);
+        conditioning->record(thread, i, j, l, A);
+      },
+      prefetch);
+  conditioning->correctPair(thread, item.slab, slots);
 }
 
 HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
                                    long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                    long *SeedState, vector3 LimNormK, bool Terrain,
-                                   bool ExtraHiFreqVariance)
+                                   bool ExtraHiFreqVariance, LineConditioning *conditioning)
     : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
                                    SeedState, LimNormK, Terrain, ExtraHiFreqVariance,
-                                   BoxPart::whole((std::size_t)N1), nullptr)) {}
+                                   BoxPart::whole((std::size_t)N1), nullptr, conditioning)) {}
 
 HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
                                    long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                    vector3 LimNormK, bool ExtraHiFreqVariance, const BoxPart &part,
                                    const DeviateSource::PartStart &start)
     : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
-                                   nullptr, LimNormK, false, ExtraHiFreqVariance, part, &start)) {}
+                                   nullptr, LimNormK, false, ExtraHiFreqVariance, part, &start,
+                                   nullptr)) {}
 
 namespace {
 

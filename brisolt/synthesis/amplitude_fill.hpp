@@ -13,6 +13,8 @@
 
 namespace brisolt::detail {
 
+class LineConditioning;
+
 // The work has two stages:
 //  - draws: every deviate in the serial order, parked in the amplitude slots
 //    of its own wave vector (sequential by nature, on the calling thread);
@@ -24,9 +26,12 @@ class HalfSpectrumFill {
 public:
   // Component c's half spectrum: field[c] holds its N1 x N2 x N3 floats,
   // nyquist[c] its N1 rows of 2 N2 floats (the layout of fast_transform.hpp).
+  // With `conditioning`, each slab pair is coloured by one thread and then
+  // corrected (synthesis/conditioning.hpp).
   HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2, long N3,
                    vector3 Lmax, float AlphaEpsilon, float L, float Gamma, long *SeedState,
-                   vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance);
+                   vector3 LimNormK, bool Terrain, bool ExtraHiFreqVariance,
+                   LineConditioning *conditioning = nullptr);
   // The same over unit-offset views (f3tensorK and matrix) of that layout.
   HalfSpectrumFill(float ***Field[3], float **S[3], long N1, long N2, long N3, vector3 Lmax,
                    float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK,

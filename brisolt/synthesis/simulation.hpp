@@ -6,6 +6,10 @@
 
 #include "brisolt/physics.hpp"
 
+namespace brisolt::detail {
+class LineConditioning;
+}
+
 namespace brisolt {
 
 // The spectral domain of a box (x extent, doubled lateral extents) and the
@@ -20,11 +24,13 @@ long seedState(std::int64_t Seed);
 
 // Echoes the parameters, refuses arguments the synthesis cannot work with
 // (through nrerror, before the buffer is touched), lays the three component
-// views over Data and runs the synthesis. A failed allocation of the
-// library's own scratch throws brisolt::OutOfMemory.
+// views over Data and runs the synthesis, conditioned when `conditioning` is
+// given. A failed allocation of the library's own scratch throws
+// brisolt::OutOfMemory.
 void simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::int64_t PointsHigh,
               bool ExtraHiFreqVariance, std::int64_t Seed, float *Data, float FieldLength,
-              float FieldWidth, float FieldHeight, float AlphaEpsilon, float L, float Gamma);
+              float FieldWidth, float FieldHeight, float AlphaEpsilon, float L, float Gamma,
+              detail::LineConditioning *conditioning = nullptr);
 
 // An upper bound of the heap bytes one simulate call allocates besides Data
 // with `threads` threads; -1 for counts simulate refuses.

@@ -5,6 +5,10 @@
 
 #include "brisolt/physics.hpp"
 
+namespace brisolt::detail {
+class LineConditioning;
+}
+
 namespace brisolt {
 
 // Fills the half spectra of the three components (Field planes and Nyquist
@@ -16,10 +20,11 @@ long fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3
 
 // The whole synthesis in place: field[c] holds component c's N1 x N2 x N3
 // floats, spectrum first and velocities after. Allocates the three Nyquist
-// planes and no views.
+// planes and no views. With `conditioning`, each slab pair's amplitudes get
+// its correction before the transforms.
 void synthesize(float *const field[3], long N1, long N2, long N3, vector3 Lmax, float AlphaEpsilon,
                 float L, float Gamma, long SeedState, vector3 LimNormK, bool Terrain,
-                bool ExtraHiFreqVariance);
+                bool ExtraHiFreqVariance, detail::LineConditioning *conditioning = nullptr);
 
 } // namespace brisolt
 

@@ -25,7 +25,8 @@ long brisolt::fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2
 
 void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vector3 Lmax,
                          float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
-                         bool Terrain, bool ExtraHiFreqVariance) {
+                         bool Terrain, bool ExtraHiFreqVariance,
+                         detail::LineConditioning *conditioning) {
   // The three Nyquist planes in one block, row after row: no row pointers.
   // Owned, so that a failure of the work below (memory of its threads) frees
   // it; exactly the planes' floats, as brisolt_working_bytes counts them.
@@ -35,7 +36,7 @@ void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vecto
   float *const nyquist[3] = {planes.get(), planes.get() + planeFloats,
                              planes.get() + 2 * planeFloats};
   detail::HalfSpectrumFill(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
-                           LimNormK, Terrain, ExtraHiFreqVariance)
+                           LimNormK, Terrain, ExtraHiFreqVariance, conditioning)
       .run();
   const int threads = detail::threadCount();
   for (int c = 0; c < 3; c++) {

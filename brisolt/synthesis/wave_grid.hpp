@@ -70,6 +70,14 @@ struct WaveGrid {
   }
 };
 
+// The factor of every coloured amplitude: the square root of twice the volume
+// of one wave-number cell, (2 pi)^3 / (Lx Ly Lz).
+inline float amplitudeScale(vector3 Lmax) {
+  const float p = (Lmax[0] * Lmax[1]) * Lmax[2];
+  const double q = 248.05023415027725 / (double)p;
+  return (float)(std::sqrt(q) * 1.4142135623730951);
+}
+
 // The packed half spectra of the three components over the x-planes of a
 // part: planes l < M3 in the component's N2 x N3 floats per x-plane, the plane
 // l = M3 in its rows of 2 N2 Nyquist floats, one per x-plane. Flat, so that no

@@ -174,12 +174,14 @@ BRISOLT_API void brisolt_part_transform_planes(const brisolt_box *box, int64_t f
 BRISOLT_API void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns);
 
 /* ---- Constrained boxes ----
- * brisolt_constrain turns a box that DoTheSimulationP filled into a draw of
- * the same model conditioned on given series along whole x-lines: the box
- * plus the correction R H' w, where R is the box's own covariance (the
- * tensor exactly as the synthesis colours it), H reads the lines and
- * (H R H') w = d - H u. At the lines the box then holds the series to float
- * rounding; far from them it is the box as it was.
+ * brisolt_constrain fills Data, as DoTheSimulationP does, with the box of
+ * `box` (its seed included) conditioned on given series along whole
+ * x-lines: the unconstrained box u plus the correction R H' w, where R is the
+ * box's own covariance (the tensor exactly as the synthesis colours it), H
+ * reads the lines and (H R H') w = d - H u. At the lines the box holds the
+ * series to float rounding; far from them it is the unconstrained box. The
+ * correction is added to each slab pair's amplitudes as soon as they are
+ * coloured, so it costs a fraction of the synthesis and no second buffer.
  *
  * A line lies at a lateral place of the delivered grid: node (y_index,
  * z_index) of the buffer (0-based, y_index < PointsWide, z_index <
@@ -189,17 +191,16 @@ BRISOLT_API void brisolt_transform_columns(int64_t PointsLong, int64_t count, fl
  * with weights in [0, 1) (a weight of 0 needs no neighbour). values[c] holds
  * PointsLong values of component c (0 u, 1 v, 2 w) for each c with bit
  * (1 << c) in components, x-plane 0 first; the other values[c] are unused.
+ * Whole lines hold the series' mean too; pass fluctuations about the mean
+ * the box should have there (0 for a box of fluctuations).
  *
- * Data is DoTheSimulationP's buffer holding the box in its quarter y <
- * PointsWide, z < PointsHigh; the rest of the buffer is scratch. The result
- * depends only on the box's parameters, the delivered values and the lines,
- * so a box read back from its files gives the same bytes. Threads: as for
- * DoTheSimulationP, bit for bit the same at every count. Where the lines'
- * covariance is singular to working precision, a nugget of 1e-10 of its mean
- * diagonal is added to that wave number's system. largest_residual, when not
- * NULL, receives the largest |H u - d| of the constrained box.
+ * The same echo as DoTheSimulationP. Threads: as for DoTheSimulationP, the
+ * same bits at every count. Where the lines' covariance at an x wave number is
+ * singular to working precision, a nugget of 1e-10 of its mean diagonal is
+ * added to that system. largest_residual, when not NULL, receives the largest
+ * |H u - d| of the constrained box.
  * Refused, through the fatal-error exit: a box DoTheSimulationP would refuse,
- * an AlphaEpsilon of 0 (a box without variance cannot hold a series), a
+ * an alpha_epsilon of 0 (a box without variance cannot hold a series), a
  * count below 1, lines outside the grid, weights outside [0, 1), an empty
  * component mask, values that are not finite, and null pointers. */
 typedef struct brisolt_constraint_line {
@@ -210,11 +211,11 @@ typedef struct brisolt_constraint_line {
 } brisolt_constraint_line;
 
 BRISOLT_API void brisolt_constrain(const brisolt_box *box, float *Data, int64_t count,
-                                   const brisolt_constraint_line *lines,
-                                   double *largest_residual);
+                                   const brisolt_constraint_line *lines, double *largest_residual);
 
 /* An upper bound of the heap bytes brisolt_constrain allocates besides the
- * caller's buffer for `count` lines with the current thread count; -1 for a
+ * caller's buffer (12*PointsLong*PointsWide*PointsHigh floats, as for
+ * DoTheSimulationP) for `count` lines with the current thread count; -1 for a
  * box DoTheSimulationP refuses. */
 BRISOLT_API int64_t brisolt_constrain_working_bytes(const brisolt_box *box, int64_t count);
 
