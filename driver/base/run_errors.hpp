@@ -110,20 +110,23 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// A file or standard output could not be written. The message is the cause
-// ("File not found", "Access denied", ...); path() names what failed, empty
-// when the message says it already.
+// A file or standard output could not be written, or an input file read. The
+// message is the cause ("File not found", "Access denied", ...); path() names
+// what failed, empty when the message says it already; errnum() is the errno
+// value of the cause when the thrower gave it, else 0.
 class FileError : public std::runtime_error {
 public:
-  explicit FileError(const std::string &message, std::string path = std::string())
-      : std::runtime_error(message), path_(std::move(path)) {}
+  explicit FileError(const std::string &message, std::string path = std::string(), int errnum = 0)
+      : std::runtime_error(message), path_(std::move(path)), errnum_(errnum) {}
   const std::string &path() const { return path_; }
+  int errnum() const { return errnum_; }
 
   // "<path>: <cause>", or the message alone when no path is known.
   std::string describe() const { return path_.empty() ? what() : path_ + ": " + what(); }
 
 private:
   std::string path_;
+  int errnum_;
 };
 
 // Another run holds the lock on one of the files this run would write.

@@ -18,6 +18,7 @@
 #include "driver/files/box_reader.hpp"
 #include "driver/files/dataset_description.hpp"
 #include "driver/files/metadata_file.hpp"
+#include "driver/files/time_series_file.hpp"
 #include "native_box.hpp"
 #include "native_cases.hpp"
 
@@ -108,6 +109,45 @@ py::tuple componentSigmas(const py::array_t<float> &u, const py::array_t<float> 
   return py::make_tuple(sigma[0], sigma[1], sigma[2]);
 }
 
+// A user time-series file read by the driver's reader: "points" (P, 2) as Y,
+// Z; "time" (rows); "values" (P, components, rows); "components",
+// "reference_point", "warnings", "name" and "sha256". A malformed file raises
+// ValueError with the reader's message as it is.
+py::dict readTimeSeries(const std::string &path) {
+  galevox::TimeSeries series;
+  try {
+    series = galevox::readTimeSeriesFile(path);
+  } catch (const galevox::InputError &e) {
+    throw py::value_error(e.what());
+  }
+  const py::ssize_t points = static_cast<py::ssize_t>(series.points.size());
+  const py::ssize_t components = series.components;
+  const py::ssize_t rows = static_cast<py::ssize_t>(series.times.size());
+  py::array_t<double> place({points, py::ssize_t{2}});
+  py::array_t<double> values({points, components, rows});
+  auto placeOut = place.mutable_unchecked<2>();
+  auto valuesOut = values.mutable_unchecked<3>();
+  for (py::ssize_t p = 0; p < points; ++p) {
+    placeOut(p, 0) = series.points[static_cast<std::size_t>(p)][0];
+    placeOut(p, 1) = series.points[static_cast<std::size_t>(p)][1];
+    for (py::ssize_t c = 0; c < components; ++c)
+      for (py::ssize_t r = 0; r < rows; ++r)
+        valuesOut(p, c, r) =
+            series
+                .values[static_cast<std::size_t>(p * components + c)][static_cast<std::size_t>(r)];
+  }
+  py::dict result;
+  result["points"] = place;
+  result["time"] = py::array_t<double>(rows, series.times.data());
+  result["values"] = values;
+  result["components"] = series.components;
+  result["reference_point"] = series.referencePoint;
+  result["warnings"] = series.warnings;
+  result["name"] = series.name;
+  result["sha256"] = series.sha256;
+  return result;
+}
+
 // The package's name for an input: the argument of generate, design_standard,
 // Box.save or Box.scale_to_sigma that carries it.
 constexpr galevox::FieldName kArgumentNames[] = {
@@ -175,7 +215,15 @@ void translateErrors(std::exception_ptr failure) {
   } catch (const galevox::MemoryError &e) {
     PyErr_SetString(PyExc_MemoryError, e.what());
   } catch (const galevox::FileError &e) {
-    PyErr_SetString(PyExc_OSError, e.describe().c_str());
+    if (e.errnum() != 0 && !e.path().empty()) {
+      // OSError(errno, cause, filename): FileNotFoundError for a missing file.
+      const py::object error = py::reinterpret_steal<py::object>(PyObject_CallFunction(
+          PyExc_OSError, "isO", e.errnum(), e.what(), py::str(e.path()).ptr()));
+      if (error)
+        PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error.ptr())), error.ptr());
+    } else {
+      PyErr_SetString(PyExc_OSError, e.describe().c_str());
+    }
   }
 }
 
@@ -228,6 +276,8 @@ PYBIND11_MODULE(_galevox, m) {
         "The design-standard values for design_standard's arguments.");
   m.def("open_box", &openBox, py::arg("path"),
         "Checks the box of an info or metadata file; its metadata JSON text and u, v, w files.");
+  m.def("read_time_series", &readTimeSeries, py::arg("path"),
+        "Reads a user time-series file: its points, times, values and warnings.");
   m.def("dataset_description", &datasetDescription, py::arg("metadata_text"),
         "Attributes, coordinate axes and velocity variables of a box's dataset.");
   m.def("component_sigmas", &componentSigmas, py::arg("u"), py::arg("v"), py::arg("w"),
