@@ -172,7 +172,8 @@ std::string describePlan(const RunPlan &plan) {
   const std::int64_t workingFloats = working / std::int64_t{sizeof(float)};
   out << "memory    " << mebibytes(plan.bufferFloats + workingFloats)
       << " MiB in all: " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
-      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; about "
+      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory"
+      << (lines > 0 ? " (the larger of the synthesis's and the constraint's)" : "") << "; about "
       << fileBytes / (1024.0 * 1024.0) << " MiB of files per box\n"
       << "boxes     " << plan.boxes.size() << "\n";
   if (const auto &c = plan.request.description.constraints)

@@ -12,6 +12,7 @@ from ._dataset import box_dataset
 from ._design_standard import DesignStandard
 from ._file_names import file_stem, utf8_path
 from ._numbers import given, integer, real, triple
+from ._time_series import TimeSeries
 
 _COMPONENTS = ("u", "v", "w")
 
@@ -203,13 +204,13 @@ class Box:
                 box without the hub, a scaled or constrained box, or a loaded
                 box without its metadata file.
         """
-        path = _constraints_path(constraints)
+        argument = _constraints_argument(constraints)
         thread_count = _thread_count(threads)
-        command = f"{self._command()}; then box.constrain({path!r})"
+        command = f"{self._command()}; then box.constrain({_constraints_text(argument)})"
         if self._native is not None:
-            native = self._native.constrained(path, command, thread_count)
+            native = self._native.constrained(argument, command, thread_count)
         else:
-            native = _galevox.constrain_stored(self._source, path, command, thread_count)
+            native = _galevox.constrain_stored(self._source, argument, command, thread_count)
         return Box([native.component(c) for c in range(3)], None, native)
 
     def _command(self):
@@ -323,11 +324,11 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         raise TypeError("high_frequency_compensation must be True or False")
     high_frequency_compensation = bool(high_frequency_compensation)
     thread_count = _thread_count(threads)
-    path = "" if constraints is None else _constraints_path(constraints)
-    command = _command_text(numbers, high_frequency_compensation, design_standard, path)
+    argument = None if constraints is None else _constraints_argument(constraints)
+    command = _command_text(numbers, high_frequency_compensation, design_standard, argument)
     native = _galevox.generate(numbers, high_frequency_compensation, list(tensor),
                                design_standard._native if design_standard else None, command,
-                               thread_count, _progress_callable(progress), path)
+                               thread_count, _progress_callable(progress), argument)
     logging.getLogger("galevox").info(native.echo().rstrip("\n"))
     return Box([native.component(c) for c in range(3)], None, native)
 
@@ -407,16 +408,24 @@ def _progress_callable(progress):
     raise TypeError("progress must be None, a callable (stage, done, total) or a bar with update()")
 
 
-def _constraints_path(constraints):
-    """The time-series file of a path or of an object read from one."""
-    path = getattr(constraints, "path", constraints)
-    if isinstance(path, (str, bytes, os.PathLike)):
-        return utf8_path("constraints", path)
-    raise TypeError("constraints must be a time-series file (str or path-like) or an object "
+def _constraints_argument(constraints):
+    """A time-series file's path as a str, or a TimeSeries as it is."""
+    if isinstance(constraints, TimeSeries):
+        return constraints
+    if isinstance(constraints, (str, bytes, os.PathLike)):
+        return utf8_path("constraints", constraints)
+    raise TypeError("constraints must be a time-series file (str or path-like) or a TimeSeries "
                     f"from galevox.read_time_series, got {type(constraints).__name__}")
 
 
-def _command_text(numbers, compensation, design_standard, constraints=""):
+def _constraints_text(constraints):
+    """The argument as the recorded command shows it."""
+    if isinstance(constraints, TimeSeries):
+        return f"galevox.read_time_series({constraints.name!r})"
+    return repr(constraints)
+
+
+def _command_text(numbers, compensation, design_standard, constraints=None):
     nx, ny, nz = (numbers[k] for k in ("nx", "ny", "nz"))
     dx, dy, dz = (numbers[k] for k in ("dx", "dy", "dz"))
     arguments = [f"shape=({nx}, {ny}, {nz})", f"spacing=({dx!r}, {dy!r}, {dz!r})"]
@@ -430,6 +439,6 @@ def _command_text(numbers, compensation, design_standard, constraints=""):
         arguments.append(f"shear_exponent={numbers['shear_exponent']!r}")
     arguments.append(f"seed={numbers['seed']}")
     arguments.append(f"high_frequency_compensation={compensation}")
-    if constraints:
-        arguments.append(f"constraints={constraints!r}")
+    if constraints is not None:
+        arguments.append(f"constraints={_constraints_text(constraints)}")
     return "galevox.generate(" + ", ".join(arguments) + ")"

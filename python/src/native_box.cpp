@@ -3,6 +3,8 @@
 #include "library_turn.hpp"
 
 #include <brisolt/brisolt.h>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <exception>
 #include <utility>
@@ -89,6 +91,47 @@ public:
 
 } // namespace
 
+ConstraintInputs constraintInputsOf(const py::object &constraints) {
+  ConstraintInputs inputs;
+  if (constraints.is_none())
+    return inputs;
+  if (py::isinstance<py::str>(constraints)) {
+    inputs.file = constraints.cast<std::string>();
+    return inputs;
+  }
+  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+  TimeSeries series;
+  series.name = constraints.attr("name").cast<std::string>();
+  series.sha256 = constraints.attr("sha256").cast<std::string>();
+  series.components = constraints.attr("components").cast<int>();
+  series.referencePoint = constraints.attr("reference_point").cast<int>();
+  series.warnings = constraints.attr("warnings").cast<std::vector<std::string>>();
+  const Doubles points = constraints.attr("points").cast<Doubles>();
+  const Doubles times = constraints.attr("time").cast<Doubles>();
+  const Doubles values = constraints.attr("values").cast<Doubles>();
+  const py::ssize_t count = points.ndim() == 2 ? points.shape(0) : 0;
+  if (points.ndim() != 2 || points.shape(1) != 2 || times.ndim() != 1 || values.ndim() != 3 ||
+      values.shape(0) != count || values.shape(1) != series.components ||
+      values.shape(2) != times.shape(0))
+    throw InputError(RunField::Constraints,
+                     "the series' arrays do not agree: points (P, 2), time (rows,), values (P, "
+                     "components, rows)");
+  const auto place = points.unchecked<2>();
+  const auto table = values.unchecked<3>();
+  series.times.assign(times.data(), times.data() + times.shape(0));
+  for (py::ssize_t p = 0; p < count; ++p) {
+    series.points.push_back({place(p, 0), place(p, 1)});
+    for (py::ssize_t c = 0; c < series.components; ++c) {
+      std::vector<double> column(static_cast<std::size_t>(times.shape(0)));
+      for (py::ssize_t r = 0; r < times.shape(0); ++r)
+        column[static_cast<std::size_t>(r)] = table(p, c, r);
+      series.values.push_back(std::move(column));
+    }
+  }
+  inputs.series = std::move(series);
+  return inputs;
+}
+
 NativeBox::NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request, std::string echo)
     : p_(std::move(p)), buffer_(std::move(buffer)), request_(std::move(request)),
       echo_(std::move(echo)) {}
@@ -123,22 +166,20 @@ void NativeBox::save(const std::string &folder, const std::array<std::string, 3>
   created.keep();
 }
 
-std::shared_ptr<NativeBox> NativeBox::constrained(const std::string &constraints,
+std::shared_ptr<NativeBox> NativeBox::constrained(const py::object &constraints,
                                                   const std::string &command, int threads) const {
-  return constrainedCopy(p_, request_.description, BoxView::ofBuffer(p_, data()), constraints,
-                         command, threads);
+  return constrainedCopy(p_, request_.description, BoxView::ofBuffer(p_, data()),
+                         constraintInputsOf(constraints), command, threads);
 }
 
 std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDescription &source,
-                                           const BoxView &from, const std::string &constraints,
+                                           const BoxView &from, const ConstraintInputs &inputs,
                                            const std::string &command, int threads) {
   LibraryTurn::refuseReentry("Box.constrain");
   BoxRequest request;
   request.description = source;
   request.description.command = command;
   std::vector<std::string> warnings;
-  ConstraintInputs inputs;
-  inputs.file = constraints;
   addConstraints(inputs, p, request, warnings);
   BoxBuffer buffer;
   {
@@ -155,7 +196,7 @@ std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDesc
 }
 
 std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
-                                              const std::string &constraints,
+                                              const py::object &constraints,
                                               const std::string &command, int threads) {
   const Box box = readBox(path);
   if (!box.metadata)
@@ -166,15 +207,15 @@ std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
   const std::array<const float *, 3> components = {
       box.components[0].data(), box.components[1].data(), box.components[2].data()};
   return constrainedCopy(box.parameters, box.metadata->description,
-                         BoxView::ofComponents(box.parameters, components), constraints, command,
-                         threads);
+                         BoxView::ofComponents(box.parameters, components),
+                         constraintInputsOf(constraints), command, threads);
 }
 
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
-                                       const py::object &progress, const std::string &constraints) {
+                                       const py::object &progress, const py::object &constraints) {
   LibraryTurn::refuseReentry("galevox.generate");
   RunInputs inputs;
   RunFields &fields = inputs.fields;
@@ -203,7 +244,7 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
   inputs.formats.raw = false;
   inputs.metadata = false;
   inputs.command = command;
-  inputs.constraints.file = constraints;
+  inputs.constraints = constraintInputsOf(constraints);
   RunPlan plan = planRun(inputs);
   const RunParameters &p = plan.boxes.front();
   plan.request.metadata = true;
