@@ -63,8 +63,10 @@ ConstrainOptions parseConstrainOptions(int argc, const char *const *argv) {
   app.add_option("--format", o.formats, "Formats to write, comma-separated: raw, bts, wnd, netcdf")
       ->capture_default_str();
   app.add_flag("--compress", o.compress, "Deflate the netCDF variables");
-  addThreadsOption(app, o.threads, "");
+  addThreadsOption(app, o.threads, "Options");
   app.add_flag("--quiet,-q", o.quiet, "No progress on standard error");
+  app.footer("Exit status: 0 written, 1 a file could not be read or written or memory ran "
+             "short, 2 a refused box, series or option (nothing written).");
   parseOrExit(app, argc, argv);
   return o;
 }
