@@ -109,6 +109,21 @@ void brisolt_part_colour(const brisolt_box *box, int64_t first_pair, int64_t end
   });
 }
 
+void brisolt_part_colour_constrained(const brisolt_box *box, int64_t first_pair, int64_t end_pair,
+                                     const brisolt_draw_state *low, const brisolt_draw_state *high,
+                                     float *planes, float *nyquist, int64_t count,
+                                     const brisolt_constraint_line *lines) {
+  const char *const function = "brisolt_part_colour_constrained";
+  brisolt::callGuarded(function, [&] {
+    if (box == nullptr || low == nullptr)
+      brisolt::refuseCall(function, "box and low must not be null");
+    const std::unique_ptr<brisolt::detail::LineConditioning> conditioning =
+        brisolt::lineConditioning(function, *box, count, lines);
+    brisolt::colourPart(function, *box, first_pair, end_pair, *low, high, planes, nyquist,
+                        conditioning.get());
+  });
+}
+
 void brisolt_part_transform_planes(const brisolt_box *box, int64_t first_pair, int64_t end_pair,
                                    float *planes, float *nyquist) {
   const char *const function = "brisolt_part_transform_planes";

@@ -231,10 +231,11 @@ HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3
 HalfSpectrumFill::HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2,
                                    long N3, vector3 Lmax, float AlphaEpsilon, float L, float Gamma,
                                    vector3 LimNormK, bool ExtraHiFreqVariance, const BoxPart &part,
-                                   const DeviateSource::PartStart &start)
+                                   const DeviateSource::PartStart &start,
+                                   LineConditioning *conditioning)
     : plan_(std::make_unique<Plan>(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma,
                                    nullptr, LimNormK, false, ExtraHiFreqVariance, part, &start,
-                                   nullptr)) {}
+                                   conditioning)) {}
 
 namespace {
 

@@ -43,7 +43,7 @@ public:
   HalfSpectrumFill(float *const field[3], float *const nyquist[3], long N1, long N2, long N3,
                    vector3 Lmax, float AlphaEpsilon, float L, float Gamma, vector3 LimNormK,
                    bool ExtraHiFreqVariance, const BoxPart &part,
-                   const DeviateSource::PartStart &start);
+                   const DeviateSource::PartStart &start, LineConditioning *conditioning = nullptr);
   ~HalfSpectrumFill();
 
   // Both stages; zeroes the mean. Returns the number of wave vectors

@@ -96,7 +96,7 @@ brisolt_draw_state skipDraws(const char *function, const brisolt_box &box, std::
 
 void colourPart(const char *function, const brisolt_box &box, std::int64_t firstPair,
                 std::int64_t endPair, const brisolt_draw_state &low, const brisolt_draw_state *high,
-                float *planes, float *nyquist) {
+                float *planes, float *nyquist, detail::LineConditioning *conditioning) {
   checkBox(function, box);
   const detail::BoxPart part =
       pairs(function, kBoxMemberNames.pointsLong, box.points_long, firstPair, endPair);
@@ -109,7 +109,7 @@ void colourPart(const char *function, const brisolt_box &box, std::int64_t first
   const detail::Ran1State highState = high ? ran1State(*high) : detail::Ran1State{};
   detail::HalfSpectrumFill(field, rows, N1, N2, N3, g.Lmax, box.alpha_epsilon, box.L, box.gamma,
                            g.LimNormK, box.extra_hi_freq_variance, part,
-                           {ran1State(low), high ? &highState : nullptr})
+                           {ran1State(low), high ? &highState : nullptr}, conditioning)
       .run();
 }
 

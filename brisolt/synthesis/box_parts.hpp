@@ -8,6 +8,10 @@
 #include "brisolt/brisolt.h"
 #include "kit/box_part.hpp"
 
+namespace brisolt::detail {
+class LineConditioning;
+}
+
 namespace brisolt {
 
 // Each of these first refuses, as DoTheSimulationP does, what the synthesis
@@ -25,10 +29,11 @@ brisolt_draw_state skipDraws(const char *function, const brisolt_box &box, std::
                              std::int64_t endPlane, const brisolt_draw_state &state);
 
 // Colours the planes of the part [firstPair, endPair): three component blocks
-// of planes, then three of Nyquist rows.
+// of planes, then three of Nyquist rows; with `conditioning`, conditioned on
+// its lines.
 void colourPart(const char *function, const brisolt_box &box, std::int64_t firstPair,
                 std::int64_t endPair, const brisolt_draw_state &low, const brisolt_draw_state *high,
-                float *planes, float *nyquist);
+                float *planes, float *nyquist, detail::LineConditioning *conditioning = nullptr);
 
 // The transforms within the part's planes, for the three components.
 void transformPartPlanes(const char *function, const brisolt_box &box, std::int64_t firstPair,

@@ -91,16 +91,18 @@ bool choleskySolve(std::vector<Complex> &S, std::vector<Complex> &v, std::size_t
 
 struct LineConditioning::Scratch {
   Scratch(long N2, long N3, std::size_t n)
-      : phi(6 * (std::size_t)(N2 * N3)), K(6 * (std::size_t)(N2 * N3)),
-        packed((std::size_t)(N2 * N3)), column((std::size_t)N2), S(n * n), factor(n * n), v(n),
-        residual(n), weighted(n) {}
+      : phi(6 * (std::size_t)(N2 * N3)), transformed(3 * (std::size_t)(N2 * N3)),
+        column((std::size_t)N2), S(n * n), factor(n * n), v(n), residual(n), weighted(n), low(n),
+        high(n) {}
   long m = 0;
-  std::vector<double> phi; // Phi of the plane m over (y, z) wave-number indices, per entry
-  std::vector<Complex> K, packed, column, S, factor, v, residual, weighted;
+  std::vector<double> phi; // Phi of the plane m, the six entries of each (y, z) together
+  // Per pair of entries, the 2-D transform of the first plus i times the second.
+  std::vector<Complex> transformed;
+  std::vector<Complex> column, S, factor, v, residual, weighted, low, high;
 
   static std::size_t bytes(long N2, long N3, std::size_t n) {
     return sizeof(Scratch) + sizeof(double) * 6 * (std::size_t)(N2 * N3) +
-           sizeof(Complex) * (7 * (std::size_t)(N2 * N3) + (std::size_t)N2 + 2 * n * n + 3 * n);
+           sizeof(Complex) * (3 * (std::size_t)(N2 * N3) + (std::size_t)N2 + 2 * n * n + 5 * n);
   }
 };
 
@@ -115,8 +117,10 @@ LineConditioning::LineConditioning(const WaveGrid &grid, float fac,
   targets_.resize(n * (std::size_t)half);
   yFactors_.resize(n * (std::size_t)grid_.N2);
   zFactors_.resize(n * (std::size_t)grid_.M3);
+  byComponent_.resize(3);
   for (std::size_t u = 0; u < n; u++) {
     const LineUnknown &unknown = unknowns_[u];
+    byComponent_[(std::size_t)unknown.component].push_back(u);
     for (long i = 0; i < N1; i++)
       line[(std::size_t)i] = unknown.values[i];
     alongX.transform(line.data(), 1, +1);
@@ -126,13 +130,23 @@ LineConditioning::LineConditioning(const WaveGrid &grid, float fac,
     const double wy[2] = {1.0 - unknown.wy, unknown.wy}, wz[2] = {1.0 - unknown.wz, unknown.wz};
     for (long j = 1; j <= grid_.N2; j++) {
       const long m2 = (long)waveNumberIndex(j, grid_.N2);
-      yFactors_[u * (std::size_t)grid_.N2 + (std::size_t)(j - 1)] =
+      yFactors_[(std::size_t)(j - 1) * n + u] =
           wy[0] * phase(m2, unknown.y, grid_.N2) + wy[1] * phase(m2, unknown.y + 1, grid_.N2);
     }
     for (long l = 1; l <= grid_.M3; l++)
-      zFactors_[u * (std::size_t)grid_.M3 + (std::size_t)(l - 1)] =
+      zFactors_[(std::size_t)(l - 1) * n + u] =
           wz[0] * phase(l - 1, unknown.z, grid_.N3) + wz[1] * phase(l - 1, unknown.z + 1, grid_.N3);
+    for (const LineUnknown &other : unknowns_)
+      for (int p = 0; p < unknown.nodeCount; p++)
+        for (int q = 0; q < other.nodeCount; q++) {
+          const long dz =
+              ((unknown.nodes[p].k - other.nodes[q].k) % grid_.N3 + grid_.N3) % grid_.N3;
+          zOffsets_.push_back(dz);
+          zOffsets_.push_back((grid_.N3 - dz) % grid_.N3);
+        }
   }
+  std::sort(zOffsets_.begin(), zOffsets_.end());
+  zOffsets_.erase(std::unique(zOffsets_.begin(), zOffsets_.end()), zOffsets_.end());
   scratch_.reserve((std::size_t)threads);
   for (int t = 0; t < threads; t++)
     scratch_.emplace_back(grid_.N2, grid_.N3, n);
@@ -143,7 +157,9 @@ LineConditioning::~LineConditioning() = default;
 void LineConditioning::beginPair(int thread, long slab) {
   Scratch &s = scratch_[(std::size_t)thread];
   s.m = slab - 1;
-  std::fill(s.phi.begin(), s.phi.end(), 0.0);
+  // Every mode of the plane is recorded but the mean, which has no covariance.
+  if (s.m == 0)
+    std::fill(s.phi.begin(), s.phi.begin() + 6, 0.0);
 }
 
 // Phi over the full lateral plane of x wave number m: the modes of slab m
@@ -158,10 +174,7 @@ void LineConditioning::record(int thread, long i, long j, long l, const matrix3 
     q[e] = scale * (((double)a[0] * (double)b[0] + (double)a[1] * (double)b[1]) +
                     (double)a[2] * (double)b[2]);
   }
-  auto put = [&](long y, long z) {
-    for (int e = 0; e < 6; e++)
-      s.phi[(std::size_t)(e * planeSize() + y * grid_.N3 + z)] = q[e];
-  };
+  auto put = [&](long y, long z) { std::copy(q, q + 6, s.phi.begin() + 6 * (y * grid_.N3 + z)); };
   if (i == low)
     put(j - 1, l - 1);
   if (i == high)
@@ -183,66 +196,85 @@ void LineConditioning::correctPair(int thread, long slab, const SpectrumSlots &s
 // half the sum over the full lateral plane of amplitude times E.
 void LineConditioning::lineSpectra(long m, const SpectrumSlots &slots, Scratch &s) const {
   const long low = m + 1, high = partnerIndex(low, grid_.N1), half = grid_.N1 / 2 + 1;
-  for (std::size_t u = 0; u < unknowns_.size(); u++) {
-    const int c = unknowns_[u].component;
-    const Complex *ey = yFactors_.data() + u * (std::size_t)grid_.N2;
-    const Complex *ez = zFactors_.data() + u * (std::size_t)grid_.M3;
-    Complex sum;
+  const std::size_t n = unknowns_.size();
+  std::fill(s.residual.begin(), s.residual.end(), Complex());
+  for (int c = 0; c < 3; c++) {
+    const std::vector<std::size_t> &these = byComponent_[(std::size_t)c];
+    if (these.empty())
+      continue;
     for (long j = 1; j <= grid_.N2; j++) {
-      Complex column; // (m, k2(j), m3 >= 0)
-      // The mean (k = 0) is zeroed only after the fill; it is 0 in the box.
+      for (std::size_t u : these)
+        s.low[u] = s.high[u] = Complex();
+      // (m, k2(j), m3 >= 0); the mean (k = 0) is zeroed only after the fill.
+      const float *row = slots.mode(c, low, j, 1), *top = slots.mode(c, low, j, grid_.M3);
       for (long l = low == 1 && j == 1 ? 2 : 1; l <= grid_.M3; l++) {
-        const float *a = slots.mode(c, low, j, l);
-        column += times({(double)a[0], (double)a[1]}, ez[l - 1]);
+        const float *a = l == grid_.M3 ? top : row + 2 * (l - 1);
+        const Complex amplitude((double)a[0], (double)a[1]);
+        const Complex *ez = zFactors_.data() + (std::size_t)(l - 1) * n;
+        for (std::size_t u : these)
+          s.low[u] += times(amplitude, ez[u]);
       }
-      sum += times(column, ey[j - 1]);
-      Complex mirrored; // (m, -k2(j), -m3) from the mirror slab, 0 < m3 < N3/2
+      // (m, -k2(j), -m3) from the mirror slab, 0 < m3 < N3/2.
+      const float *mirrorRow = slots.mode(c, high, j, 1);
       for (long l = 2; l < grid_.M3; l++) {
-        const float *a = slots.mode(c, high, j, l);
-        mirrored += timesConj({(double)a[0], -(double)a[1]}, ez[l - 1]);
+        const float *a = mirrorRow + 2 * (l - 1);
+        const Complex amplitude((double)a[0], -(double)a[1]);
+        const Complex *ez = zFactors_.data() + (std::size_t)(l - 1) * n;
+        for (std::size_t u : these)
+          s.high[u] += timesConj(amplitude, ez[u]);
       }
-      sum += times(mirrored, ey[partnerIndex(j, grid_.N2) - 1]);
+      const Complex *ey = yFactors_.data() + (std::size_t)(j - 1) * n;
+      const Complex *eyMirror = yFactors_.data() + (std::size_t)(partnerIndex(j, grid_.N2) - 1) * n;
+      for (std::size_t u : these)
+        s.residual[u] += times(s.low[u], ey[u]) + times(s.high[u], eyMirror[u]);
     }
-    s.residual[u] = targets_[u * (std::size_t)half + (std::size_t)m] - 0.5 * sum;
+  }
+  for (std::size_t u = 0; u < n; u++)
+    s.residual[u] = targets_[u * (std::size_t)half + (std::size_t)m] - 0.5 * s.residual[u];
+}
+
+// The transforms behind K: two real entries per complex transform, along y
+// only at the z offsets the lines need.
+void LineConditioning::lateralCovariances(Scratch &s) const {
+  for (long pair = 0; pair < 3; pair++) {
+    Complex *packed = s.transformed.data() + pair * planeSize();
+    const double *entries = s.phi.data() + 2 * pair;
+    for (long n = 0; n < planeSize(); n++)
+      packed[n] = {entries[6 * n], entries[6 * n + 1]};
+    transform2d(alongZ_, alongY_, packed, -1, zOffsets_, s.column.data());
   }
 }
 
-// K for every lateral offset, two real entries per complex transform.
-void LineConditioning::lateralCovariances(Scratch &s) const {
+// K of entry (a, b) at lateral offset (dy, dz): with X the transform of
+// f + i g, f's transform is (X(d) + conj X(-d)) / 2 and g's is (X(d) - conj
+// X(-d)) / 2i.
+LineConditioning::Complex LineConditioning::covariance(const Scratch &s, int a, int b, long dy,
+                                                       long dz) const {
   const long N2 = grid_.N2, N3 = grid_.N3;
-  for (int pair = 0; pair < 3; pair++) {
-    const long e1 = 2 * pair, e2 = 2 * pair + 1;
-    for (long n = 0; n < planeSize(); n++)
-      s.packed[(std::size_t)n] = {s.phi[(std::size_t)(e1 * planeSize() + n)],
-                                  s.phi[(std::size_t)(e2 * planeSize() + n)]};
-    transform2d(alongZ_, alongY_, s.packed.data(), -1, s.column.data());
-    for (long y = 0; y < N2; y++)
-      for (long z = 0; z < N3; z++) {
-        const Complex X = s.packed[(std::size_t)(y * N3 + z)];
-        const Complex Xm = std::conj(s.packed[(std::size_t)(((N2 - y) % N2) * N3 + (N3 - z) % N3)]);
-        const Complex d = 0.5 * (X - Xm);
-        s.K[(std::size_t)(e1 * planeSize() + y * N3 + z)] = 0.5 * (X + Xm);
-        s.K[(std::size_t)(e2 * planeSize() + y * N3 + z)] = {d.imag(), -d.real()};
-      }
-  }
+  const long y = (dy % N2 + N2) % N2, z = (dz % N3 + N3) % N3;
+  const int e = kEntry[a][b];
+  const Complex *packed = s.transformed.data() + (e / 2) * planeSize();
+  const Complex X = packed[y * N3 + z];
+  const Complex Xm = std::conj(packed[((N2 - y) % N2) * N3 + (N3 - z) % N3]);
+  if (e % 2 == 0)
+    return 0.5 * (X + Xm);
+  const Complex d = 0.5 * (X - Xm);
+  return {d.imag(), -d.real()};
 }
 
 // v(m) from S(m) v(m) = r(m); a nugget of 1e-10 of the mean diagonal where S
 // is singular to working precision, nothing where S vanishes.
 void LineConditioning::solve(Scratch &s) const {
   const std::size_t n = unknowns_.size();
-  const long N2 = grid_.N2, N3 = grid_.N3;
   for (std::size_t r = 0; r < n; r++)
     for (std::size_t c = 0; c <= r; c++) {
       const LineUnknown &a = unknowns_[r], &b = unknowns_[c];
-      const Complex *K = s.K.data() + kEntry[a.component][b.component] * planeSize();
       Complex sum;
       for (int p = 0; p < a.nodeCount; p++)
-        for (int q = 0; q < b.nodeCount; q++) {
-          const long y = ((a.nodes[p].j - b.nodes[q].j) % N2 + N2) % N2;
-          const long z = ((a.nodes[p].k - b.nodes[q].k) % N3 + N3) % N3;
-          sum += (a.nodes[p].weight * b.nodes[q].weight) * K[y * N3 + z];
-        }
+        for (int q = 0; q < b.nodeCount; q++)
+          sum += (a.nodes[p].weight * b.nodes[q].weight) * covariance(s, a.component, b.component,
+                                                                      a.nodes[p].j - b.nodes[q].j,
+                                                                      a.nodes[p].k - b.nodes[q].k);
       s.S[r * n + c] = sum;
     }
   double trace = 0.0;
@@ -266,33 +298,41 @@ void LineConditioning::solve(Scratch &s) const {
 void LineConditioning::addCorrection(long i, bool mirrored, const SpectrumSlots &slots,
                                      Scratch &s) const {
   const std::size_t n = unknowns_.size();
-  const long N2 = grid_.N2, N3 = grid_.N3;
+  const long N2 = grid_.N2, N3 = grid_.N3, M3 = grid_.M3;
   for (long j = 1; j <= N2; j++) {
-    for (std::size_t u = 0; u < n; u++) {
-      const Complex v = mirrored ? std::conj(s.v[u]) : s.v[u];
-      s.weighted[u] = timesConj(v, yFactors_[u * (std::size_t)N2 + (std::size_t)(j - 1)]);
+    const Complex *ey = yFactors_.data() + (std::size_t)(j - 1) * n;
+    for (std::size_t u = 0; u < n; u++)
+      s.weighted[u] = timesConj(mirrored ? std::conj(s.v[u]) : s.v[u], ey[u]);
+    const long y = mirrored ? partnerIndex(j, N2) - 1 : j - 1;
+    const bool edgePlanesToo = grid_.independentHalf(i, j);
+    // Slot of plane l: rows[c] + 2 (l - 1) below the Nyquist plane.
+    float *rows[3], *nyquist[3];
+    for (int c = 0; c < 3; c++) {
+      rows[c] = slots.mode(c, i, j, 1);
+      nyquist[c] = slots.mode(c, i, j, M3);
     }
-    for (long l = 1; l <= grid_.M3; l++) {
-      if (!grid_.processed(i, j, l))
+    for (long l = 1; l <= M3; l++) {
+      const bool edge = grid_.edgePlane(l);
+      if ((edge && !edgePlanesToo) || (i == 1 && j == 1 && l == 1))
         continue;
       Complex sums[3];
-      for (std::size_t u = 0; u < n; u++)
-        sums[unknowns_[u].component] +=
-            timesConj(s.weighted[u], zFactors_[u * (std::size_t)grid_.M3 + (std::size_t)(l - 1)]);
-      const long y = mirrored ? partnerIndex(j, N2) - 1 : j - 1;
+      const Complex *ez = zFactors_.data() + (std::size_t)(l - 1) * n;
+      for (int c = 0; c < 3; c++)
+        for (std::size_t u : byComponent_[(std::size_t)c])
+          sums[c] += timesConj(s.weighted[u], ez[u]);
       const long z = mirrored ? (N3 - (l - 1)) % N3 : l - 1;
-      const double *phi = s.phi.data() + y * N3 + z;
-      const bool ownPartner = grid_.edgePlane(l) && grid_.ownPartner(i, j);
+      const double *phi = s.phi.data() + 6 * (y * N3 + z);
+      const bool ownPartner = edge && grid_.ownPartner(i, j);
       for (int a = 0; a < 3; a++) {
         Complex delta;
         for (int b = 0; b < 3; b++)
-          delta += (2.0 * phi[kEntry[a][b] * planeSize()]) * sums[b];
-        float *here = slots.mode(a, i, j, l);
+          delta += (2.0 * phi[kEntry[a][b]]) * sums[b];
+        float *here = l == M3 ? nyquist[a] : rows[a] + 2 * (l - 1);
         here[0] = (float)((double)here[0] + delta.real());
         if (ownPartner)
           continue; // a real mode
         here[1] = (float)((double)here[1] + delta.imag());
-        if (grid_.edgePlane(l)) {
+        if (edge) {
           float *there = slots.mode(a, partnerIndex(i, grid_.N1), partnerIndex(j, N2), l);
           there[0] = here[0];
           there[1] = -here[1];
@@ -377,24 +417,32 @@ std::vector<detail::LineUnknown> unknownsOf(const char *function, const brisolt_
 
 } // namespace
 
-double simulateConstrained(const char *function, const brisolt_box &box, float *Data,
-                           std::int64_t count, const brisolt_constraint_line *lines) {
+std::unique_ptr<detail::LineConditioning> lineConditioning(const char *function,
+                                                           const brisolt_box &box,
+                                                           std::int64_t count,
+                                                           const brisolt_constraint_line *lines) {
   checkBoxArguments(function, kBoxMemberNames, box.points_long, box.points_wide, box.points_high,
                     box.field_length, box.field_width, box.field_height, box.alpha_epsilon, box.L,
                     box.gamma);
-  if (Data == nullptr)
-    refuseCall(function, "Data must not be null");
+  std::vector<detail::LineUnknown> unknowns = unknownsOf(function, box, count, lines);
   const BoxGeometry g = boxGeometry(box.field_length, box.field_width, box.field_height, box.L);
   const detail::WaveGrid grid(box.points_long, 2 * box.points_wide, 2 * box.points_high, g.Lmax);
-  detail::LineConditioning conditioning(grid, detail::amplitudeScale(g.Lmax),
-                                        unknownsOf(function, box, count, lines),
-                                        detail::threadCount());
+  return std::make_unique<detail::LineConditioning>(grid, detail::amplitudeScale(g.Lmax),
+                                                    std::move(unknowns), detail::threadCount());
+}
+
+double simulateConstrained(const char *function, const brisolt_box &box, float *Data,
+                           std::int64_t count, const brisolt_constraint_line *lines) {
+  const std::unique_ptr<detail::LineConditioning> conditioning =
+      lineConditioning(function, box, count, lines);
+  if (Data == nullptr)
+    refuseCall(function, "Data must not be null");
   simulate(box.points_long, box.points_wide, box.points_high, box.extra_hi_freq_variance, box.seed,
            Data, box.field_length, box.field_width, box.field_height, box.alpha_epsilon, box.L,
-           box.gamma, &conditioning);
-  const long S = grid.N1 * grid.N2 * grid.N3;
+           box.gamma, conditioning.get());
+  const long S = box.points_long * 4 * box.points_wide * box.points_high;
   const float *const field[3] = {Data, Data + S, Data + 2 * S};
-  return conditioning.largestResidual(field);
+  return conditioning->largestResidual(field);
 }
 
 std::int64_t constrainedWorkingBytes(const brisolt_box &box, std::int64_t count, int threads) {

@@ -10,6 +10,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brisolt/brisolt.h"
@@ -18,6 +19,17 @@
 #include "transform/double_fft.hpp"
 
 namespace brisolt {
+
+namespace detail {
+class LineConditioning;
+}
+
+// Refuses what brisolt_constrain refuses of a box and its lines (naming
+// `function`); otherwise their conditioning, for a whole box or its parts.
+std::unique_ptr<detail::LineConditioning> lineConditioning(const char *function,
+                                                           const brisolt_box &box,
+                                                           std::int64_t count,
+                                                           const brisolt_constraint_line *lines);
 
 // Refuses what brisolt_constrain refuses (naming `function`), then fills Data
 // with the constrained box; returns the largest |H u - d| of the result.
@@ -69,6 +81,7 @@ private:
   long planeSize() const { return grid_.N2 * grid_.N3; }
   void lineSpectra(long m, const SpectrumSlots &slots, Scratch &s) const;
   void lateralCovariances(Scratch &s) const;
+  Complex covariance(const Scratch &s, int a, int b, long dy, long dz) const;
   void solve(Scratch &s) const;
   void addCorrection(long i, bool mirrored, const SpectrumSlots &slots, Scratch &s) const;
 
@@ -77,9 +90,11 @@ private:
   std::vector<LineUnknown> unknowns_;
   DoubleFft alongY_, alongZ_;
   std::vector<Complex> targets_;  // (1/N1) sum_i d(i) exp(+2 pi i m i / N1), per unknown, m <= N1/2
-  std::vector<Complex> yFactors_; // sum over a line's nodes of weight exp(-i k2 y), per unknown, j
-  std::vector<Complex> zFactors_; // the same along z, per unknown, l
-  std::vector<Scratch> scratch_;  // per thread
+  std::vector<Complex> yFactors_; // sum over a line's nodes of weight exp(-i k2 y), per j, unknown
+  std::vector<Complex> zFactors_; // the same along z, per l, unknown
+  std::vector<long> zOffsets_;    // the z offsets between the lines' nodes, both signs, mod N3
+  std::vector<std::vector<std::size_t>> byComponent_; // the unknowns of u, v and w
+  std::vector<Scratch> scratch_;                      // per thread
 };
 
 } // namespace detail

@@ -48,16 +48,17 @@ void DoubleFft::transform(std::complex<double> *data, std::ptrdiff_t stride, int
 }
 
 void transform2d(const DoubleFft &alongRows, const DoubleFft &alongColumns,
-                 std::complex<double> *data, int sign, std::complex<double> *scratch) {
-  const std::size_t rows = alongColumns.size(), columns = alongRows.size();
+                 std::complex<double> *data, int sign, const std::vector<long> &columns,
+                 std::complex<double> *scratch) {
+  const std::size_t rows = alongColumns.size(), length = alongRows.size();
   for (std::size_t r = 0; r < rows; r++)
-    alongRows.transform(data + r * columns, 1, sign);
-  for (std::size_t c = 0; c < columns; c++) {
+    alongRows.transform(data + r * length, 1, sign);
+  for (long c : columns) {
     for (std::size_t r = 0; r < rows; r++)
-      scratch[r] = data[r * columns + c];
+      scratch[r] = data[r * length + (std::size_t)c];
     alongColumns.transform(scratch, 1, sign);
     for (std::size_t r = 0; r < rows; r++)
-      data[r * columns + c] = scratch[r];
+      data[r * length + (std::size_t)c] = scratch[r];
   }
 }
 

@@ -29,9 +29,11 @@ private:
 };
 
 // The 2-D transform of rows x columns values, row after row, both axes with
-// the same sign; scratch holds `rows` values.
+// the same sign, where only the listed columns are wanted: every row is
+// transformed, then those columns. scratch holds `rows` values.
 void transform2d(const DoubleFft &alongRows, const DoubleFft &alongColumns,
-                 std::complex<double> *data, int sign, std::complex<double> *scratch);
+                 std::complex<double> *data, int sign, const std::vector<long> &columns,
+                 std::complex<double> *scratch);
 
 } // namespace brisolt::detail
 

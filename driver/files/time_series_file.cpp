@@ -194,7 +194,7 @@ private:
     const std::size_t width = points * static_cast<std::size_t>(series.components);
     const std::size_t needed = 1 + width;
     series.values.assign(width, {});
-    int line = first;
+    int line = first, firstRow = first;
     for (; line <= static_cast<int>(lines_.size()); ++line) {
       const std::vector<Token> tokens = tokensOf(lines_[static_cast<std::size_t>(line - 1)]);
       if (tokens.empty())
@@ -212,6 +212,8 @@ private:
                        std::to_string(points) + " points)");
       const double t = finiteNumber(line, tokens[0], what);
       checkTime(series, line, t);
+      if (row == 1)
+        firstRow = line;
       series.times.push_back(t);
       for (std::size_t i = 0; i < width; ++i)
         series.values[i].push_back(finiteNumber(line, tokens[1 + i], what));
@@ -224,8 +226,8 @@ private:
                      (series.times.size() == 1 ? "" : "s") + " (it starts at line " +
                      std::to_string(first) + "); at least 2 rows are needed");
     if (series.times.front() != 0.0)
-      series.warnings.push_back(name_ + " line " + std::to_string(first) + ": the time starts at " +
-                                shortestText(series.times.front()) +
+      series.warnings.push_back(name_ + " line " + std::to_string(firstRow) +
+                                ": the time starts at " + shortestText(series.times.front()) +
                                 " s; the box counts time from the first row");
   }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
@@ -79,15 +80,6 @@ std::vector<ConstraintLine> placeLines(const TimeSeries &series, const RunParame
   return lines;
 }
 
-// The series the box's x-planes hold at one point and component: the first
-// samples as they are, or resampled onto the planes.
-std::vector<double> planeValues(const std::vector<double> &series, const ConstraintRecord &record,
-                                std::size_t planes) {
-  if (record.resampling == "none")
-    return std::vector<double>(series.begin(), series.begin() + static_cast<long>(planes));
-  return resampleOverPeriod(series, static_cast<std::size_t>(record.samplesUsed), planes);
-}
-
 // How the rows map to the box's period: the samples used and the resampling.
 void mapTime(const TimeSeries &series, const RunParameters &p, const Hub &hub,
              ConstraintRecord &record) {
@@ -144,14 +136,21 @@ ConstraintPlan planConstraintLines(const TimeSeries &series, const RunParameters
   record.meanRemoved = "series";
   mapTime(series, p, hub, record);
 
+  // The x-planes hold the first samples as they are, or resampled.
   const std::size_t planes = static_cast<std::size_t>(p.pointsLong);
+  std::optional<SeriesResampler> resample;
+  if (record.resampling != "none")
+    resample.emplace(static_cast<std::size_t>(record.samplesUsed), planes);
   record.means.assign(series.points.size(), {0.0, 0.0, 0.0});
   for (std::size_t i = 0; i < plan.lines.size(); ++i)
     for (int c = 0; c < series.components; ++c) {
+      const std::vector<double> &rows =
+          series.values[i * static_cast<std::size_t>(series.components) +
+                        static_cast<std::size_t>(c)];
       std::vector<double> values =
-          planeValues(series.values[i * static_cast<std::size_t>(series.components) +
-                                    static_cast<std::size_t>(c)],
-                      record, planes);
+          resample ? (*resample)(rows)
+                   : std::vector<double>(rows.begin(),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(planes));
       double sum = 0.0;
       for (const double value : values)
         sum += value;

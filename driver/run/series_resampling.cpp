@@ -1,70 +1,36 @@
 #include "driver/run/series_resampling.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <complex>
 
 namespace galevox {
-namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+SeriesResampler::SeriesResampler(std::size_t n, std::size_t planes)
+    : n_(n), planes_(planes), samples_(n), planeValues_(planes) {}
 
-// cos and sin of 2 pi k / n for k = 0 .. n - 1: frequencies times phases are
-// reduced modulo n as integers, so every angle is taken within one turn.
-struct Turn {
-  std::vector<double> cosines, sines;
-  explicit Turn(std::size_t n) : cosines(n), sines(n) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const double angle = kTwoPi * static_cast<double>(k) / static_cast<double>(n);
-      cosines[k] = std::cos(angle);
-      sines[k] = std::sin(angle);
+std::vector<double> SeriesResampler::operator()(const std::vector<double> &samples) const {
+  std::vector<std::complex<double>> spectrum(samples.begin(),
+                                             samples.begin() + static_cast<std::ptrdiff_t>(n_));
+  samples_.apply(spectrum, -1);
+  // The planes' spectrum: frequency m at index m, -m at planes - m.
+  const std::size_t highest = std::min(n_, planes_) / 2;
+  std::vector<std::complex<double>> planeSpectrum(planes_);
+  planeSpectrum[0] = spectrum[0];
+  for (std::size_t m = 1; m <= highest; ++m) {
+    if (2 * m == n_) {
+      // The samples' Nyquist coefficient stands for +n/2 and -n/2: half each.
+      planeSpectrum[m] += 0.5 * spectrum[m];
+      planeSpectrum[planes_ - m] += 0.5 * spectrum[m];
+    } else {
+      // With fewer planes than samples, +-planes/2 meet in one index.
+      planeSpectrum[m] += spectrum[m];
+      planeSpectrum[planes_ - m] += spectrum[n_ - m];
     }
   }
-};
-
-} // namespace
-
-std::vector<double> resampleOverPeriod(const std::vector<double> &samples, std::size_t n,
-                                       std::size_t planes) {
-  const std::size_t shorter = std::min(n, planes);
-  const std::size_t highest = shorter / 2;
-  // Real and imaginary parts of X_m = sum_r x_r exp(-2 pi i m r / n).
-  std::vector<double> real(highest + 1, 0.0), imaginary(highest + 1, 0.0);
-  {
-    const Turn turn(n);
-    for (std::size_t m = 0; m <= highest; ++m) {
-      double re = 0.0, im = 0.0;
-      std::size_t phase = 0;
-      for (std::size_t r = 0; r < n; ++r) {
-        re += samples[r] * turn.cosines[phase];
-        im -= samples[r] * turn.sines[phase];
-        phase += m;
-        if (phase >= n)
-          phase -= n;
-      }
-      real[m] = re;
-      imaginary[m] = im;
-    }
-  }
-  // x(s) = (X_0 + 2 sum_m w_m Re(X_m exp(2 pi i m s))) / n. The samples'
-  // own Nyquist term X_{n/2} is one coefficient for +n/2 and -n/2: w = 1/2.
-  // With fewer planes than samples, X_{+m} and X_{-m} at the planes' Nyquist
-  // frequency are two coefficients that meet on the planes: both are kept.
-  std::vector<double> weights(highest + 1, 2.0);
-  if (n % 2 == 0 && highest == n / 2)
-    weights[highest] = 1.0;
-  const Turn turn(planes);
-  std::vector<double> values(planes);
-  for (std::size_t i = 0; i < planes; ++i) {
-    double sum = real[0];
-    std::size_t phase = 0;
-    for (std::size_t m = 1; m <= highest; ++m) {
-      phase += i;
-      if (phase >= planes)
-        phase -= planes;
-      sum += weights[m] * (real[m] * turn.cosines[phase] - imaginary[m] * turn.sines[phase]);
-    }
-    values[i] = sum / static_cast<double>(n);
-  }
+  planeValues_.apply(planeSpectrum, 1);
+  std::vector<double> values(planes_);
+  for (std::size_t i = 0; i < planes_; ++i)
+    values[i] = planeSpectrum[i].real() / static_cast<double>(n_);
   return values;
 }
 

@@ -23,6 +23,7 @@ struct Case {
   bool highStates; // pass the recorded state of the high planes, or let the draws run on
   int64_t columnsPerChunk;
   float L;
+  bool constrained = false; // conditioned on kLines, against brisolt_constrain
 };
 
 // Every field, as no single one tells the splits apart.
@@ -30,7 +31,8 @@ std::string caseName(const Case &c) {
   return std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" + std::to_string(c.nz) +
          (c.compensation ? "_Compensated" : "_Plain") + "_Parts" + std::to_string(c.parts) +
          (c.highStates ? "_HighStatesGiven" : "_HighStatesDrawn") + "_ChunkOf" +
-         std::to_string(c.columnsPerChunk) + "_L" + std::to_string(std::lround(c.L));
+         std::to_string(c.columnsPerChunk) + "_L" + std::to_string(std::lround(c.L)) +
+         (c.constrained ? "_Constrained" : "");
 }
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -54,6 +56,19 @@ brisolt_box boxOf(const Case &c) {
           3.0f};
 }
 
+// Two lines for the constrained cases: all components between two nodes
+// along y, and u at a node.
+struct Lines {
+  explicit Lines(int64_t nx) : values(nx) {
+    for (int64_t i = 0; i < nx; i++)
+      values[(size_t)i] = std::sin(0.7 * (double)i);
+    lines[0] = {0, 0, 0.5, 0.0, 7, {values.data(), values.data(), values.data()}};
+    lines[1] = {1, 1, 0.0, 0.0, 1, {values.data(), nullptr, nullptr}};
+  }
+  std::vector<double> values;
+  brisolt_constraint_line lines[2];
+};
+
 struct Part {
   int64_t firstPair, endPair;
   std::vector<int64_t> planes;
@@ -65,8 +80,12 @@ TEST_P(BoxParts, AssembleTheWholeBoxBitForBit) {
   const brisolt_box box = boxOf(c);
   const int64_t N2 = 2 * c.ny, N3 = 2 * c.nz, planeFloats = N2 * N3;
   std::vector<float> whole(3 * c.nx * planeFloats);
-  DoTheSimulationP(c.nx, c.ny, c.nz, c.compensation, box.seed, whole.data(), box.field_length,
-                   box.field_width, box.field_height, box.alpha_epsilon, box.L, box.gamma);
+  const Lines lines(c.nx);
+  if (c.constrained)
+    brisolt_constrain(&box, whole.data(), 2, lines.lines, nullptr);
+  else
+    DoTheSimulationP(c.nx, c.ny, c.nz, c.compensation, box.seed, whole.data(), box.field_length,
+                     box.field_width, box.field_height, box.alpha_epsilon, box.L, box.gamma);
 
   const int64_t pairs = c.nx / 2 + 1;
   std::vector<Part> parts(c.parts);
@@ -95,9 +114,13 @@ TEST_P(BoxParts, AssembleTheWholeBoxBitForBit) {
       high = low;
       brisolt_draw_state_skip(&box, p.planes.front(), p.planes[p.endPair - p.firstPair], &high);
     }
-    brisolt_part_colour(&box, p.firstPair, p.endPair, &low,
-                        c.highStates && anyHigh ? &high : nullptr, p.field.data(),
-                        p.nyquist.data());
+    const brisolt_draw_state *highGiven = c.highStates && anyHigh ? &high : nullptr;
+    if (c.constrained)
+      brisolt_part_colour_constrained(&box, p.firstPair, p.endPair, &low, highGiven, p.field.data(),
+                                      p.nyquist.data(), 2, lines.lines);
+    else
+      brisolt_part_colour(&box, p.firstPair, p.endPair, &low, highGiven, p.field.data(),
+                          p.nyquist.data());
     brisolt_part_transform_planes(&box, p.firstPair, p.endPair, p.field.data(), p.nyquist.data());
   }
   for (int64_t x = 0; x < c.nx; x++)
@@ -151,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The smallest x axes, where every plane is its own mirror.
         Case{1, 4, 4, true, 1, true, 4, 40.0f}, Case{2, 4, 4, false, 2, false, 3, 40.0f},
         // Every wave vector near the cell-averaged region of its own part.
-        Case{64, 2, 2, true, 3, true, 16, 400.0f}),
+        Case{64, 2, 2, true, 3, true, 16, 400.0f},
+        // Constrained boxes: each slab pair is conditioned where it is coloured.
+        Case{16, 4, 4, true, 1, true, 8, 40.0f, true},
+        Case{32, 4, 8, true, 3, false, 64, 40.0f, true},
+        Case{8, 2, 2, false, 8, true, 1, 40.0f, true}),
     [](const auto &info) { return caseName(info.param); });
 
 // A refused part call names the function that was called and the argument

@@ -1,6 +1,7 @@
 // A constrained box holds its series at the lines to float rounding, on and
 // between nodes, for any subset of components; the bits do not depend on the
-// thread count or on what the buffer held.
+// thread count or on what the buffer held; refusals name the call and what
+// is allowed.
 #include "brisolt/brisolt.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,95 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SomeComponentsOnly", 64, 4, 8, true, {{0, 0, 0.0, 0.0, 1}, {3, 7, 0.0, 0.0, 6}}},
         Case{"ShortAxis", 1, 4, 4, true, {{1, 2, 0.5, 0.0, 7}}},
         Case{"TwoPlanes", 2, 4, 4, false, {{1, 2, 0.0, 0.0, 7}, {2, 2, 0.0, 0.0, 2}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Two lines a billionth of a node apart that ask for different series make
+// the system singular to working precision: the nugget keeps the box finite,
+// it holds the mean of the two series there, and the call reports how far
+// each line is from its own.
+TEST(ConditioningNugget, NearlyCoincidentLinesGiveTheirMeanAndReportTheResidual) {
+  const Case c{"", 32, 4, 4, true, {}};
+  const brisolt_box box = boxOf(c, 5);
+  std::vector<double> first(32), second(32);
+  for (int i = 0; i < 32; i++) {
+    first[(size_t)i] = std::sin(0.4 * i);
+    second[(size_t)i] = std::sin(0.4 * i) + 0.2 * std::cos(0.4 * i);
+  }
+  const brisolt_constraint_line lines[2] = {
+      {2, 2, 0.0, 0.0, 1, {first.data(), nullptr, nullptr}},
+      {1, 2, 1.0 - 1e-9, 0.0, 1, {second.data(), nullptr, nullptr}}};
+  std::vector<float> data((size_t)(12 * 32 * 4 * 4));
+  double residual = -1.0;
+  brisolt_constrain(&box, data.data(), 2, lines, &residual);
+  double largest = 0.0;
+  for (int64_t i = 0; i < 32; i++) {
+    const double u = at(box, data, 0, i, 2, 2);
+    ASSERT_TRUE(std::isfinite(u));
+    EXPECT_NEAR(u, 0.5 * (first[(size_t)i] + second[(size_t)i]), 1e-3);
+    largest = std::max(largest, std::fabs(u - first[(size_t)i]));
+  }
+  EXPECT_NEAR(residual, largest, 1e-3);
+  EXPECT_NEAR(residual, 0.1, 1e-3);
+}
+
+// A refused call names brisolt_constrain and the rule that was broken.
+struct Refusal {
+  const char *name;
+  void (*change)(brisolt_box &box, brisolt_constraint_line &line, int64_t &count);
+  const char *message; // a regular expression for the banner's message line
+};
+
+void PrintTo(const Refusal &r, std::ostream *os) {
+  *os << r.name;
+}
+
+class ConditioningRefusalDeathTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(ConditioningRefusalDeathTest, NamesTheCallAndTheRule) {
+  brisolt_box box = boxOf(Case{"", 8, 4, 4, true, {}}, 1);
+  std::vector<double> values(8, 0.5);
+  values[3] = GetParam().name == std::string("NotFiniteValue") ? NAN : 0.5;
+  brisolt_constraint_line line{1, 1, 0.0, 0.0, 7, {values.data(), values.data(), values.data()}};
+  int64_t count = 1;
+  GetParam().change(box, line, count);
+  std::vector<float> data(12 * 8 * 4 * 4);
+  EXPECT_EXIT(
+      brisolt_constrain(&box, data.data(), count, &line, nullptr), testing::ExitedWithCode(1),
+      std::string("run-time error\\.\\.\\.\n") + "brisolt_constrain: " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ConditioningRefusalDeathTest,
+    testing::Values(
+        Refusal{"NoLines", [](brisolt_box &, brisolt_constraint_line &, int64_t &n) { n = 0; },
+                "count must be at least 1"},
+        Refusal{
+            "NoVariance",
+            [](brisolt_box &b, brisolt_constraint_line &, int64_t &) { b.alpha_epsilon = 0.0f; },
+            "box->alpha_epsilon is 0"},
+        Refusal{"BoxRefused",
+                [](brisolt_box &b, brisolt_constraint_line &, int64_t &) { b.points_wide = 3; },
+                "box->points_wide = 3 is invalid"},
+        Refusal{"NodeOutside",
+                [](brisolt_box &, brisolt_constraint_line &l, int64_t &) { l.y_index = 4; },
+                "line 0: the node must satisfy 0 <= y_index < points_wide"},
+        Refusal{"WeightOfOne",
+                [](brisolt_box &, brisolt_constraint_line &l, int64_t &) { l.z_weight = 1.0; },
+                "line 0: the weights must be in \\[0, 1\\)"},
+        Refusal{"NeighbourOutside",
+                [](brisolt_box &, brisolt_constraint_line &l, int64_t &) {
+                  l.y_index = 3;
+                  l.y_weight = 0.5;
+                },
+                "line 0: a weight above 0 needs the next node in the grid"},
+        Refusal{"NoComponent",
+                [](brisolt_box &, brisolt_constraint_line &l, int64_t &) { l.components = 0; },
+                "line 0: components must be a mask"},
+        Refusal{"NullValues",
+                [](brisolt_box &, brisolt_constraint_line &l, int64_t &) { l.values[2] = nullptr; },
+                "line 0: values\\[2\\] must not be null"},
+        Refusal{"NotFiniteValue", [](brisolt_box &, brisolt_constraint_line &, int64_t &) {},
+                "line 0: values\\[0\\]\\[3\\] is not finite"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

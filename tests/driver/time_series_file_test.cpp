@@ -164,11 +164,12 @@ TEST(TimeSeriesFileTest, WarnsOfALaterStartAndOfRepeatedHeights) {
   lines[13] = "5.00  8.1 0.2 -0.1  9.0 0.3 0.0";
   lines[14] = "5.05  8.2 0.1 -0.2  9.1 0.2 0.1";
   lines[15] = "5.10  8.3 0.0 -0.3  9.2 0.1 0.2";
+  lines.insert(lines.begin() + 13, "");
   const TimeSeries series = galevox::parseTimeSeries(textOf(lines), "wind.txt");
   ASSERT_EQ(series.warnings.size(), 2u);
   EXPECT_EQ(series.warnings[0], "wind.txt line 10: points 1 and 2 are at one height (Z 80 m)");
   EXPECT_EQ(series.warnings[1],
-            "wind.txt line 14: the time starts at 5 s; the box counts time from the first row");
+            "wind.txt line 15: the time starts at 5 s; the box counts time from the first row");
   EXPECT_EQ(series.times.front(), 5.0);
 }
 

@@ -213,6 +213,17 @@ typedef struct brisolt_constraint_line {
 BRISOLT_API void brisolt_constrain(const brisolt_box *box, float *Data, int64_t count,
                                    const brisolt_constraint_line *lines, double *largest_residual);
 
+/* Step 1 of one box in parts (brisolt_part_colour) for a constrained box:
+ * the same with the box conditioned on `count` lines, refused as
+ * brisolt_constrain refuses them. The parts then assemble brisolt_constrain's
+ * box bit for bit; the residual at the lines is the caller's to take from the
+ * assembled box. */
+BRISOLT_API void brisolt_part_colour_constrained(const brisolt_box *box, int64_t first_pair,
+                                                 int64_t end_pair, const brisolt_draw_state *low,
+                                                 const brisolt_draw_state *high, float *planes,
+                                                 float *nyquist, int64_t count,
+                                                 const brisolt_constraint_line *lines);
+
 /* An upper bound of the heap bytes brisolt_constrain allocates besides the
  * caller's buffer (12*PointsLong*PointsWide*PointsHigh floats, as for
  * DoTheSimulationP) for `count` lines with the current thread count; -1 for a

@@ -85,6 +85,9 @@ const char *const kExports[] = {
     "brisolt_set_threads",
     "brisolt_max_threads",
     "brisolt_working_bytes",
+    "brisolt_constrain",
+    "brisolt_constrain_working_bytes",
+    "brisolt_part_colour_constrained",
     "brisolt_set_fatal_handler",
     "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
 };
