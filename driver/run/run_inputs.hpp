@@ -1,6 +1,6 @@
 // What a front end collected for a run, before anything is converted or
 // checked: the window's fields, the design standard, the hub, the scaling,
-// the formats and, for a batch, the seeds and the folder. Numbers are typed
+// the constraints, the formats and, for a batch, the seeds and the folder. Numbers are typed
 // texts or numbers (driver/base/number_input.hpp); planRun
 // (driver/run/run_plan.hpp) turns these into a checked plan.
 #ifndef GALEVOX_DRIVER_RUN_RUN_INPUTS_HPP
