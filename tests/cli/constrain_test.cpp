@@ -93,6 +93,33 @@ TEST(Constrain, StoredBoxGivesTheDirectRunsBytesAndHoldsTheSeries) {
               testing::HasSubstr("constrained by two_points_64x8x8.txt (2 points)"));
 }
 
+// Point 1 moved between nodes, to Y 2 m and Z 50 m: halfway between columns 2
+// and 3 and rows 3 and 4, where InflowWind reads the mean of the four nodes.
+TEST(Constrain, APointBetweenNodesHoldsItsSeriesWhereInflowWindInterpolates) {
+  TempFolder folder;
+  std::string text = readFile(kSeries);
+  const std::string onNode = "3.0     49.0\n";
+  text.replace(text.find(onNode), onNode.size(), "2.0     50.0\n");
+  std::ofstream(folder.file("between.txt")) << text;
+  const ProgramResult r = galevox(folder, kBox + " --constraints between.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string components[3] = {"u", "v", "w"};
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<float> box = floatsOf(folder.file("box_" + components[c] + ".bin"));
+    const std::vector<double> series = seriesOf(0, c);
+    double mean = 0.0;
+    for (double value : series)
+      mean += value / static_cast<double>(series.size());
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      const auto at = [&](std::size_t j, std::size_t k) {
+        return double(box[(i * 8 + j) * 8 + k]);
+      };
+      const double read = (at(2, 3) + at(3, 3) + at(2, 4) + at(3, 4)) / 4.0;
+      EXPECT_NEAR(read, series[i] - mean, 1e-4) << components[c] << " " << i;
+    }
+  }
+}
+
 TEST(Constrain, DryRunShowsTheConstraintsAndTheirMemory) {
   TempFolder folder;
   const ProgramResult r = galevox(folder, kBox + " --dry-run --constraints '" + kSeries + "'");
