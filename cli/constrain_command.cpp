@@ -12,7 +12,6 @@
 
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/files/output_folder.hpp"
@@ -45,9 +44,11 @@ ConstrainOptions parseConstrainOptions(int argc, const char *const *argv) {
   ConstrainOptions o;
   CLI::App app{"Constrains a box already on disk, given by its metadata file (NAME_u.json), to "
                "the series of a time-series file: the box that the run which made it gives "
-               "with --constraints, byte for byte. The files take the box's names with "
-               "\"_constrained\" added (NAME_constrained_u.bin, ...); the box itself is left as "
-               "it is. The box needs its metadata file with the hub, and must not be scaled.",
+               "with --constraints, byte for byte (the box is checked against its metadata "
+               "file, then made again from its parameters and seed, conditioned on the "
+               "series). The files take the box's names with \"_constrained\" added "
+               "(NAME_constrained_u.bin, ...); the box itself is left as it is. The box needs "
+               "its metadata file with the hub, and must not be scaled.",
                "galevox constrain"};
   app.get_formatter()->column_width(34);
   app.add_option("box", o.box,
@@ -84,8 +85,10 @@ std::string constrainedName(const std::string &name, char component) {
 }
 
 // The stored box as a run describes it: its metadata's description, with
-// what a constrained box cannot come from refused.
-BoxDescription storedDescription(const Box &box) {
+// what a constrained box cannot come from refused. An unscaled, unconstrained
+// box with a metadata file whose checksums hold is the synthesis of its
+// parameters and seed.
+BoxDescription storedDescription(const BoxOnDisk &box) {
   if (!box.metadata)
     throw Exit(kUsage, box.infoFile +
                            ": the box has no metadata file; galevox constrain reads the hub "
@@ -113,9 +116,9 @@ BoxDescription storedDescription(const Box &box) {
 int runConstrain(int argc, const char *const *argv) {
   const ConstrainOptions o = parseConstrainOptions(argc, argv);
   brisolt_set_threads(o.threads); // the memory need depends on it
-  Box box;
+  BoxOnDisk box;
   try {
-    box = readBox(o.box);
+    box = checkBox(o.box);
   } catch (const BoxReadError &e) {
     throw Exit(kUsage, e.what());
   } catch (const BoxFileError &e) {
@@ -158,19 +161,14 @@ int runConstrain(int argc, const char *const *argv) {
   } catch (const MemoryError &e) {
     throw Exit(kFailure, e.what());
   }
-  loadDeliveredBox(p,
-                   BoxView::ofComponents(p, {box.components[0].data(), box.components[1].data(),
-                                             box.components[2].data()}),
-                   buffer.data.get());
-  for (std::vector<float> &component : box.components)
-    std::vector<float>().swap(component); // the buffer holds the box now
-
   std::unique_ptr<ProgressDisplay> progress;
   if (!o.quiet)
     progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
   BoxDescription description;
+  // The library makes the stored box again from its parameters and seed,
+  // conditioned on the lines: the direct run's box, byte for byte.
   const std::string failure =
-      publishingFailure([&] { description = deliverFilledBox(p, buffer.data.get(), request); });
+      publishingFailure([&] { description = runBox(p, buffer.data.get(), request); });
   progress.reset();
   if (!failure.empty())
     throw Exit(kFailure, failure);

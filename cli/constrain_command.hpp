@@ -1,7 +1,8 @@
 // galevox constrain: a box already on disk, given by its metadata file,
 // constrained to a time-series file: the same box, byte for byte, that the
-// run that made it gives with --constraints, written under the box's stem
-// with "_constrained" added.
+// run that made it gives with --constraints (checked against its metadata,
+// then made again from its parameters and seed, conditioned on the series),
+// written under the box's stem with "_constrained" added.
 #ifndef GALEVOX_CLI_CONSTRAIN_COMMAND_HPP
 #define GALEVOX_CLI_CONSTRAIN_COMMAND_HPP
 

@@ -2,11 +2,8 @@
 
 #include <brisolt/brisolt.h>
 
-#include <algorithm>
-
 #include "driver/base/run_errors.hpp"
 #include "driver/run/constraint_lines.hpp"
-#include "driver/run/library_failure.hpp"
 #include "driver/run/run_box.hpp"
 
 namespace galevox {
@@ -47,16 +44,8 @@ void addConstraints(const ConstraintInputs &inputs, const RunParameters &p, BoxR
   request.description.constraints = std::move(placed.record);
 }
 
-void loadDeliveredBox(const RunParameters &p, const BoxView &from, float *buffer) {
-  const MutableBoxView to = MutableBoxView::ofBuffer(p, buffer);
-  for (int c = 0; c < 3; ++c)
-    for (std::ptrdiff_t i = 0; i < from.nx(); ++i)
-      for (std::ptrdiff_t j = 0; j < from.ny(); ++j)
-        std::copy_n(from.row(c, i, j), from.nz(), to.row(c, i, j));
-}
-
-double constrainBuffer(const RunParameters &p, float *buffer,
-                       const std::vector<ConstraintLine> &lines) {
+double constrainedSynthesis(const RunParameters &p, float *buffer,
+                            const std::vector<ConstraintLine> &lines) {
   std::vector<brisolt_constraint_line> libraryLines;
   libraryLines.reserve(lines.size());
   for (const ConstraintLine &line : lines) {
@@ -72,7 +61,6 @@ double constrainBuffer(const RunParameters &p, float *buffer,
   }
   const brisolt_box box = libraryBox(p);
   double largestResidual = 0.0;
-  const LibraryFailureGuard guard(p);
   brisolt_constrain(&box, buffer, static_cast<std::int64_t>(libraryLines.size()),
                     libraryLines.data(), &largestResidual);
   return largestResidual;

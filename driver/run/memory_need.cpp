@@ -6,7 +6,6 @@
 
 #include "driver/run/box_constraint.hpp"
 
-#include <algorithm>
 #include <fstream>
 
 #include <cstddef>
@@ -29,11 +28,9 @@ std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, st
 std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines) {
   const std::optional<std::int64_t> floats =
       boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
-  std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
-  if (constraintLines > 0 && working >= 0) {
-    const std::int64_t constraint = constrainWorkingBytes(p, constraintLines);
-    working = constraint < 0 ? -1 : std::max(working, constraint);
-  }
+  const std::int64_t working =
+      constraintLines > 0 ? constrainWorkingBytes(p, constraintLines)
+                          : brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
   if (!floats || working < 0)
     return std::nullopt;
   return MemoryNeed{static_cast<std::uint64_t>(*floats) * sizeof(float),

@@ -22,9 +22,9 @@ struct MemoryNeed {
 };
 
 // The need of a run with these counts at the library's current thread count,
-// constrained to `constraintLines` lines when above 0, or nothing when the
-// counts cannot be sized. The constraint runs after the synthesis has freed
-// its working memory, so the larger of the two is needed, not their sum.
+// constrained to `constraintLines` lines when above 0 (the constrained
+// synthesis in place of the plain one), or nothing when the counts cannot be
+// sized.
 std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines = 0);
 
 // Bytes of address space the process may still map under its limit, or

@@ -14,14 +14,23 @@
 
 namespace galevox {
 
-void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
+double synthesise(const RunParameters &p, float *buffer, const std::vector<ConstraintLine> &lines) {
   // Lines written so far go out before the library's echo, in order.
   writeStandardOutput(std::string());
   const LibraryFailureGuard guard(p);
-  DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
-                   buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
-                   p.gamma);
+  double largestResidual = 0.0;
+  if (lines.empty())
+    DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
+                     buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
+                     p.gamma);
+  else
+    largestResidual = constrainedSynthesis(p, buffer, lines);
   writeStandardOutput(std::string()); // the library's echo, before the files
+  return largestResidual;
+}
+
+void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
+  synthesise(p, buffer, {});
   output(p, buffer);
 }
 
@@ -35,37 +44,18 @@ void runBox(const RunParameters &p, float *buffer) {
   runBox(p, buffer, windowRequest());
 }
 
-namespace {
-
-// What follows the synthesis, on a filled buffer: the constraints, the
-// scaling, the files.
-BoxDescription deliverBox(const RunParameters &p, float *filled, const BoxRequest &request,
-                          BoxFileSet &files) {
-  BoxDescription description = request.description;
-  if (!request.constraintLines.empty())
-    description.constraints->largestResidual = constrainBuffer(p, filled, request.constraintLines);
-  if (request.scaling.method != ScalingRequest::Method::None)
-    description.scaling = scaleBox(MutableBoxView::ofBuffer(p, filled), request.scaling);
-  files.write(p, BoxView::ofBuffer(p, filled), description);
-  return description;
-}
-
-} // namespace
-
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request) {
   // Locked before the synthesis, so that a second run on the same files
   // fails at once rather than after its synthesis.
   BoxFileSet files(p, request);
-  BoxDescription description;
-  runBox(p, buffer, [&](const RunParameters &run, float *filled) {
-    description = deliverBox(run, filled, request, files);
-  });
+  BoxDescription description = request.description;
+  const double largestResidual = synthesise(p, buffer, request.constraintLines);
+  if (description.constraints)
+    description.constraints->largestResidual = largestResidual;
+  if (request.scaling.method != ScalingRequest::Method::None)
+    description.scaling = scaleBox(MutableBoxView::ofBuffer(p, buffer), request.scaling);
+  files.write(p, BoxView::ofBuffer(p, buffer), description);
   return description;
-}
-
-BoxDescription deliverFilledBox(const RunParameters &p, float *buffer, const BoxRequest &request) {
-  BoxFileSet files(p, request);
-  return deliverBox(p, buffer, request, files);
 }
 
 brisolt_box libraryBox(const RunParameters &p) {

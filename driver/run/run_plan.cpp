@@ -173,7 +173,7 @@ std::string describePlan(const RunPlan &plan) {
   out << "memory    " << mebibytes(plan.bufferFloats + workingFloats)
       << " MiB in all: " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
       << " floats) and " << mebibytes(workingFloats) << " MiB of working memory"
-      << (lines > 0 ? " (the larger of the synthesis's and the constraint's)" : "") << "; about "
+      << (lines > 0 ? " (the constrained synthesis's)" : "") << "; about "
       << fileBytes / (1024.0 * 1024.0) << " MiB of files per box\n"
       << "boxes     " << plan.boxes.size() << "\n";
   if (const auto &c = plan.request.description.constraints)

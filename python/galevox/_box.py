@@ -185,8 +185,11 @@ class Box:
 
         The same box, byte for byte, as ``generate(..., constraints=...)`` with
         this box's arguments, and as ``galevox constrain`` on its files: the
-        series of the time-series file, their means removed, are held along
-        the x-lines of their points; away from them the box is this one.
+        box is made again from its parameters and seed, conditioned on the
+        series of the time-series file (their means removed), which it holds
+        along the x-lines of their points; away from them it is this box. A
+        loaded box is checked against its metadata file first, as ``load``
+        does.
 
         Args:
             constraints: the time-series file (str or path-like; TurbSim's
@@ -211,6 +214,7 @@ class Box:
             native = self._native.constrained(argument, command, thread_count)
         else:
             native = _galevox.constrain_stored(self._source, argument, command, thread_count)
+        logging.getLogger("galevox").info(native.echo().rstrip("\n"))
         return Box([native.component(c) for c in range(3)], None, native)
 
     def _command(self):

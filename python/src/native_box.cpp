@@ -168,13 +168,13 @@ void NativeBox::save(const std::string &folder, const std::array<std::string, 3>
 
 std::shared_ptr<NativeBox> NativeBox::constrained(const py::object &constraints,
                                                   const std::string &command, int threads) const {
-  return constrainedCopy(p_, request_.description, BoxView::ofBuffer(p_, data()),
-                         constraintInputsOf(constraints), command, threads);
+  return constrainedBox(p_, request_.description, constraintInputsOf(constraints), command,
+                        threads);
 }
 
-std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDescription &source,
-                                           const BoxView &from, const ConstraintInputs &inputs,
-                                           const std::string &command, int threads) {
+std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
+                                          const ConstraintInputs &inputs,
+                                          const std::string &command, int threads) {
   LibraryTurn::refuseReentry("Box.constrain");
   BoxRequest request;
   request.description = source;
@@ -182,33 +182,31 @@ std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDesc
   std::vector<std::string> warnings;
   addConstraints(inputs, p, request, warnings);
   BoxBuffer buffer;
+  std::string echo;
   {
     const py::gil_scoped_release release;
     const LibraryTurn turn;
     brisolt_set_threads(threads); // before the allocation: the memory need depends on it
     buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
-    loadDeliveredBox(p, from, buffer.data.get());
+    const EchoKept kept(&echo);
     request.description.constraints->largestResidual =
-        constrainBuffer(p, buffer.data.get(), request.constraintLines);
+        synthesise(p, buffer.data.get(), request.constraintLines);
   }
   request.constraintLines.clear(); // held by the box now
-  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::string());
+  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::move(echo));
 }
 
 std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
                                               const py::object &constraints,
                                               const std::string &command, int threads) {
-  const Box box = readBox(path);
+  const BoxOnDisk box = checkBox(path);
   if (!box.metadata)
     throw InputError(RunField::Constraints,
                      box.infoFile + ": the box has no metadata file; constrain reads the hub and "
                                     "the box's description from it (NAME_u.json beside the "
                                     "info file)");
-  const std::array<const float *, 3> components = {
-      box.components[0].data(), box.components[1].data(), box.components[2].data()};
-  return constrainedCopy(box.parameters, box.metadata->description,
-                         BoxView::ofComponents(box.parameters, components),
-                         constraintInputsOf(constraints), command, threads);
+  return constrainedBox(box.parameters, box.metadata->description, constraintInputsOf(constraints),
+                        command, threads);
 }
 
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
@@ -260,10 +258,9 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
     buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(lines.size()));
     const ProgressInstalled installed(progress.is_none() ? nullptr : &bridge);
     const EchoKept kept(&echo);
-    runBox(p, buffer.data.get(), [&](const RunParameters &run, float *filled) {
-      if (!lines.empty())
-        plan.request.description.constraints->largestResidual = constrainBuffer(run, filled, lines);
-    });
+    const double largestResidual = synthesise(p, buffer.data.get(), lines);
+    if (!lines.empty())
+      plan.request.description.constraints->largestResidual = largestResidual;
     lines.clear(); // held by the box now
   }
   if (bridge.failure)

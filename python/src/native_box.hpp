@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver/box/box_description.hpp"
-#include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/run_inputs.hpp"
@@ -86,11 +85,11 @@ std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compe
 // components, reference_point, warnings, name and sha256); None: none.
 ConstraintInputs constraintInputsOf(const pybind11::object &constraints);
 
-// The box of run p read through `from` with description `source`, constrained
-// as galevox constrain does it, into a new buffer.
-std::shared_ptr<NativeBox> constrainedCopy(const RunParameters &p, const BoxDescription &source,
-                                           const BoxView &from, const ConstraintInputs &inputs,
-                                           const std::string &command, int threads);
+// The box of run p with description `source` made again, conditioned on the
+// series, into a new buffer: the box galevox constrain writes.
+std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
+                                          const ConstraintInputs &inputs,
+                                          const std::string &command, int threads);
 
 // A box on disk (its metadata or info file, read with every check of load)
 // constrained as galevox constrain does it; refuses a box without metadata.

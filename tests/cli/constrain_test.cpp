@@ -126,7 +126,7 @@ TEST(Constrain, DryRunShowsTheConstraintsAndTheirMemory) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, testing::ContainsRegex("constrain 2 points of .*two_points_64x8x8.txt, 3 "
                                             "components, series step 0.2 s, box step 0.2 s\n"));
-  EXPECT_THAT(r.out, testing::HasSubstr("the larger of the synthesis's and the constraint's"));
+  EXPECT_THAT(r.out, testing::HasSubstr("working memory (the constrained synthesis's)"));
   EXPECT_TRUE(folder.entries().empty());
 }
 
