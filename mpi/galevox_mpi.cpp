@@ -1,8 +1,6 @@
 // galevox-mpi: galevox's options and files on MPI ranks.
 //   One box is spread over all ranks (distributed_box.hpp): no rank holds
 //   the whole buffer.
-//   A constrained box is made whole on one rank: one box with --constraints
-//   runs on a single rank only; a batch of them as any batch.
 //   A batch (--seeds) is a work queue: every rank runs whole boxes with its
 //   own threads and buffer and writes their files itself; rank 0 prints the
 //   summary. A failed box is reported with its seed and rank, the others still
@@ -166,11 +164,6 @@ std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
   brisolt_set_threads(commandLine.threads);
   Planned planned{planCommandLine(commandLine, "galevox-mpi", rank == 0 ? stderr : nullptr),
                   std::nullopt, commandLine.quiet};
-  const bool constrained = !planned.plan->request.constraintLines.empty();
-  if (planned.plan->boxes.size() == 1 && ranks > 1 && constrained)
-    throw Exit(kUsage, "galevox-mpi makes a constrained box only whole on one rank: use --seeds "
-                       "for a batch of constrained boxes, one per rank at a time, or galevox "
-                       "for one box");
   if (planned.plan->boxes.size() == 1 && ranks > 1 && !planned.plan->request.formats.raw)
     throw Exit(kUsage, "one box on several ranks is assembled in its u, v, w files: --format "
                        "must include raw (add bts, wnd or netcdf beside it)");
@@ -218,8 +211,7 @@ int run(const RunPlan &plan, bool quiet, int rank) {
   std::optional<OutputFolder> folder;
   if (!prepareRanks(plan.outDir, rank, folder))
     return kFailure;
-  // A constrained box is made whole: on one rank, through the queue.
-  if (oneBox && plan.request.formats.raw && plan.request.constraintLines.empty())
+  if (oneBox && plan.request.formats.raw)
     return runOneBox(plan, folder, rank, !quiet);
   SeedQueue queue(MPI_COMM_WORLD);
   const std::vector<RankOutcome> mine = runQueue(plan, queue, rank);

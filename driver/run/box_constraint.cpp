@@ -2,6 +2,9 @@
 
 #include <brisolt/brisolt.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "driver/base/run_errors.hpp"
 #include "driver/run/constraint_lines.hpp"
 #include "driver/run/run_box.hpp"
@@ -44,10 +47,9 @@ void addConstraints(const ConstraintInputs &inputs, const RunParameters &p, BoxR
   request.description.constraints = std::move(placed.record);
 }
 
-double constrainedSynthesis(const RunParameters &p, float *buffer,
-                            const std::vector<ConstraintLine> &lines) {
-  std::vector<brisolt_constraint_line> libraryLines;
-  libraryLines.reserve(lines.size());
+std::vector<brisolt_constraint_line> libraryLines(const std::vector<ConstraintLine> &lines) {
+  std::vector<brisolt_constraint_line> converted;
+  converted.reserve(lines.size());
   for (const ConstraintLine &line : lines) {
     brisolt_constraint_line l{};
     l.y_index = line.yIndex;
@@ -57,13 +59,37 @@ double constrainedSynthesis(const RunParameters &p, float *buffer,
     l.components = (1 << line.components) - 1; // the first `components` of u, v, w
     for (int c = 0; c < line.components; ++c)
       l.values[c] = line.values[c].data();
-    libraryLines.push_back(l);
+    converted.push_back(l);
   }
+  return converted;
+}
+
+double constrainedSynthesis(const RunParameters &p, float *buffer,
+                            const std::vector<ConstraintLine> &lines) {
+  const std::vector<brisolt_constraint_line> converted = libraryLines(lines);
   const brisolt_box box = libraryBox(p);
   double largestResidual = 0.0;
-  brisolt_constrain(&box, buffer, static_cast<std::int64_t>(libraryLines.size()),
-                    libraryLines.data(), &largestResidual);
+  brisolt_constrain(&box, buffer, static_cast<std::int64_t>(converted.size()), converted.data(),
+                    &largestResidual);
   return largestResidual;
+}
+
+double largestResidual(const BoxView &box, const std::vector<ConstraintLine> &lines) {
+  double largest = 0.0;
+  for (const ConstraintLine &line : lines)
+    for (int c = 0; c < line.components; ++c)
+      for (std::ptrdiff_t i = 0; i < box.nx(); ++i) {
+        double sum = 0.0;
+        for (int b = 0; b < 2; ++b)
+          for (int a = 0; a < 2; ++a) {
+            const double weight =
+                (a ? line.yWeight : 1.0 - line.yWeight) * (b ? line.zWeight : 1.0 - line.zWeight);
+            if (weight != 0.0)
+              sum += weight * static_cast<double>(box.row(c, i, line.yIndex + a)[line.zIndex + b]);
+          }
+        largest = std::max(largest, std::fabs(sum - line.values[c][static_cast<std::size_t>(i)]));
+      }
+  return largest;
 }
 
 std::int64_t constrainWorkingBytes(const RunParameters &p, std::int64_t count) {

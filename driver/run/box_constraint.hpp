@@ -5,12 +5,15 @@
 #ifndef GALEVOX_DRIVER_RUN_BOX_CONSTRAINT_HPP
 #define GALEVOX_DRIVER_RUN_BOX_CONSTRAINT_HPP
 
+#include <brisolt/brisolt.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "driver/box/box_constraints.hpp"
 #include "driver/box/box_description.hpp"
+#include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/run_inputs.hpp"
 
@@ -31,6 +34,15 @@ void addConstraints(const ConstraintInputs &inputs, const RunParameters &p, BoxR
 // a LibraryFailureGuard, as synthesise (driver/run/run_box.hpp) does.
 double constrainedSynthesis(const RunParameters &p, float *buffer,
                             const std::vector<ConstraintLine> &lines);
+
+// The lines as the library takes them; they point into `lines`, which must
+// outlive them.
+std::vector<brisolt_constraint_line> libraryLines(const std::vector<ConstraintLine> &lines);
+
+// The largest |H u - d| of the delivered box at the lines, computed as the
+// library computes it (double sums over the nodes, z outer, y inner): for a
+// box assembled from parts, which report no residual themselves.
+double largestResidual(const BoxView &box, const std::vector<ConstraintLine> &lines);
 
 // The library's working bytes for the constrained synthesis of run p with
 // `count` lines at the current thread count (besides the box buffer), or -1

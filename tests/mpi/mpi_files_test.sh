@@ -2,7 +2,7 @@
 # galevox-mpi against galevox: the same files, byte for byte (the metadata
 # and netCDF files apart from the command line they record), for 1 to 4
 # ranks, with and without compensation, for one box spread over the ranks, for
-# a batch, a batch of constrained boxes and a load-case set; and a refused
+# a batch, constrained boxes and a load-case set; and a refused
 # option writes nothing on any rank.
 #   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC PYTHON
 set -euo pipefail
@@ -55,11 +55,14 @@ check "box-2-ranks-hub-scaling" 2 "${grid[@]}" --seed 15 --turbulence-category B
   --turbulence-model NTM --hub-speed 10 --hub-height 90 --scale-to-sigma hub
 check "batch-2-ranks" 2 "${grid[@]}" --seeds 1-5 --hub-speed 10 --hub-height 90
 check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,bts,wnd --hub-speed 8 --hub-height 60
-# Constrained boxes: whole boxes, each on one rank, with the same lines.
+# Constrained boxes: whole boxes in a batch, and one box over the ranks, its
+# residual taken from the assembled box.
 series=$(cd "$(dirname "$0")/../support" && pwd)/two_points_64x8x8.txt
 constrained=("${grid[@]}" --dx 2 --dy 2 --dz 2 --hub-speed 10 --hub-height 50 --constraints "$series")
 check "batch-2-ranks-constrained" 2 "${constrained[@]}" --seeds 1-3 --format raw,bts
-check "box-1-rank-constrained" 1 "${constrained[@]}" --seed 5
+for ranks in 1 3; do
+  check "box-$ranks-ranks-constrained" "$ranks" "${constrained[@]}" --seed 5 --format raw,bts
+done
 
 # A load-case set as a work queue, scaled at the hub, in two formats.
 mkdir -p "$scratch/cases/serial" "$scratch/cases/mpi"
@@ -87,14 +90,6 @@ if [ "$status" -ne 2 ] || [ -e o ] || ! grep -q 'must include raw' err.txt; then
   echo "FAILED: one box on two ranks without raw files (status $status)"; failures=$((failures + 1))
 else
   echo "ok: one box on two ranks without raw files"
-fi
-status=0
-"$mpiexec" -np 2 "$galevox_mpi" "${constrained[@]}" --seed 5 --out-dir o >out.txt 2>err.txt ||
-  status=$?
-if [ "$status" -ne 2 ] || [ -e o ] || [ "$(grep -c 'makes a constrained box only whole on one rank' err.txt)" -ne 1 ]; then
-  echo "FAILED: one constrained box on two ranks (status $status)"; failures=$((failures + 1))
-else
-  echo "ok: one constrained box on two ranks refused"
 fi
 # A rank that cannot allocate its planes: the job ends with status 1, a
 # message naming the rank, and no files.
