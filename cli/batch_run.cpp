@@ -20,7 +20,8 @@ void runBatch(const RunPlan &plan, bool showProgress) {
   BoxBuffer buffer;
   try {
     folder = std::make_unique<OutputFolder>(plan.outDir);
-    buffer = allocateBoxBuffer(plan.boxes.front());
+    buffer = allocateBoxBuffer(plan.boxes.front(),
+                               static_cast<std::int64_t>(plan.request.constraintLines.size()));
   } catch (const FileError &e) {
     throw Exit(kFailure, "cannot create the folder " + e.describe());
   } catch (const MemoryError &e) {

@@ -7,6 +7,7 @@
 
 #include "batch_run.hpp"
 #include "cases_command.hpp"
+#include "constrain_command.hpp"
 #include "convert_command.hpp"
 #include "galevox_options.hpp"
 #include "tool_version.hpp"
@@ -20,6 +21,8 @@ int run(int argc, char **argv) {
     return runConvert(argc - 1, argv + 1);
   if (argc > 1 && std::string(argv[1]) == "cases")
     return runCases(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "constrain")
+    return runConstrain(argc - 1, argv + 1);
   const CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.showVersion) {
     printVersion("galevox");

@@ -15,24 +15,6 @@ namespace galevox::cli {
 
 namespace {
 
-// The command as a shell would take it back: arguments in single quotes
-// where they hold anything but plain characters.
-std::string commandText(int argc, const char *const *argv) {
-  std::string text;
-  for (int a = 0; a < argc; ++a) {
-    const std::string argument = argv[a];
-    const bool plain =
-        !argument.empty() &&
-        argument.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                   "0123456789-_./=,:+@%") == std::string::npos;
-    std::string quoted = "'";
-    for (const char ch : argument)
-      quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    text += (a > 0 ? " " : "") + (plain ? argument : quoted + "'");
-  }
-  return text;
-}
-
 void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
   const std::string group = "Design standard (derives alpha-eps, L and Gamma)";
   app.add_option("--turbine-class", r.turbineClass, "Turbine class I, II or III (ETM needs it)")
@@ -90,6 +72,11 @@ void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
                  "Scale each component to its own sigma: SU,SV,SW in m/s")
       ->excludes(toSigma)
       ->group(output);
+  app.add_option("--constraints", r.constraints,
+                 "Time-series file (TurbSim's user time-series format) whose series the box "
+                 "holds at their points, their means removed; needs the hub, no scaling")
+      ->type_name("FILE")
+      ->group("Constrained box");
 }
 
 // A typed text, or nothing for an empty one.
@@ -111,6 +98,45 @@ std::vector<NumberInput> targetSigmas(const std::string &text) {
 
 } // namespace
 
+std::string commandText(int argc, const char *const *argv) {
+  std::string text;
+  for (int a = 0; a < argc; ++a) {
+    const std::string argument = argv[a];
+    const bool plain =
+        !argument.empty() &&
+        argument.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   "0123456789-_./=,:+@%") == std::string::npos;
+    std::string quoted = "'";
+    for (const char ch : argument)
+      quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    text += (a > 0 ? " " : "") + (plain ? argument : quoted + "'");
+  }
+  return text;
+}
+
+void addThreadsOption(CLI::App &app, int &threads, const std::string &group) {
+  const int maxThreads = brisolt_max_threads();
+  app.add_option("--threads", threads,
+                 "Threads for the synthesis, 0 to " + std::to_string(maxThreads) +
+                     " (4 per processor; default: BRISOLT_THREADS or all cores)")
+      ->check(CLI::Validator(
+          [maxThreads](const std::string &text) {
+            const std::string allowed = "must be a whole number from 0 to " +
+                                        std::to_string(maxThreads) +
+                                        " (4 per processor; 0 for the default)";
+            try {
+              std::size_t end = 0;
+              const long count = std::stol(text, &end);
+              if (end == text.size() && count >= 0 && count <= maxThreads)
+                return std::string();
+            } catch (const std::exception &) {
+            }
+            return allowed + ", got " + text;
+          },
+          "0.." + std::to_string(maxThreads)))
+      ->group(group);
+}
+
 CommandLine parseCommandLine(int argc, const char *const *argv, const char *toolName) {
   CommandLine c;
   RunFieldTexts &f = c.fields;
@@ -123,7 +149,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const char *tool
   if (std::string(toolName) == "galevox")
     app.footer("galevox convert BOX --to FORMAT writes a box already on disk in another format; "
                "see galevox convert --help.\ngalevox cases FILE.toml makes the boxes of a "
-               "load-case set; see galevox cases --help.");
+               "load-case set; see galevox cases --help.\ngalevox constrain BOX --constraints FILE "
+               "constrains a box already on disk; see galevox constrain --help.");
   // A later option overrides an earlier one, so scripts can append overrides.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
@@ -144,26 +171,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const char *tool
   app.add_option("--out-dir", c.outDir, "Folder for the files, created if missing")->group(files);
   app.add_flag("--dry-run", c.dryRun, "Print grid, extents, memory and files; write nothing")
       ->group(run);
-  const int maxThreads = brisolt_max_threads();
-  app.add_option("--threads", c.threads,
-                 "Threads for the synthesis, 0 to " + std::to_string(maxThreads) +
-                     " (4 per processor; default: BRISOLT_THREADS or all cores)")
-      ->check(CLI::Validator(
-          [maxThreads](const std::string &text) {
-            const std::string allowed = "must be a whole number from 0 to " +
-                                        std::to_string(maxThreads) +
-                                        " (4 per processor; 0 for the default)";
-            try {
-              std::size_t end = 0;
-              const long threads = std::stol(text, &end);
-              if (end == text.size() && threads >= 0 && threads <= maxThreads)
-                return std::string();
-            } catch (const std::exception &) {
-            }
-            return allowed + ", got " + text;
-          },
-          "0.." + std::to_string(maxThreads)))
-      ->group(run);
+  addThreadsOption(app, c.threads, run);
   app.add_flag("--quiet,-q", c.quiet, "No progress on standard error")->group(run);
   app.add_flag("--version", c.showVersion, "Print the library version and build information")
       ->group(run);
@@ -218,6 +226,7 @@ RunPlan planCommandLine(const CommandLine &c, const char *toolName, std::FILE *w
     inputs.sizing.duration = typed(r.duration);
     inputs.sizing.rotorDiameter = typed(r.rotorDiameter);
     inputs.sizing.spacingGiven = c.spacingGiven;
+    inputs.constraints.file = r.constraints;
     if (r.targetSigma)
       inputs.scaling.targets = targetSigmas(*r.targetSigma);
     plan = planRun(inputs);

@@ -2,6 +2,8 @@
 #ifndef GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 #define GALEVOX_CLI_SUPPORT_GALEVOX_OPTIONS_HPP
 
+#include <CLI/CLI.hpp>
+
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -24,6 +26,7 @@ struct TypedRequest {
   std::string formats = "raw";
   bool compress = false;
   std::string duration, rotorDiameter; // size the grid for the turbine
+  std::string constraints;             // time-series file the box holds; empty: none
 };
 
 struct CommandLine {
@@ -39,6 +42,13 @@ struct CommandLine {
   bool showVersion = false;
   int threads = 0; // 0: BRISOLT_THREADS or all cores
 };
+
+// The command as a shell would take it back: arguments in single quotes
+// where they hold anything but plain characters.
+std::string commandText(int argc, const char *const *argv);
+
+// --threads into `threads`: 0 (the default) to the library's most.
+void addThreadsOption(CLI::App &app, int &threads, const std::string &group);
 
 // Parses argv; throws Exit for --help (status 0) and usage errors (status 2).
 // `toolName` is the name the help shows.

@@ -13,6 +13,7 @@
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/library_failure.hpp"
 #include "driver/run/planned_box.hpp"
@@ -108,8 +109,16 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
     const LibraryFailureGuard guard(p);
     brisolt_draw_state low;
     brisolt_draw_state_at(&box, mine.planes.front(), &low);
-    brisolt_part_colour(&box, mine.firstPair, mine.endPair, &low, nullptr, buffers.slabs.get(),
-                        buffers.nyquist.get());
+    const std::vector<ConstraintLine> &lines = plan.request.constraintLines;
+    if (lines.empty()) {
+      brisolt_part_colour(&box, mine.firstPair, mine.endPair, &low, nullptr, buffers.slabs.get(),
+                          buffers.nyquist.get());
+    } else {
+      const std::vector<brisolt_constraint_line> converted = libraryLines(lines);
+      brisolt_part_colour_constrained(
+          &box, mine.firstPair, mine.endPair, &low, nullptr, buffers.slabs.get(),
+          buffers.nyquist.get(), static_cast<std::int64_t>(converted.size()), converted.data());
+    }
     brisolt_part_transform_planes(&box, mine.firstPair, mine.endPair, buffers.slabs.get(),
                                   buffers.nyquist.get());
   }
@@ -132,9 +141,12 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
 
   // Every plane is on disk: rank 0 scales the box if asked, writes the files
   // that describe or convert it, and publishes the set.
+  BoxDescription description = plan.request.description;
   failure = publishingFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
-    BoxDescription description = plan.request.description;
+    if (description.constraints)
+      description.constraints->largestResidual =
+          largestResidual(mapped.view().readOnly(), plan.request.constraintLines);
     if (plan.request.scaling.method != ScalingRequest::Method::None) {
       description.scaling = scaleBox(mapped.view(), plan.request.scaling);
       mapped.sync();
@@ -144,7 +156,8 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   if (!failure.empty())
     return {false, failure};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return {true, summaryLine(plan, 0, seconds.count(), " on " + std::to_string(ranks) + " ranks")};
+  return {true, summaryLine(plan, 0, seconds.count(), " on " + std::to_string(ranks) + " ranks") +
+                    residualNote(description)};
 }
 
 } // namespace galevox::mpi

@@ -79,7 +79,8 @@ std::vector<RankOutcome> runQueue(const RunPlan &plan, SeedQueue &queue, int ran
     const std::string where = "rank " + std::to_string(rank) + ": ";
     if (!buffer.data) {
       try {
-        buffer = allocateBoxBuffer(plan.boxes.front());
+        buffer = allocateBoxBuffer(plan.boxes.front(),
+                                   static_cast<std::int64_t>(plan.request.constraintLines.size()));
       } catch (const MemoryError &e) {
         outcomes.push_back(
             {index, false,

@@ -1,14 +1,16 @@
 // What the files of a box say beyond the library's inputs, and what a run
 // asks for beyond the four files of the window: the design-standard values,
-// the hub (which places the box in a turbine's inflow), the scaling, and the
-// command.
+// the hub (which places the box in a turbine's inflow), the scaling, the
+// constraints, and the command.
 #ifndef GALEVOX_DRIVER_BOX_BOX_DESCRIPTION_HPP
 #define GALEVOX_DRIVER_BOX_BOX_DESCRIPTION_HPP
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "driver/box/box_constraints.hpp"
 #include "driver/box/hub.hpp"
 
 namespace galevox {
@@ -56,6 +58,8 @@ struct BoxDescription {
   std::optional<Hub> hub;
   std::optional<ScalingRecord> scaling; // filled in by the run
   std::string command;                  // the command line or API call
+  // Of a constrained box: the series it holds (largestResidual filled in by the run).
+  std::optional<ConstraintRecord> constraints;
 };
 
 // The formats a box is written in: the raw files (u, v, w, info), TurbSim's
@@ -74,6 +78,9 @@ struct BoxRequest {
   ScalingRequest scaling;
   OutputFormats formats;
   bool metadata = true; // <stem>.json, listing every file written
+  // The lines the box is constrained to right after its synthesis, the same
+  // for every seed; empty: an unconstrained box.
+  std::vector<ConstraintLine> constraintLines;
   // The files replace the box under their stem: files of the previous set
   // that this one does not write are removed once it is published. Off for a
   // conversion, which adds a file to a box.

@@ -36,7 +36,17 @@ void scalingAttributes(DatasetAttributes &a, const ordered_json &s) {
       a.push_back({key, s.at(key).get<double>()});
 }
 
-std::string globalComment(bool scaled) {
+void constraintsAttributes(DatasetAttributes &a, const ordered_json &c) {
+  a.push_back({"constraints_file", c.at("file").get<std::string>()});
+  a.push_back({"constraints_sha256", c.at("sha256").get<std::string>()});
+  a.push_back({"constraints_points", c.at("points").get<int>()});
+  a.push_back({"constraints_components", c.at("components").get<int>()});
+  a.push_back({"constraints_mean_removed", c.at("mean_removed").get<std::string>()});
+  a.push_back({"constraints_resampling", c.at("resampling").get<std::string>()});
+  a.push_back({"constraints_largest_residual", c.at("largest_residual").get<double>()});
+}
+
+std::string globalComment(bool scaled, bool constrained) {
   std::string comment =
       "Velocity fluctuations without the mean wind, periodic in x, y and z; frozen turbulence "
       "along x, plane 0 first. The lateral index ascends in y: column j holds column ny-1-j of "
@@ -44,6 +54,9 @@ std::string globalComment(bool scaled) {
   if (scaled)
     comment += " The box was scaled: its values are the synthesised ones multiplied by "
                "scaling_factors (u, v, w).";
+  if (constrained)
+    comment += " The box is constrained: along the x-lines of the constraints_file's points it "
+               "holds their series, their means removed (constraints in galevox_metadata).";
   return comment;
 }
 
@@ -57,7 +70,7 @@ DatasetAttributes globalAttributes(const ordered_json &m) {
       {"Conventions", std::string("CF-1.8")},
       {"title", std::string("Galevox synthetic turbulence box")},
       {"source", "Galevox, library " + version},
-      {"comment", globalComment(!m.at("scaling").is_null())},
+      {"comment", globalComment(!m.at("scaling").is_null(), m.contains("constraints"))},
       {"nx", grid.at("n").at(0).get<int>()},
       {"ny", grid.at("n").at(1).get<int>()},
       {"nz", grid.at("n").at(2).get<int>()},
@@ -84,6 +97,8 @@ DatasetAttributes globalAttributes(const ordered_json &m) {
     designStandardAttributes(a, m.at("design_standard"));
   if (!m.at("scaling").is_null())
     scalingAttributes(a, m.at("scaling"));
+  if (m.contains("constraints"))
+    constraintsAttributes(a, m.at("constraints"));
   ordered_json withoutFiles = m;
   withoutFiles.erase("files");
   a.push_back({"galevox_metadata", withoutFiles.dump(2)});

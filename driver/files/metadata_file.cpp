@@ -72,6 +72,28 @@ ordered_json hubEntry(const BoxDescription &d) {
           {"shear_exponent", d.hub->shearExponent}};
 }
 
+ordered_json constraintsEntry(const ConstraintRecord &c) {
+  ordered_json means = ordered_json::array();
+  for (const std::array<double, 3> &point : c.means) {
+    ordered_json values = ordered_json::array();
+    for (int component = 0; component < c.components; ++component)
+      values.push_back(point[component]);
+    means.push_back(values);
+  }
+  return {{"file", c.file},
+          {"sha256", c.sha256},
+          {"points", c.points},
+          {"components", c.components},
+          {"mean_removed", c.meanRemoved},
+          {"means", means},
+          {"series_step", c.seriesStep},
+          {"box_step", c.boxStep},
+          {"resampling", c.resampling},
+          {"samples_used", c.samplesUsed},
+          {"stretch", c.stretch},
+          {"largest_residual", c.largestResidual}};
+}
+
 [[noreturn]] void fail(const std::string &path, const std::string &what) {
   throw BoxReadError(path + ": " + what);
 }
@@ -212,6 +234,40 @@ ScalingRecord scalingRecord(const Fields &scaling) {
   return record;
 }
 
+ConstraintRecord constraintRecord(const Fields &c) {
+  ConstraintRecord record;
+  record.file = c.text("file");
+  record.sha256 = c.text("sha256");
+  record.points = c.int32("points");
+  record.components = c.int32("components");
+  if (record.points < 1)
+    c.refuse("points", "a whole number of at least 1");
+  if (record.components < 1 || record.components > 3)
+    c.refuse("components", "1, 2 or 3");
+  record.meanRemoved = c.text("mean_removed");
+  const nlohmann::json &means = c.at("means");
+  if (!means.is_array() || means.size() != static_cast<std::size_t>(record.points))
+    c.refuse("means", "one list of means per point");
+  for (const nlohmann::json &point : means) {
+    if (!point.is_array() || point.size() != static_cast<std::size_t>(record.components))
+      c.refuse("means", "one mean per component of each point");
+    std::array<double, 3> values{};
+    for (int component = 0; component < record.components; ++component) {
+      if (!point[component].is_number() || !std::isfinite(point[component].get<double>()))
+        c.refuse("means", "finite numbers");
+      values[component] = point[component].get<double>();
+    }
+    record.means.push_back(values);
+  }
+  record.seriesStep = c.number("series_step");
+  record.boxStep = c.number("box_step");
+  record.resampling = c.text("resampling");
+  record.samplesUsed = static_cast<std::int64_t>(c.count("samples_used"));
+  record.stretch = c.number("stretch");
+  record.largestResidual = c.number("largest_residual");
+  return record;
+}
+
 // A name in the files list: relative to the metadata file's folder, in normal
 // form (no ".", no "a/../b", no doubled "/"), naming a file. Every file named
 // after the u file (the u file itself, info, inflowwind, bts, netcdf) lies
@@ -277,7 +333,7 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
     scaling["applied_to"] = "every value, so a component's mean is multiplied by its factor too";
   }
   const std::array<float, 3> step = spacing(p);
-  const ordered_json metadata = {
+  ordered_json metadata = {
       {"format", "galevox-box"},
       {"format_version", kMetadataFormatVersion},
       {"library", {{"version", libraryVersion()}, {"build", "g++ " __VERSION__}}},
@@ -298,8 +354,11 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
       {"hub", hubEntry(d)},
       {"design_standard", designStandard},
       {"scaling", scaling},
-      {"command", d.command},
   };
+  // Only a constrained box has the entry: unconstrained files stay as they were.
+  if (d.constraints)
+    metadata["constraints"] = constraintsEntry(*d.constraints);
+  metadata["command"] = d.command;
   return metadata.dump(2) + "\n";
 }
 
@@ -349,6 +408,8 @@ BoxMetadata readMetadataFile(const std::string &path) {
     }
     if (const auto scaling = top.optionalObject("scaling"))
       d.scaling = scalingRecord(*scaling);
+    if (const auto constraints = top.optionalObject("constraints"))
+      d.constraints = constraintRecord(*constraints);
     const Fields files = top.object("files");
     const fs::path folder = fs::path(path).parent_path();
     for (const auto &[role, entry] : files.json().items()) {

@@ -2,8 +2,8 @@
 // without .txt): format "galevox-box", version 1. It records the grid, the
 // tensor values exactly as the library received them, seed and compensation,
 // every file with its size and SHA-256, the layout and how indices map to
-// space, the design-standard inputs and the scaling when used, and the
-// command. The README documents the schema.
+// space, the design-standard inputs, the scaling and the constraints when
+// used, and the command. The README documents the schema.
 #ifndef GALEVOX_DRIVER_FILES_METADATA_FILE_HPP
 #define GALEVOX_DRIVER_FILES_METADATA_FILE_HPP
 

@@ -48,7 +48,7 @@ void adviseHugePages(float *data, std::int64_t floats) {
 
 } // namespace
 
-BoxBuffer allocateBoxBuffer(const RunParameters &p) {
+BoxBuffer allocateBoxBuffer(const RunParameters &p, std::int64_t constraintLines) {
   const std::optional<std::int64_t> floats =
       boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
   if (!floats) {
@@ -59,7 +59,7 @@ BoxBuffer allocateBoxBuffer(const RunParameters &p) {
   }
   // Under an address-space limit the library's own allocations must fit as
   // well; refusing now beats failing halfway through the synthesis.
-  const std::optional<MemoryNeed> need = memoryNeed(p);
+  const std::optional<MemoryNeed> need = memoryNeed(p, constraintLines);
   const std::optional<std::uint64_t> left = addressSpaceLeft();
   if (need && left && need->total() > *left)
     refuseBuffer(p, static_cast<double>(need->bufferBytes),

@@ -17,9 +17,10 @@ struct BoxBuffer {
   std::int64_t floats = 0;
 };
 
-// The buffer for a run with these counts. When it cannot be sized or
-// allocated, prints the memory report and throws MemoryError.
-BoxBuffer allocateBoxBuffer(const RunParameters &p);
+// The buffer for a run with these counts (constrained to `constraintLines`
+// lines when above 0). When it cannot be sized or allocated, prints the
+// memory report and throws MemoryError.
+BoxBuffer allocateBoxBuffer(const RunParameters &p, std::int64_t constraintLines = 0);
 
 } // namespace galevox
 

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "driver/run/box_constraint.hpp"
+
 #include <fstream>
 
 #include <cstddef>
@@ -23,10 +25,12 @@ std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, st
   return floats;
 }
 
-std::optional<MemoryNeed> memoryNeed(const RunParameters &p) {
+std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines) {
   const std::optional<std::int64_t> floats =
       boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
-  const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
+  const std::int64_t working =
+      constraintLines > 0 ? constrainWorkingBytes(p, constraintLines)
+                          : brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
   if (!floats || working < 0)
     return std::nullopt;
   return MemoryNeed{static_cast<std::uint64_t>(*floats) * sizeof(float),

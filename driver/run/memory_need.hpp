@@ -22,8 +22,10 @@ struct MemoryNeed {
 };
 
 // The need of a run with these counts at the library's current thread count,
-// or nothing when the counts cannot be sized.
-std::optional<MemoryNeed> memoryNeed(const RunParameters &p);
+// constrained to `constraintLines` lines when above 0 (the constrained
+// synthesis in place of the plain one), or nothing when the counts cannot be
+// sized.
+std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines = 0);
 
 // Bytes of address space the process may still map under its limit, or
 // nothing when there is no limit.

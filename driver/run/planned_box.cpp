@@ -19,16 +19,25 @@ std::string publishingFailure(const std::function<void()> &publish) {
   return {};
 }
 
+std::string residualNote(const BoxDescription &description) {
+  if (!description.constraints)
+    return {};
+  return formatInCLocale("; constrained, largest residual %.3g m/s",
+                         description.constraints->largestResidual);
+}
+
 BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, float *buffer) {
   const RunParameters &box = plan.boxes[index];
   const std::string which =
       plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : std::string();
   const auto start = std::chrono::steady_clock::now();
-  const std::string failure = publishingFailure([&] { runBox(box, buffer, plan.request); });
+  BoxDescription description;
+  const std::string failure =
+      publishingFailure([&] { description = runBox(box, buffer, plan.request); });
   if (!failure.empty())
     return {false, which + failure};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return {true, summaryLine(plan, index, seconds.count())};
+  return {true, summaryLine(plan, index, seconds.count()) + residualNote(description)};
 }
 
 std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,

@@ -26,6 +26,10 @@ std::string publishingFailure(const std::function<void()> &publish);
 std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,
                         const std::string &where = std::string());
 
+// "; constrained, largest residual 3.1e-07 m/s" for a constrained box, after
+// its summary line; empty otherwise.
+std::string residualNote(const BoxDescription &description);
+
 // Runs box `index` of the plan into `buffer` (plan.bufferFloats floats) and
 // publishes its files.
 BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, float *buffer);

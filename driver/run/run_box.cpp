@@ -8,19 +8,29 @@
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_buffer.hpp"
+#include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/library_failure.hpp"
 
 namespace galevox {
 
-void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
+double synthesise(const RunParameters &p, float *buffer, const std::vector<ConstraintLine> &lines) {
   // Lines written so far go out before the library's echo, in order.
   writeStandardOutput(std::string());
   const LibraryFailureGuard guard(p);
-  DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
-                   buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
-                   p.gamma);
+  double largestResidual = 0.0;
+  if (lines.empty())
+    DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
+                     buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
+                     p.gamma);
+  else
+    largestResidual = constrainedSynthesis(p, buffer, lines);
   writeStandardOutput(std::string()); // the library's echo, before the files
+  return largestResidual;
+}
+
+void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
+  synthesise(p, buffer, {});
   output(p, buffer);
 }
 
@@ -39,11 +49,12 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
   // fails at once rather than after its synthesis.
   BoxFileSet files(p, request);
   BoxDescription description = request.description;
-  runBox(p, buffer, [&](const RunParameters &run, float *filled) {
-    if (request.scaling.method != ScalingRequest::Method::None)
-      description.scaling = scaleBox(MutableBoxView::ofBuffer(run, filled), request.scaling);
-    files.write(run, BoxView::ofBuffer(run, filled), description);
-  });
+  const double largestResidual = synthesise(p, buffer, request.constraintLines);
+  if (description.constraints)
+    description.constraints->largestResidual = largestResidual;
+  if (request.scaling.method != ScalingRequest::Method::None)
+    description.scaling = scaleBox(MutableBoxView::ofBuffer(p, buffer), request.scaling);
+  files.write(p, BoxView::ofBuffer(p, buffer), description);
   return description;
 }
 

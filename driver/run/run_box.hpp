@@ -8,8 +8,10 @@
 #include <brisolt/brisolt.h>
 
 #include <functional>
+#include <vector>
 
 #include "driver/box/box.hpp"
+#include "driver/box/box_constraints.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/run_parameters.hpp"
 
@@ -17,6 +19,12 @@ namespace galevox {
 
 // Receives the filled buffer of one run (BoxView::ofBuffer reads it).
 using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
+
+// The library fills `buffer` with the box of run p: DoTheSimulationP, or with
+// lines brisolt_constrain, which makes the same box conditioned on them.
+// Returns the largest residual left at the lines (0 without lines). Lines
+// written to standard output so far go out before the library's echo.
+double synthesise(const RunParameters &p, float *buffer, const std::vector<ConstraintLine> &lines);
 
 // Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for
 // parameters that passed checkRunParameters, then hands it to `output`: by
@@ -29,9 +37,10 @@ void runBox(const RunParameters &p, float *buffer);
 BoxRequest windowRequest();
 
 // The same run with what `request` asks for beyond the window's four files:
-// the scaling (applied to the buffer before the files are written), the
+// the constraints (the synthesis conditioned on them, their largest residual
+// recorded), the scaling (applied to the buffer before the files are written), the
 // InflowWind input file when the hub is known, and the metadata file. Returns
-// the description as recorded, scaling included. Throws ScalingError when the
+// the description as recorded, constraints and scaling included. Throws ScalingError when the
 // box cannot be scaled; nothing is published then.
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
 

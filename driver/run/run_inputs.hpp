@@ -1,6 +1,6 @@
 // What a front end collected for a run, before anything is converted or
 // checked: the window's fields, the design standard, the hub, the scaling,
-// the formats and, for a batch, the seeds and the folder. Numbers are typed
+// the constraints, the formats and, for a batch, the seeds and the folder. Numbers are typed
 // texts or numbers (driver/base/number_input.hpp); planRun
 // (driver/run/run_plan.hpp) turns these into a checked plan.
 #ifndef GALEVOX_DRIVER_RUN_RUN_INPUTS_HPP
@@ -13,6 +13,7 @@
 
 #include "driver/base/number_input.hpp"
 #include "driver/box/box_description.hpp"
+#include "driver/files/time_series_file.hpp"
 #include "driver/run/run_fields.hpp"
 
 namespace galevox {
@@ -37,6 +38,15 @@ struct TurbineSizing {
   std::array<bool, 3> spacingGiven{}; // dx, dy, dz typed by the user
 };
 
+// The series a constrained box holds: a time-series file to read at plan
+// time, or series a front end has read already (Python). Neither: no
+// constraints.
+struct ConstraintInputs {
+  std::string file;
+  std::optional<TimeSeries> series;
+  bool given() const { return !file.empty() || series.has_value(); }
+};
+
 struct RunInputs {
   RunFields fields; // the window's start values where a front end gives nothing
   // Tensor fields given by the user: with a design standard, each must equal
@@ -46,6 +56,7 @@ struct RunInputs {
   HubInputs hub;                                // with a design standard only the shear exponent
   TurbineSizing sizing;
   ScalingInputs scaling;
+  ConstraintInputs constraints; // need the hub; not with a scaling
   OutputFormats formats;
   bool metadata = true;
   std::string command;

@@ -10,6 +10,7 @@
 #include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/run/box_constraint.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_checks.hpp"
@@ -116,6 +117,8 @@ RunPlan planRun(const RunInputs &inputs) {
     throw InputError(RunField::ScaleToSigma,
                      {"a box of one plane along x has no variance of u at the hub to scale; give ",
                       RunField::PointsX, " above 1 or scale over the whole box"});
+  if (inputs.constraints.given())
+    addConstraints(inputs.constraints, base, plan.request, plan.warnings);
   if (const std::optional<std::string> warning = zeroBoxWarning(base))
     plan.warnings.push_back(*warning);
   const auto floats = boxBufferFloats(base.pointsLong, base.pointsWide, base.pointsHigh);
@@ -163,13 +166,21 @@ std::string describePlan(const RunPlan &plan) {
     fileBytes += static_cast<double>(plannedBytes(file, p));
   out.setf(std::ios::fixed);
   out.precision(1);
-  const std::int64_t working = brisolt_working_bytes(p.pointsLong, p.pointsWide, p.pointsHigh);
+  const auto lines = static_cast<std::int64_t>(plan.request.constraintLines.size());
+  const std::optional<MemoryNeed> need = memoryNeed(p, lines);
+  const std::int64_t working = need ? static_cast<std::int64_t>(need->workingBytes) : 0;
   const std::int64_t workingFloats = working / std::int64_t{sizeof(float)};
   out << "memory    " << mebibytes(plan.bufferFloats + workingFloats)
       << " MiB in all: " << mebibytes(plan.bufferFloats) << " MiB box buffer (" << plan.bufferFloats
-      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory; about "
+      << " floats) and " << mebibytes(workingFloats) << " MiB of working memory"
+      << (lines > 0 ? " (the constrained synthesis's)" : "") << "; about "
       << fileBytes / (1024.0 * 1024.0) << " MiB of files per box\n"
       << "boxes     " << plan.boxes.size() << "\n";
+  if (const auto &c = plan.request.description.constraints)
+    out << "constrain " << c->points << " point" << (c->points == 1 ? "" : "s") << " of " << c->file
+        << ", " << c->components << " component" << (c->components == 1 ? "" : "s")
+        << ", series step " << c->seriesStep << " s, box step " << c->boxStep << " s"
+        << (c->resampling == "none" ? "" : ", resampled (" + c->resampling + ")") << "\n";
   for (const RunParameters &box : plan.boxes)
     out << "seed " << box.seed << ":" << fileList(box, plan.request) << "\n";
   return out.str();

@@ -12,6 +12,7 @@ from ._dataset import box_dataset
 from ._design_standard import DesignStandard
 from ._file_names import file_stem, utf8_path
 from ._numbers import given, integer, real, triple
+from ._time_series import TimeSeries
 
 _COMPONENTS = ("u", "v", "w")
 
@@ -35,10 +36,11 @@ class Box:
     with coordinates and attributes, as ``galevox.open_dataset`` does.
     """
 
-    def __init__(self, components, parameters, native=None):
+    def __init__(self, components, parameters, native=None, source=None):
         self._components = tuple(components)
         self._parameters = parameters
         self._native = native
+        self._source = source  # a loaded box's metadata or info file
 
     @property
     def u(self):
@@ -178,6 +180,46 @@ class Box:
         native.scale(None if targets is None else triple("targets", targets, real))
         self._parameters = None
 
+    def constrain(self, constraints, threads=None):
+        """This box constrained to measured series: a new box, this one unchanged.
+
+        The same box, byte for byte, as ``generate(..., constraints=...)`` with
+        this box's arguments, and as ``galevox constrain`` on its files: the
+        box is made again from its parameters and seed, conditioned on the
+        series of the time-series file (their means removed), which it holds
+        along the x-lines of their points; away from them it is this box. A
+        loaded box is checked against its metadata file first, as ``load``
+        does.
+
+        Args:
+            constraints: the time-series file (str or path-like; TurbSim's
+                user time-series format), or an object from
+                ``galevox.read_time_series`` read from a file.
+            threads: threads for the constraint, as for ``generate``.
+
+        Returns:
+            A new :class:`Box`; ``parameters["constraints"]`` records the
+            series, the means removed, the resampling and the largest
+            residual at the points.
+
+        Raises:
+            ValueError: a malformed or misplaced series (naming the line), a
+                box without the hub, a scaled or constrained box, or a loaded
+                box without its metadata file.
+        """
+        argument = _constraints_argument(constraints)
+        thread_count = _thread_count(threads)
+        command = f"{self._command()}; then box.constrain({_constraints_text(argument)})"
+        if self._native is not None:
+            native = self._native.constrained(argument, command, thread_count)
+        else:
+            native = _galevox.constrain_stored(self._source, argument, command, thread_count)
+        logging.getLogger("galevox").info(native.echo().rstrip("\n"))
+        return Box([native.component(c) for c in range(3)], None, native)
+
+    def _command(self):
+        return self.parameters.get("command") or ""
+
     def to_xarray(self):
         """The box as an ``xarray.Dataset``, identical to ``galevox.open_dataset`` of its files.
 
@@ -209,7 +251,7 @@ class Box:
 def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
              length_scale=None, gamma=None, seed=202, high_frequency_compensation=True,
              threads=None, progress=None, design_standard=None, hub_speed=None,
-             hub_height=None, shear_exponent=None):
+             hub_height=None, shear_exponent=None, constraints=None):
     """Synthesises one turbulence box, bit for bit the box the command line gives.
 
     Each float is converted exactly as its shortest decimal text (``repr``)
@@ -249,6 +291,11 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         hub_height: hub height, m, without a design standard.
         shear_exponent: power-law exponent of the mean profile recorded for
             the InflowWind input file; default 0.2, 0.11 for EWM.
+        constraints: a time-series file (str or path-like; TurbSim's user
+            time-series format), or an object from ``galevox.read_time_series``
+            read from a file: the box holds its series, their means removed,
+            along the x-lines of their points (``--constraints``). Needs the
+            hub; the box cannot be scaled afterwards.
 
     Nothing is printed: the library's one-line parameter echo goes to the
     ``logging`` logger "galevox" at INFO level.
@@ -281,10 +328,11 @@ def generate(shape=(4096, 32, 32), spacing=(2.0, 2.0, 2.0), alpha_eps=None,
         raise TypeError("high_frequency_compensation must be True or False")
     high_frequency_compensation = bool(high_frequency_compensation)
     thread_count = _thread_count(threads)
-    command = _command_text(numbers, high_frequency_compensation, design_standard)
+    argument = None if constraints is None else _constraints_argument(constraints)
+    command = _command_text(numbers, high_frequency_compensation, design_standard, argument)
     native = _galevox.generate(numbers, high_frequency_compensation, list(tensor),
                                design_standard._native if design_standard else None, command,
-                               thread_count, _progress_callable(progress))
+                               thread_count, _progress_callable(progress), argument)
     logging.getLogger("galevox").info(native.echo().rstrip("\n"))
     return Box([native.component(c) for c in range(3)], None, native)
 
@@ -315,7 +363,7 @@ def load(path):
     parameters = json.loads(text)
     shape = tuple(parameters["grid"]["n"])
     components = [np.memmap(name, dtype="<f4", mode="r", shape=shape) for name in names]
-    return Box(components, parameters)
+    return Box(components, parameters, source=utf8_path("path", path))
 
 
 def max_threads():
@@ -364,7 +412,24 @@ def _progress_callable(progress):
     raise TypeError("progress must be None, a callable (stage, done, total) or a bar with update()")
 
 
-def _command_text(numbers, compensation, design_standard):
+def _constraints_argument(constraints):
+    """A time-series file's path as a str, or a TimeSeries as it is."""
+    if isinstance(constraints, TimeSeries):
+        return constraints
+    if isinstance(constraints, (str, bytes, os.PathLike)):
+        return utf8_path("constraints", constraints)
+    raise TypeError("constraints must be a time-series file (str or path-like) or a TimeSeries "
+                    f"from galevox.read_time_series, got {type(constraints).__name__}")
+
+
+def _constraints_text(constraints):
+    """The argument as the recorded command shows it."""
+    if isinstance(constraints, TimeSeries):
+        return f"galevox.read_time_series({constraints.name!r})"
+    return repr(constraints)
+
+
+def _command_text(numbers, compensation, design_standard, constraints=None):
     nx, ny, nz = (numbers[k] for k in ("nx", "ny", "nz"))
     dx, dy, dz = (numbers[k] for k in ("dx", "dy", "dz"))
     arguments = [f"shape=({nx}, {ny}, {nz})", f"spacing=({dx!r}, {dy!r}, {dz!r})"]
@@ -378,4 +443,6 @@ def _command_text(numbers, compensation, design_standard):
         arguments.append(f"shear_exponent={numbers['shear_exponent']!r}")
     arguments.append(f"seed={numbers['seed']}")
     arguments.append(f"high_frequency_compensation={compensation}")
+    if constraints is not None:
+        arguments.append(f"constraints={_constraints_text(constraints)}")
     return "galevox.generate(" + ", ".join(arguments) + ")"

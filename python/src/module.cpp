@@ -244,7 +244,9 @@ PYBIND11_MODULE(_galevox, m) {
       .def("save", &NativeBox::save, py::arg("folder"), py::arg("file_names"), py::arg("formats"),
            py::arg("compress"),
            "Writes the box in the formats (\"raw,bts,wnd,netcdf\"), with the files the command "
-           "line writes beside them, creating the folder when missing.");
+           "line writes beside them, creating the folder when missing.")
+      .def("constrained", &NativeBox::constrained, py::arg("constraints"), py::arg("command"),
+           py::arg("threads"), "A new box: this one constrained to the time-series file.");
 
   py::class_<galevox::python::NativeCaseSet, std::shared_ptr<galevox::python::NativeCaseSet>>(
       m, "NativeCaseSet", "A planned load-case set.")
@@ -265,8 +267,11 @@ PYBIND11_MODULE(_galevox, m) {
 
   m.def("generate", &galevox::python::generateBox, py::arg("numbers"), py::arg("compensation"),
         py::arg("given_tensor"), py::arg("standard").none(true), py::arg("command"),
-        py::arg("threads"), py::arg("progress"),
+        py::arg("threads"), py::arg("progress"), py::arg("constraints"),
         "Synthesises one box from generate's numbers; see galevox.generate.");
+  m.def("constrain_stored", &galevox::python::constrainStoredBox, py::arg("path"),
+        py::arg("constraints"), py::arg("command"), py::arg("threads"),
+        "A box on disk constrained to the time-series file, as galevox constrain does it.");
   m.def("derive_design_standard", &galevox::python::deriveDesignStandard, py::arg("inputs"),
         "The design-standard values for design_standard's arguments.");
   m.def("open_box", &openBox, py::arg("path"),

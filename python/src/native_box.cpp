@@ -3,6 +3,8 @@
 #include "library_turn.hpp"
 
 #include <brisolt/brisolt.h>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <exception>
 #include <utility>
@@ -10,8 +12,10 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/box_reader.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/output_folder.hpp"
+#include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/run_box.hpp"
@@ -87,6 +91,47 @@ public:
 
 } // namespace
 
+ConstraintInputs constraintInputsOf(const py::object &constraints) {
+  ConstraintInputs inputs;
+  if (constraints.is_none())
+    return inputs;
+  if (py::isinstance<py::str>(constraints)) {
+    inputs.file = constraints.cast<std::string>();
+    return inputs;
+  }
+  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+  TimeSeries series;
+  series.name = constraints.attr("name").cast<std::string>();
+  series.sha256 = constraints.attr("sha256").cast<std::string>();
+  series.components = constraints.attr("components").cast<int>();
+  series.referencePoint = constraints.attr("reference_point").cast<int>();
+  series.warnings = constraints.attr("warnings").cast<std::vector<std::string>>();
+  const Doubles points = constraints.attr("points").cast<Doubles>();
+  const Doubles times = constraints.attr("time").cast<Doubles>();
+  const Doubles values = constraints.attr("values").cast<Doubles>();
+  const py::ssize_t count = points.ndim() == 2 ? points.shape(0) : 0;
+  if (points.ndim() != 2 || points.shape(1) != 2 || times.ndim() != 1 || values.ndim() != 3 ||
+      values.shape(0) != count || values.shape(1) != series.components ||
+      values.shape(2) != times.shape(0))
+    throw InputError(RunField::Constraints,
+                     "the series' arrays do not agree: points (P, 2), time (rows,), values (P, "
+                     "components, rows)");
+  const auto place = points.unchecked<2>();
+  const auto table = values.unchecked<3>();
+  series.times.assign(times.data(), times.data() + times.shape(0));
+  for (py::ssize_t p = 0; p < count; ++p) {
+    series.points.push_back({place(p, 0), place(p, 1)});
+    for (py::ssize_t c = 0; c < series.components; ++c) {
+      std::vector<double> column(static_cast<std::size_t>(times.shape(0)));
+      for (py::ssize_t r = 0; r < times.shape(0); ++r)
+        column[static_cast<std::size_t>(r)] = table(p, c, r);
+      series.values.push_back(std::move(column));
+    }
+  }
+  inputs.series = std::move(series);
+  return inputs;
+}
+
 NativeBox::NativeBox(RunParameters p, BoxBuffer buffer, BoxRequest request, std::string echo)
     : p_(std::move(p)), buffer_(std::move(buffer)), request_(std::move(request)),
       echo_(std::move(echo)) {}
@@ -121,11 +166,54 @@ void NativeBox::save(const std::string &folder, const std::array<std::string, 3>
   created.keep();
 }
 
+std::shared_ptr<NativeBox> NativeBox::constrained(const py::object &constraints,
+                                                  const std::string &command, int threads) const {
+  return constrainedBox(p_, request_.description, constraintInputsOf(constraints), command,
+                        threads);
+}
+
+std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
+                                          const ConstraintInputs &inputs,
+                                          const std::string &command, int threads) {
+  LibraryTurn::refuseReentry("Box.constrain");
+  BoxRequest request;
+  request.description = source;
+  request.description.command = command;
+  std::vector<std::string> warnings;
+  addConstraints(inputs, p, request, warnings);
+  BoxBuffer buffer;
+  std::string echo;
+  {
+    const py::gil_scoped_release release;
+    const LibraryTurn turn;
+    brisolt_set_threads(threads); // before the allocation: the memory need depends on it
+    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
+    const EchoKept kept(&echo);
+    request.description.constraints->largestResidual =
+        synthesise(p, buffer.data.get(), request.constraintLines);
+  }
+  request.constraintLines.clear(); // held by the box now
+  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::move(echo));
+}
+
+std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
+                                              const py::object &constraints,
+                                              const std::string &command, int threads) {
+  const BoxOnDisk box = checkBox(path);
+  if (!box.metadata)
+    throw InputError(RunField::Constraints,
+                     box.infoFile + ": the box has no metadata file; constrain reads the hub and "
+                                    "the box's description from it (NAME_u.json beside the "
+                                    "info file)");
+  return constrainedBox(box.parameters, box.metadata->description, constraintInputsOf(constraints),
+                        command, threads);
+}
+
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
-                                       const py::object &progress) {
+                                       const py::object &progress, const py::object &constraints) {
   LibraryTurn::refuseReentry("galevox.generate");
   RunInputs inputs;
   RunFields &fields = inputs.fields;
@@ -154,6 +242,7 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
   inputs.formats.raw = false;
   inputs.metadata = false;
   inputs.command = command;
+  inputs.constraints = constraintInputsOf(constraints);
   RunPlan plan = planRun(inputs);
   const RunParameters &p = plan.boxes.front();
   plan.request.metadata = true;
@@ -165,10 +254,14 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
     const py::gil_scoped_release release;
     const LibraryTurn turn;
     brisolt_set_threads(threads); // before the allocation: the memory need depends on it
-    buffer = allocateBoxBuffer(p);
+    std::vector<ConstraintLine> &lines = plan.request.constraintLines;
+    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(lines.size()));
     const ProgressInstalled installed(progress.is_none() ? nullptr : &bridge);
     const EchoKept kept(&echo);
-    runBox(p, buffer.data.get(), [](const RunParameters &, float *) {});
+    const double largestResidual = synthesise(p, buffer.data.get(), lines);
+    if (!lines.empty())
+      plan.request.description.constraints->largestResidual = largestResidual;
+    lines.clear(); // held by the box now
   }
   if (bridge.failure)
     std::rethrow_exception(bridge.failure);

@@ -15,6 +15,7 @@
 #include "driver/box/box_description.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/box_buffer.hpp"
+#include "driver/run/run_inputs.hpp"
 
 namespace galevox::python {
 
@@ -42,6 +43,12 @@ public:
   void save(const std::string &folder, const std::array<std::string, 3> &fileNames,
             const std::string &formats, bool compress);
 
+  // A new box: this one constrained to `constraints` (constraintInputsOf),
+  // the command recorded as `command`. Refuses a box without the hub, a
+  // scaled box and a constrained one.
+  std::shared_ptr<NativeBox> constrained(const pybind11::object &constraints,
+                                         const std::string &command, int threads) const;
+
 private:
   RunParameters p_;
   BoxBuffer buffer_;
@@ -64,11 +71,31 @@ struct NativeDesignStandard {
 // by progress, or a Ctrl-C that arrived meanwhile, is raised once the
 // synthesis has finished. A call from the thread that runs a synthesis (its
 // progress callback) raises RuntimeError; other threads wait their turn.
+// `constraints` (constraintInputsOf): the series the box is constrained to
+// right after the synthesis.
 std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compensation,
                                        const std::vector<std::string> &givenTensor,
                                        const NativeDesignStandard *standard,
                                        const std::string &command, int threads,
-                                       const pybind11::object &progress);
+                                       const pybind11::object &progress,
+                                       const pybind11::object &constraints);
+
+// The series of a constraints argument: a str is a time-series file read at
+// plan time, any other object a galevox.TimeSeries (its points, time, values,
+// components, reference_point, warnings, name and sha256); None: none.
+ConstraintInputs constraintInputsOf(const pybind11::object &constraints);
+
+// The box of run p with description `source` made again, conditioned on the
+// series, into a new buffer: the box galevox constrain writes.
+std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
+                                          const ConstraintInputs &inputs,
+                                          const std::string &command, int threads);
+
+// A box on disk (its metadata or info file, read with every check of load)
+// constrained as galevox constrain does it; refuses a box without metadata.
+std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
+                                              const pybind11::object &constraints,
+                                              const std::string &command, int threads);
 
 // Derives the design standard from design_standard's arguments: model,
 // turbine_class, category (texts), iref, hub_speed, hub_height (numbers).

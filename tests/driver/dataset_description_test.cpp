@@ -6,11 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/metadata_file.hpp"
+#include "temp_folder.hpp"
 #include "test_runs.hpp"
 
 namespace {
@@ -103,6 +105,51 @@ TEST(DatasetDescription, OfABoxScaledAtTheHubHoldsSigmaOfUThere) {
   EXPECT_EQ(valueOf<std::string>(d.global, "scaling_method"), "sigma1_hub");
   EXPECT_EQ(valueOf<double>(d.global, "sigma_u_hub_before"), 0.95);
   EXPECT_EQ(valueOf<double>(d.global, "sigma_u_hub_after"), 1.14);
+}
+
+galevox::ConstraintRecord twoPoints() {
+  galevox::ConstraintRecord c;
+  c.file = "lidar.txt";
+  c.sha256 = std::string(64, 'b');
+  c.points = 2;
+  c.components = 2;
+  c.means = {{10.25, 0.5, 0.0}, {11.0, -0.125, 0.0}};
+  c.seriesStep = 0.25;
+  c.boxStep = 0.2;
+  c.resampling = "fourier";
+  c.samplesUsed = 52;
+  c.stretch = 0.984615;
+  c.largestResidual = 3.5e-7;
+  return c;
+}
+
+TEST(DatasetDescription, OfAConstrainedBoxHoldsTheConstraintsAndReadsBackFromItsMetadata) {
+  const galevox::RunParameters p = testRun({"box_u.bin", "box_v.bin", "box_w.bin"}, 8, 4, 4, 3.0f);
+  galevox::BoxDescription described;
+  described.hub = galevox::Hub{11.4, 150.0, 0.14};
+  described.constraints = twoPoints();
+  const std::string text = galevox::metadataText("box_u.json", p, described, {});
+  const galevox::DatasetDescription d = galevox::describeDataset(text);
+  EXPECT_EQ(valueOf<std::string>(d.global, "constraints_file"), "lidar.txt");
+  EXPECT_EQ(valueOf<int>(d.global, "constraints_points"), 2);
+  EXPECT_EQ(valueOf<std::string>(d.global, "constraints_resampling"), "fourier");
+  EXPECT_EQ(valueOf<double>(d.global, "constraints_largest_residual"), 3.5e-7);
+  EXPECT_NE(valueOf<std::string>(d.global, "comment").find("constrained"), std::string::npos);
+
+  TempFolder folder;
+  std::ofstream(folder.file("box_u.json")) << text;
+  const galevox::ConstraintRecord read =
+      *galevox::readMetadataFile(folder.file("box_u.json")).description.constraints;
+  const galevox::ConstraintRecord &c = *described.constraints;
+  EXPECT_EQ(read.file, c.file);
+  EXPECT_EQ(read.sha256, c.sha256);
+  EXPECT_EQ(read.means, c.means);
+  EXPECT_EQ(read.resampling, c.resampling);
+  EXPECT_EQ(read.samplesUsed, c.samplesUsed);
+  EXPECT_EQ(read.stretch, c.stretch);
+  EXPECT_EQ(read.largestResidual, c.largestResidual);
+  // An unconstrained box's metadata has no entry at all.
+  EXPECT_EQ(galevox::metadataText("box_u.json", p, {}, {}).find("constraints"), std::string::npos);
 }
 
 TEST(DatasetDescription, RefusesTextThatIsNotABoxsMetadata) {

@@ -2,8 +2,8 @@
 # galevox-mpi against galevox: the same files, byte for byte (the metadata
 # and netCDF files apart from the command line they record), for 1 to 4
 # ranks, with and without compensation, for one box spread over the ranks, for
-# a batch and for a load-case set; and a refused option writes nothing on any
-# rank.
+# a batch, constrained boxes and a load-case set; and a refused
+# option writes nothing on any rank.
 #   mpi_files_test.sh GALEVOX GALEVOX_MPI MPIEXEC PYTHON
 set -euo pipefail
 galevox=$1 galevox_mpi=$2 mpiexec=$3 python=$4
@@ -55,6 +55,14 @@ check "box-2-ranks-hub-scaling" 2 "${grid[@]}" --seed 15 --turbulence-category B
   --turbulence-model NTM --hub-speed 10 --hub-height 90 --scale-to-sigma hub
 check "batch-2-ranks" 2 "${grid[@]}" --seeds 1-5 --hub-speed 10 --hub-height 90
 check "batch-3-ranks-no-hf" 3 "${grid[@]}" --seeds 2,4,6,8 --no-hf --format raw,bts,wnd --hub-speed 8 --hub-height 60
+# Constrained boxes: whole boxes in a batch, and one box over the ranks, its
+# residual taken from the assembled box.
+series=$(cd "$(dirname "$0")/../support" && pwd)/two_points_64x8x8.txt
+constrained=("${grid[@]}" --dx 2 --dy 2 --dz 2 --hub-speed 10 --hub-height 50 --constraints "$series")
+check "batch-2-ranks-constrained" 2 "${constrained[@]}" --seeds 1-3 --format raw,bts
+for ranks in 1 3; do
+  check "box-$ranks-ranks-constrained" "$ranks" "${constrained[@]}" --seed 5 --format raw,bts
+done
 
 # A load-case set as a work queue, scaled at the hub, in two formats.
 mkdir -p "$scratch/cases/serial" "$scratch/cases/mpi"

@@ -1,0 +1,180 @@
+#include "constrain_command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <brisolt/brisolt.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "driver/base/file_errors.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/files/box_file_set.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/output_folder.hpp"
+#include "driver/run/box_buffer.hpp"
+#include "driver/run/box_constraint.hpp"
+#include "driver/run/planned_box.hpp"
+#include "driver/run/run_box.hpp"
+#include "driver/run/run_inputs.hpp"
+#include "galevox_options.hpp"
+#include "progress_display.hpp"
+#include "run_options.hpp"
+#include "tool_exit.hpp"
+
+namespace galevox::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ConstrainOptions {
+  std::string box;
+  std::string constraints;
+  std::string outDir; // empty: the box's own folder
+  std::string formats = "raw";
+  bool compress = false;
+  bool quiet = false;
+  int threads = 0;
+};
+
+ConstrainOptions parseConstrainOptions(int argc, const char *const *argv) {
+  ConstrainOptions o;
+  CLI::App app{"Constrains a box already on disk, given by its metadata file (NAME_u.json), to "
+               "the series of a time-series file: the box that the run which made it gives "
+               "with --constraints, byte for byte (the box is checked against its metadata "
+               "file, then made again from its parameters and seed, conditioned on the "
+               "series). The files take the box's names with \"_constrained\" added "
+               "(NAME_constrained_u.bin, ...); the box itself is left as it is. The box needs "
+               "its metadata file with the hub, and must not be scaled.",
+               "galevox constrain"};
+  app.get_formatter()->column_width(34);
+  app.add_option("box", o.box,
+                 "Metadata file of the box (its info file, with the metadata "
+                 "file beside it)")
+      ->required();
+  app.add_option("--constraints", o.constraints,
+                 "Time-series file (TurbSim's user time-series format) whose series the box "
+                 "holds at their points, their means removed")
+      ->type_name("FILE")
+      ->required();
+  app.add_option("--out-dir", o.outDir, "Folder for the files (default: the box's folder)");
+  app.add_option("--format", o.formats, "Formats to write, comma-separated: raw, bts, wnd, netcdf")
+      ->capture_default_str();
+  app.add_flag("--compress", o.compress, "Deflate the netCDF variables");
+  addThreadsOption(app, o.threads, "Options");
+  app.add_flag("--quiet,-q", o.quiet, "No progress on standard error");
+  app.footer("Exit status: 0 written, 1 a file could not be read or written or memory ran "
+             "short, 2 a refused box, series or option (nothing written).");
+  parseOrExit(app, argc, argv);
+  return o;
+}
+
+// "x_u.bin" -> "x_constrained_u.bin", "x.bin" -> "x_constrained.bin".
+std::string constrainedName(const std::string &name, char component) {
+  const fs::path path(name);
+  std::string stem = path.stem().string();
+  const std::string suffix = std::string("_") + component;
+  if (stem.size() > suffix.size() && stem.compare(stem.size() - 2, 2, suffix) == 0)
+    stem = stem.substr(0, stem.size() - 2) + "_constrained" + suffix;
+  else
+    stem += "_constrained";
+  return stem + path.extension().string();
+}
+
+// The stored box as a run describes it: its metadata's description, with
+// what a constrained box cannot come from refused. An unscaled, unconstrained
+// box with a metadata file whose checksums hold is the synthesis of its
+// parameters and seed.
+BoxDescription storedDescription(const BoxOnDisk &box) {
+  if (!box.metadata)
+    throw Exit(kUsage, box.infoFile +
+                           ": the box has no metadata file; galevox constrain reads the hub "
+                           "and the box's description from it (NAME_u.json beside the info "
+                           "file)");
+  const BoxDescription &d = box.metadata->description;
+  if (d.scaling)
+    throw Exit(kUsage, box.metadata->path +
+                           ": the box is scaled; a constrained box is made from the box as "
+                           "synthesised: constrain the unscaled box, or run galevox with "
+                           "--constraints");
+  if (d.constraints)
+    throw Exit(kUsage, box.metadata->path +
+                           ": the box is constrained already; constrain the unconstrained box");
+  if (!d.hub)
+    throw Exit(kUsage, box.metadata->path +
+                           ": the box's metadata records no hub, which maps the series' time "
+                           "to x and places their points; make the box with --hub-speed and "
+                           "--hub-height");
+  return d;
+}
+
+} // namespace
+
+int runConstrain(int argc, const char *const *argv) {
+  const ConstrainOptions o = parseConstrainOptions(argc, argv);
+  brisolt_set_threads(o.threads); // the memory need depends on it
+  BoxOnDisk box;
+  try {
+    box = checkBox(o.box);
+  } catch (const BoxReadError &e) {
+    throw Exit(kUsage, e.what());
+  } catch (const BoxFileError &e) {
+    throw Exit(kFailure, e.what());
+  }
+  BoxRequest request;
+  request.description = storedDescription(box);
+  request.description.command =
+      box.metadata->description.command.empty()
+          ? "galevox " + commandText(argc, argv)
+          : box.metadata->description.command + "; then galevox " + commandText(argc, argv);
+
+  RunParameters p = box.parameters;
+  const fs::path folder =
+      o.outDir.empty() ? fs::path(box.infoFile).parent_path() : fs::path(o.outDir);
+  const char components[3] = {'u', 'v', 'w'};
+  for (int c = 0; c < 3; ++c)
+    p.fileNames[c] = (folder / constrainedName(p.fileNames[c], components[c])).string();
+  std::vector<std::string> warnings;
+  try {
+    request.formats = parseFormats(o.formats);
+    request.formats.compress = o.compress;
+    ConstraintInputs inputs;
+    inputs.file = o.constraints;
+    addConstraints(inputs, p, request, warnings);
+    checkBoxFiles(p, request);
+  } catch (const InputError &e) {
+    refuseInput(e);
+  }
+  for (const std::string &warning : warnings)
+    std::fprintf(stderr, "galevox: warning: %s\n", warning.c_str());
+
+  std::optional<OutputFolder> outputFolder;
+  BoxBuffer buffer;
+  try {
+    outputFolder.emplace(o.outDir);
+    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
+  } catch (const FileError &e) {
+    throw Exit(kFailure, "cannot create the folder " + e.describe());
+  } catch (const MemoryError &e) {
+    throw Exit(kFailure, e.what());
+  }
+  std::unique_ptr<ProgressDisplay> progress;
+  if (!o.quiet)
+    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+  BoxDescription description;
+  // The library makes the stored box again from its parameters and seed,
+  // conditioned on the lines: the direct run's box, byte for byte.
+  const std::string failure =
+      publishingFailure([&] { description = runBox(p, buffer.data.get(), request); });
+  progress.reset();
+  if (!failure.empty())
+    throw Exit(kFailure, failure);
+  outputFolder->keep();
+  writeStandardOutput("constrained:" + fileList(p, request) + residualNote(description) + "\n");
+  return kSuccess;
+}
+
+} // namespace galevox::cli

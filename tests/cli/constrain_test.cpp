@@ -1,0 +1,235 @@
+// Constrained boxes from the command line: galevox --constraints and galevox
+// constrain on a stored box give the same bytes and hold the series at their
+// nodes; every refusal exits 2 and writes nothing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+ProgramResult galevox(const TempFolder &folder, const std::string &arguments) {
+  return runProgram(GALEVOX_PATH, folder, arguments);
+}
+
+// Two points on nodes (j 2, k 3) and (j 4, k 4) of this grid, 64 rows at
+// dx / hub speed, three components.
+const std::string kSeries = std::string(GALEVOX_TEST_SUPPORT_DIR) + "/two_points_64x8x8.txt";
+const std::string kBox =
+    "--nx 64 --ny 8 --nz 8 --dx 2 --dy 2 --dz 2 --hub-speed 10 "
+    "--hub-height 50 --seed 7 --quiet --u box_u.bin --v box_v.bin --w box_w.bin";
+
+std::vector<float> floatsOf(const std::string &path) {
+  const std::string bytes = readFile(path);
+  std::vector<float> values(bytes.size() / sizeof(float));
+  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+  return values;
+}
+
+// Component c of point p of the fixture, one value per row.
+std::vector<double> seriesOf(int point, int component) {
+  std::ifstream in(kSeries);
+  std::string line;
+  for (int skip = 0; skip < 13; ++skip)
+    std::getline(in, line);
+  std::vector<double> series;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::vector<double> values(7);
+    for (double &value : values)
+      row >> value;
+    series.push_back(values[1 + 3 * point + component]);
+  }
+  return series;
+}
+
+TEST(Constrain, StoredBoxGivesTheDirectRunsBytesAndHoldsTheSeries) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kBox + " --format raw,bts --out-dir plain").status, 0);
+  const ProgramResult direct =
+      galevox(folder, kBox + " --format raw,bts --out-dir direct --constraints '" + kSeries + "'");
+  ASSERT_EQ(direct.status, 0) << direct.err;
+  EXPECT_THAT(direct.out, testing::ContainsRegex("constrained, largest residual"));
+  const ProgramResult stored = galevox(folder, "constrain plain/box_u.json --format raw,bts "
+                                               "--quiet --constraints '" +
+                                                   kSeries + "'");
+  ASSERT_EQ(stored.status, 0) << stored.err;
+
+  for (const char *c : {"u", "v", "w"}) {
+    const std::string made =
+        readFile(folder.file(std::string("plain/box_constrained_") + c + ".bin"));
+    EXPECT_EQ(made, readFile(folder.file(std::string("direct/box_") + c + ".bin"))) << c;
+    EXPECT_NE(made, readFile(folder.file(std::string("plain/box_") + c + ".bin"))) << c;
+  }
+  EXPECT_EQ(readFile(folder.file("plain/box_constrained_u.bts")),
+            readFile(folder.file("direct/box_u.bts")));
+
+  // Node (j 2, k 3) holds point 1's series without its mean.
+  const std::string components[3] = {"u", "v", "w"};
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<float> box = floatsOf(folder.file("direct/box_" + components[c] + ".bin"));
+    const std::vector<double> series = seriesOf(0, c);
+    double mean = 0.0;
+    for (double value : series)
+      mean += value / static_cast<double>(series.size());
+    for (std::size_t i = 0; i < series.size(); ++i)
+      EXPECT_NEAR(box[(i * 8 + 2) * 8 + 3], series[i] - mean, 1e-4) << components[c] << " " << i;
+  }
+  const std::string metadata = readFile(folder.file("plain/box_constrained_u.json"));
+  EXPECT_THAT(metadata, testing::HasSubstr("\"file\": \"" + kSeries + "\""));
+  EXPECT_THAT(metadata, testing::ContainsRegex("\"points\": 2,\n *\"components\": 3"));
+  EXPECT_THAT(metadata, testing::HasSubstr("galevox constrain plain/box_u.json"));
+  EXPECT_THAT(readFile(folder.file("plain/box_constrained_u_inflowwind_bts.dat")),
+              testing::HasSubstr("constrained by two_points_64x8x8.txt (2 points)"));
+}
+
+// Point 1 moved between nodes, to Y 2 m and Z 50 m: halfway between columns 2
+// and 3 and rows 3 and 4, where InflowWind reads the mean of the four nodes.
+TEST(Constrain, APointBetweenNodesHoldsItsSeriesWhereInflowWindInterpolates) {
+  TempFolder folder;
+  std::string text = readFile(kSeries);
+  const std::string onNode = "3.0     49.0\n";
+  text.replace(text.find(onNode), onNode.size(), "2.0     50.0\n");
+  std::ofstream(folder.file("between.txt")) << text;
+  const ProgramResult r = galevox(folder, kBox + " --constraints between.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string components[3] = {"u", "v", "w"};
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<float> box = floatsOf(folder.file("box_" + components[c] + ".bin"));
+    const std::vector<double> series = seriesOf(0, c);
+    double mean = 0.0;
+    for (double value : series)
+      mean += value / static_cast<double>(series.size());
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      const auto at = [&](std::size_t j, std::size_t k) {
+        return double(box[(i * 8 + j) * 8 + k]);
+      };
+      const double read = (at(2, 3) + at(3, 3) + at(2, 4) + at(3, 4)) / 4.0;
+      EXPECT_NEAR(read, series[i] - mean, 1e-4) << components[c] << " " << i;
+    }
+  }
+}
+
+TEST(Constrain, DryRunShowsTheConstraintsAndTheirMemory) {
+  TempFolder folder;
+  const ProgramResult r = galevox(folder, kBox + " --dry-run --constraints '" + kSeries + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::ContainsRegex("constrain 2 points of .*two_points_64x8x8.txt, 3 "
+                                            "components, series step 0.2 s, box step 0.2 s\n"));
+  EXPECT_THAT(r.out, testing::HasSubstr("working memory (the constrained synthesis's)"));
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+struct RefusalCase {
+  const char *name;
+  const char *arguments; // after the grid; SERIES stands for the fixture
+  const char *stderrPattern;
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+std::string withSeries(std::string arguments) {
+  const std::size_t at = arguments.find("SERIES");
+  if (at != std::string::npos)
+    arguments.replace(at, 6, "'" + kSeries + "'");
+  return arguments;
+}
+
+class RunRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RunRefusal, ExitsTwoAndWritesNothing) {
+  TempFolder folder;
+  const ProgramResult r = galevox(folder, "--nx 64 --ny 8 --nz 8 --dx 2 --dy 2 --dz 2 --quiet " +
+                                              withSeries(GetParam().arguments));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_THAT(r.err, testing::ContainsRegex(GetParam().stderrPattern));
+  EXPECT_TRUE(folder.entries().empty()) << "a refused run wrote files";
+}
+
+const RefusalCase kRunRefusals[] = {
+    {"NoHub", "--constraints SERIES",
+     "^galevox: --constraints: a constrained box needs the hub.*give --hub-speed and "
+     "--hub-height"},
+    {"ScaledToTargets", "--hub-speed 10 --hub-height 50 --target-sigma 1,1,1 --constraints SERIES",
+     "^galevox: --constraints: a constrained box cannot be scaled"},
+    {"ScaledToSigma1",
+     "--turbulence-model NTM --turbine-class I --turbulence-category A --hub-speed 10 "
+     "--hub-height 50 --scale-to-sigma --constraints SERIES",
+     "^galevox: --constraints: a constrained box cannot be scaled"},
+    {"NoVariance", "--hub-speed 10 --hub-height 50 --alpha-eps 0 --constraints SERIES",
+     "^galevox: --constraints: alfaeps is 0, so the box has no variance"},
+    {"MissingFile", "--hub-speed 10 --hub-height 50 --constraints nosuch.txt",
+     "^galevox: --constraints: cannot read nosuch.txt"},
+    {"MalformedFile", "--hub-speed 10 --hub-height 50 --constraints /dev/null",
+     "^galevox: --constraints: .*/dev/null"},
+    {"ShorterThanThePeriod", "--nx 128 --hub-speed 10 --hub-height 50 --constraints SERIES",
+     "^galevox: --constraints: "},
+    {"PointOutsideTheGrid", "--hub-speed 10 --hub-height 80 --constraints SERIES",
+     "^galevox: --constraints: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunRefusal, testing::ValuesIn(kRunRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A stored box that cannot be constrained: the box is left as it was and no
+// file is added.
+struct StoredCase {
+  const char *name;
+  const char *makeArguments; // of the run that makes box_u.* in the folder
+  bool dropMetadata;
+  const char *stderrPattern;
+};
+
+void PrintTo(const StoredCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class StoredRefusal : public testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredRefusal, ExitsTwoAndAddsNothing) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, std::string("--nx 64 --ny 8 --nz 8 --dx 2 --dy 2 --dz 2 --quiet ") +
+                                withSeries(GetParam().makeArguments))
+                .status,
+            0);
+  if (GetParam().dropMetadata)
+    std::filesystem::remove(folder.file("box_u.json"));
+  const std::vector<std::string> before = folder.entries();
+  const std::string box = GetParam().dropMetadata ? "box_u.txt" : "box_u.json";
+  const ProgramResult r = galevox(folder, "constrain " + box + " --constraints '" + kSeries + "'");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_THAT(r.err, testing::ContainsRegex(GetParam().stderrPattern));
+  EXPECT_EQ(folder.entries(), before);
+}
+
+const StoredCase kStoredRefusals[] = {
+    {"WithoutMetadata", "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin",
+     true, "^galevox: .*box_u.txt: the box has no metadata file"},
+    {"WithoutHub", "--u box_u.bin --v box_v.bin --w box_w.bin", false,
+     "^galevox: .*box_u.json: the box's metadata records no hub.*--hub-speed and --hub-height"},
+    {"Scaled",
+     "--hub-speed 10 --hub-height 50 --target-sigma 1,1,1 --u box_u.bin --v box_v.bin --w "
+     "box_w.bin",
+     false, "^galevox: .*box_u.json: the box is scaled"},
+    {"ConstrainedAlready",
+     "--hub-speed 10 --hub-height 50 --constraints SERIES --u box_u.bin --v box_v.bin --w "
+     "box_w.bin",
+     false, "^galevox: .*box_u.json: the box is constrained already"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredRefusal, testing::ValuesIn(kStoredRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
