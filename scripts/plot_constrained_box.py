@@ -24,7 +24,7 @@ HUB_SPEED, HUB_HEIGHT, SHEAR = 10.0, 100.0, 0.2
 SHAPE, SPACING = (1024, 32, 32), (2.0, 4.0, 4.0)
 # (Y, Z) of the points in InflowWind's coordinates; file column j is at
 # Y = 62 - 4 j, row k at Z = 38 + 4 k.
-POINTS = [(2.0, 98.0), (-30.0, 98.0), (34.0, 78.0)]
+POINTS = [(2.0, 98.0), (-30.0, 98.0), (34.0, 118.0)]
 
 
 def node(y, z):
@@ -79,7 +79,7 @@ def main():
     axes[0].legend(loc="upper right", fontsize=8)
     axes[-1].set_xlabel("time (s)")
     residual = constrained.parameters.get("constraints", {}).get("largest_residual")
-    fig.suptitle("A box constrained to three measured points (L 30 m, grid 4 m)"
+    fig.suptitle("A box constrained to the series of three points (L 30 m, grid 4 m)"
                  + (f"; largest residual {residual:.1e} m/s" if residual is not None else ""))
     fig.tight_layout()
     fig.savefig(out, dpi=110)
