@@ -1,18 +1,21 @@
 // The correction uses the covariance the synthesis really gives the box. The
 // conditional draw u_c = u + R H' S^-1 (d - H u) is then uncorrelated with the
-// unconstrained lines H u of its own seed at every node and lag; a covariance
-// that differs from the synthesis' (a mirrored sign, a mode counted twice)
-// leaves a correlation. Far from the lines the box is left as it was.
+// unconstrained lines H u of its own seed at every node and lag, and its
+// spread beside the line is the conditional variance, which the unconstrained
+// boxes alone estimate. Far from the lines the box is left almost as it was.
 //
-// Tolerance: 120 seeds of 128 planes, about 20 planes per correlation length,
-// give a standard error of about 0.03 for a correlation coefficient; 0.15 is
-// five of them, while the unconstrained correlations tested are above 0.5.
+// Tolerance of the correlations: 120 seeds of 128 planes, about 20 planes per
+// correlation length, give a standard error of about 0.03 for a correlation
+// coefficient; 0.15 is five of them, while the unconstrained correlations
+// tested are above 0.5.
 #include "brisolt/brisolt.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -60,40 +63,62 @@ struct Node {
   int64_t j, k;
 };
 
-TEST(ConditioningStatistics, DrawIsUncorrelatedWithTheUnconstrainedLines) {
-  constexpr int kSeeds = 120;
-  constexpr int kMaxLag = 12;
-  const Node beside[] = {{3, 4}, {4, 3}, {3, 2}};
-  Constraint constraint = constraintFrom(boxOf(1, 4.0f));
-  // [seed][node][component][plane] of the constrained box, [seed][component][plane] of the line.
-  std::vector<std::vector<double>> drawn, lines;
-  for (int s = 0; s < kSeeds; s++) {
-    const brisolt_box box = boxOf(100 + s, 4.0f);
-    std::vector<float> data = synthesise(box);
-    std::vector<double> line, draw;
-    for (int comp = 0; comp < 3; comp++)
-      for (int64_t i = 0; i < kNx; i++)
-        line.push_back(at(data, comp, i, 3, 3));
-    brisolt_constrain(&box, data.data(), 1, &constraint.line, nullptr);
-    for (const Node &n : beside)
+constexpr int kSeeds = 120;
+const Node kBeside[] = {{3, 4}, {4, 3}, {3, 2}};
+
+// Per seed: the unconstrained line's u, v, w and, at each node beside it,
+// u, v, w of the unconstrained and of the constrained box; [..][plane].
+struct Ensemble {
+  std::vector<std::vector<double>> lines, plain, drawn;
+  std::vector<double> drawnMean; // over the seeds, per value of `drawn`
+
+  static const Ensemble &get() {
+    static const Ensemble e = make();
+    return e;
+  }
+
+private:
+  static Ensemble make() {
+    Ensemble e;
+    Constraint constraint = constraintFrom(boxOf(1, 4.0f));
+    for (int s = 0; s < kSeeds; s++) {
+      const brisolt_box box = boxOf(100 + s, 4.0f);
+      std::vector<float> data = synthesise(box);
+      std::vector<double> line, plain, draw;
       for (int comp = 0; comp < 3; comp++)
         for (int64_t i = 0; i < kNx; i++)
-          draw.push_back(at(data, comp, i, n.j, n.k));
-    lines.push_back(line);
-    drawn.push_back(draw);
+          line.push_back(at(data, comp, i, 3, 3));
+      for (const Node &n : kBeside)
+        for (int comp = 0; comp < 3; comp++)
+          for (int64_t i = 0; i < kNx; i++)
+            plain.push_back(at(data, comp, i, n.j, n.k));
+      brisolt_constrain(&box, data.data(), 1, &constraint.line, nullptr);
+      for (const Node &n : kBeside)
+        for (int comp = 0; comp < 3; comp++)
+          for (int64_t i = 0; i < kNx; i++)
+            draw.push_back(at(data, comp, i, n.j, n.k));
+      e.lines.push_back(line);
+      e.plain.push_back(plain);
+      e.drawn.push_back(draw);
+    }
+    e.drawnMean.assign(e.drawn[0].size(), 0.0);
+    for (const auto &d : e.drawn)
+      for (size_t v = 0; v < d.size(); v++)
+        e.drawnMean[v] += d[v] / kSeeds;
+    return e;
   }
-  const size_t values = drawn[0].size();
-  std::vector<double> mean(values, 0.0);
-  for (const auto &d : drawn)
-    for (size_t v = 0; v < values; v++)
-      mean[v] += d[v] / kSeeds;
-  auto correlation = [&](size_t drawAt, size_t lineAt, int64_t lag, bool constrained) {
+};
+
+TEST(ConditioningStatistics, DrawIsUncorrelatedWithTheUnconstrainedLines) {
+  constexpr int kMaxLag = 12;
+  const Ensemble &e = Ensemble::get();
+  auto correlation = [&](size_t drawAt, size_t lineAt, int64_t lag) {
     double sxy = 0.0, sxx = 0.0, syy = 0.0;
     for (int s = 0; s < kSeeds; s++)
       for (int64_t i = 0; i < kNx; i++) {
         const size_t at = drawAt + (size_t)i;
-        const double x = constrained ? drawn[s][at] - mean[at] : 0.0;
-        const double y = lines[s][lineAt + (size_t)((i + lag + kNx) % kNx)];
+        const double x = e.drawn[s][at] - e.drawnMean[at];
+        const double y = e.lines[s][lineAt + (size_t)((i + lag + kNx) % kNx)];
         sxy += x * y, sxx += x * x, syy += y * y;
       }
     return sxy / std::sqrt(sxx * syy);
@@ -103,9 +128,96 @@ TEST(ConditioningStatistics, DrawIsUncorrelatedWithTheUnconstrainedLines) {
     for (int a = 0; a < 3; a++)
       for (int b = 0; b < 3; b++)
         for (int64_t lag = -kMaxLag; lag <= kMaxLag; lag++)
-          largest = std::max(largest, std::fabs(correlation((n * 3 + (size_t)a) * kNx,
-                                                            (size_t)b * kNx, lag, true)));
+          largest = std::max(
+              largest, std::fabs(correlation((n * 3 + (size_t)a) * kNx, (size_t)b * kNx, lag)));
   EXPECT_LT(largest, 0.15);
+}
+
+using Complex = std::complex<double>;
+
+std::vector<Complex> spectrum(const double *x) {
+  std::vector<Complex> X(kNx);
+  for (int64_t m = 0; m < kNx; m++)
+    for (int64_t i = 0; i < kNx; i++)
+      X[(size_t)m] += x[i] * std::polar(1.0, -2.0 * M_PI * (double)((m * i) % kNx) / kNx);
+  return X;
+}
+
+// Solves the 3 x 3 complex system A b = r by elimination.
+std::array<Complex, 3> solve3(std::array<std::array<Complex, 3>, 3> A, std::array<Complex, 3> r) {
+  for (int c = 0; c < 3; c++)
+    for (int row = c + 1; row < 3; row++) {
+      const Complex f = A[row][c] / A[c][c];
+      for (int k = c; k < 3; k++)
+        A[row][k] -= f * A[c][k];
+      r[row] -= f * r[c];
+    }
+  std::array<Complex, 3> b;
+  for (int row = 2; row >= 0; row--) {
+    Complex sum = r[row];
+    for (int k = row + 1; k < 3; k++)
+      sum -= A[row][k] * b[k];
+    b[row] = sum / A[row][row];
+  }
+  return b;
+}
+
+// The spread of the constrained boxes beside the line is the conditional
+// variance, estimated from the unconstrained boxes alone: per x wave number,
+// what of the node's spectrum the line's three spectra do not explain (a
+// regression over the seeds, its fit of three coefficients corrected for),
+// summed by Parseval. Both come from the same seeds, so their sampling errors
+// largely cancel: they agree within 1 % here; 5 % leaves room for the
+// regression's own error, three coefficients from 120 seeds per wave number.
+TEST(ConditioningStatistics, SpreadBesideTheLineIsTheConditionalVariance) {
+  const Ensemble &e = Ensemble::get();
+  std::vector<std::array<std::vector<Complex>, 3>> lineSpectra(kSeeds);
+  for (int s = 0; s < kSeeds; s++)
+    for (int b = 0; b < 3; b++)
+      lineSpectra[(size_t)s][(size_t)b] = spectrum(e.lines[s].data() + b * kNx);
+  for (size_t v = 0; v < 9; v++) {
+    std::vector<std::vector<Complex>> nodeSpectra;
+    for (int s = 0; s < kSeeds; s++)
+      nodeSpectra.push_back(spectrum(e.plain[s].data() + v * kNx));
+    double predicted = 0.0, unconstrained = 0.0;
+    for (int64_t m = 0; m < kNx; m++) {
+      std::array<std::array<Complex, 3>, 3> dd{};
+      std::array<Complex, 3> xd{};
+      for (int s = 0; s < kSeeds; s++)
+        for (int a = 0; a < 3; a++) {
+          const Complex da = lineSpectra[(size_t)s][(size_t)a][(size_t)m];
+          xd[(size_t)a] += nodeSpectra[(size_t)s][(size_t)m] * std::conj(da);
+          for (int b = 0; b < 3; b++)
+            dd[(size_t)b][(size_t)a] +=
+                lineSpectra[(size_t)s][(size_t)b][(size_t)m] * std::conj(da);
+        }
+      // beta solves beta dd = xd, that is dd^T beta^T = xd^T.
+      std::array<std::array<Complex, 3>, 3> ddT;
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++)
+          ddT[(size_t)a][(size_t)b] = dd[(size_t)b][(size_t)a];
+      const std::array<Complex, 3> beta = solve3(ddT, xd);
+      double residual = 0.0;
+      for (int s = 0; s < kSeeds; s++) {
+        Complex r = nodeSpectra[(size_t)s][(size_t)m];
+        for (int a = 0; a < 3; a++)
+          r -= beta[(size_t)a] * lineSpectra[(size_t)s][(size_t)a][(size_t)m];
+        residual += std::norm(r);
+        unconstrained += std::norm(nodeSpectra[(size_t)s][(size_t)m]);
+      }
+      predicted += residual / (kSeeds - 3);
+    }
+    predicted /= (double)(kNx * kNx);
+    unconstrained /= (double)(kSeeds * kNx * kNx);
+    double spread = 0.0;
+    for (int s = 0; s < kSeeds; s++)
+      for (int64_t i = 0; i < kNx; i++) {
+        const size_t at = v * kNx + (size_t)i;
+        spread += std::pow(e.drawn[s][at] - e.drawnMean[at], 2) / (kSeeds - 1) / kNx;
+      }
+    EXPECT_NEAR(spread / predicted, 1.0, 0.05) << "node " << v / 3 << " component " << v % 3;
+    EXPECT_LT(spread, 0.7 * unconstrained) << "node " << v / 3 << " component " << v % 3;
+  }
 }
 
 TEST(ConditioningStatistics, UnconstrainedNeighboursAreStronglyCorrelated) {
