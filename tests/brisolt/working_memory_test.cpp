@@ -168,6 +168,59 @@ const Shape kShapes[] = {
 INSTANTIATE_TEST_SUITE_P(Shapes, WorkingBytes, testing::ValuesIn(kShapes),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The same for a constrained box: brisolt_constrain_working_bytes against
+// the heap of brisolt_constrain with `lines` three-component lines.
+struct ConstrainedShape {
+  Shape shape;
+  int lines;
+};
+
+void PrintTo(const ConstrainedShape &c, std::ostream *os) {
+  *os << c.shape.name << " with " << c.lines << " lines";
+}
+
+class ConstrainedWorkingBytes : public testing::TestWithParam<ConstrainedShape> {
+protected:
+  void TearDown() override { brisolt_set_threads(0); }
+};
+
+TEST_P(ConstrainedWorkingBytes, BoundsTheRealPeakAndIsNotFarAboveIt) {
+  const Shape s = GetParam().shape;
+  brisolt_set_threads(s.threads);
+  const brisolt_box box{
+      s.nx, s.ny,  s.nz, false, 11, s.spacing * s.nx, s.spacing * s.ny, s.spacing * s.nz,
+      1.0f, 40.0f, 3.0f};
+  std::vector<double> values((size_t)s.nx, 0.25);
+  std::vector<brisolt_constraint_line> lines;
+  for (int n = 0; n < GetParam().lines; n++)
+    lines.push_back({(n * 3) % s.ny,
+                     (n * 5) % s.nz,
+                     0.0,
+                     0.0,
+                     7,
+                     {values.data(), values.data(), values.data()}});
+  const std::int64_t bound = brisolt_constrain_working_bytes(&box, (std::int64_t)lines.size());
+  std::vector<float> data(12 * s.nx * s.ny * s.nz);
+  testing::internal::CaptureStdout();
+  const long long before = liveBytes.load();
+  peakBytes.store(before);
+  brisolt_constrain(&box, data.data(), (std::int64_t)lines.size(), lines.data(), nullptr);
+  const long long peak = peakBytes.load() - before;
+  testing::internal::GetCapturedStdout();
+  ASSERT_GT(peak, 0);
+  EXPECT_LE(peak, bound);
+  EXPECT_LE(bound, 1.5 * peak + (1 << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ConstrainedWorkingBytes,
+                         testing::Values(ConstrainedShape{kShapes[0], 5},
+                                         ConstrainedShape{kShapes[4], 20},
+                                         ConstrainedShape{kShapes[2], 2}),
+                         [](const auto &info) {
+                           return std::string(info.param.shape.name) + "With" +
+                                  std::to_string(info.param.lines) + "Lines";
+                         });
+
 TEST(WorkingBytes, GrowsWithTheThreadCount) {
   brisolt_set_threads(1);
   const std::int64_t one = brisolt_working_bytes(65536, 4, 4);
