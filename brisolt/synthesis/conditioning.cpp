@@ -14,11 +14,7 @@
 #include <cinttypes>
 #include <cmath>
 
-#include "kit/box_part.hpp"
-#include "synthesis/amplitude_fill.hpp"
 #include "synthesis/box_arguments.hpp"
-#include "synthesis/cell_average_table.hpp"
-#include "synthesis/grid_counts.hpp"
 #include "synthesis/simulation.hpp"
 #include "synthesis/threads.hpp"
 
