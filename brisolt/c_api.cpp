@@ -42,6 +42,11 @@ void brisolt_set_progress(brisolt_progress_fn callback, void *user) {
                        [&] { brisolt::setProgressCallback(callback, user); });
 }
 
+void brisolt_get_progress(brisolt_progress_fn *callback, void **user) {
+  brisolt::callGuarded("brisolt_get_progress",
+                       [&] { brisolt::currentProgressCallback(callback, user); });
+}
+
 void brisolt_set_echo(brisolt_echo_fn handler, void *user) {
   brisolt::callGuarded("brisolt_set_echo", [&] { brisolt::setEchoHandler(handler, user); });
 }

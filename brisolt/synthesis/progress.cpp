@@ -2,16 +2,21 @@
 #include "synthesis/progress.hpp"
 
 namespace {
-brisolt_progress_fn progressCallback = nullptr;
-void *progressUser = nullptr;
+brisolt_progress_fn installedCallback = nullptr;
+void *installedUser = nullptr;
 } // namespace
 
 void brisolt::setProgressCallback(brisolt_progress_fn callback, void *user) {
-  progressCallback = callback;
-  progressUser = user;
+  installedCallback = callback;
+  installedUser = user;
+}
+
+void brisolt::currentProgressCallback(brisolt_progress_fn *callback, void **user) {
+  *callback = installedCallback;
+  *user = installedUser;
 }
 
 void brisolt::reportProgress(int stage, long done, long total) {
-  if (progressCallback)
-    progressCallback(stage, done, total, progressUser);
+  if (installedCallback)
+    installedCallback(stage, done, total, installedUser);
 }

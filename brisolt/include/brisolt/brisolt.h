@@ -53,11 +53,17 @@ BRISOLT_API extern int32_t LifeTimeModel;
 /* Progress of a running DoTheSimulationP, for front ends that show it.
  * Stage BRISOLT_STAGE_COLOURING counts x-slabs of wave vectors coloured
  * (done of total); stage BRISOLT_STAGE_TRANSFORM counts the components whose
- * inverse transform has finished (0 to 3 of 3). The callback runs on the
- * calling thread; NULL (the default) reports nothing. */
+ * inverse transform has finished (0 to 3 of 3). When component c's report
+ * (done = c + 1) arrives, its block of Data holds its final values: nothing
+ * later in the call reads or writes that block, so a caller may read it while
+ * the call goes on. The callback runs on the calling thread; NULL (the
+ * default) reports nothing. */
 enum { BRISOLT_STAGE_COLOURING = 0, BRISOLT_STAGE_TRANSFORM = 1 };
 typedef void (*brisolt_progress_fn)(int stage, int64_t done, int64_t total, void *user);
 BRISOLT_API void brisolt_set_progress(brisolt_progress_fn callback, void *user);
+/* The callback and user pointer set now (NULL, NULL when none), for a caller
+ * that hears the progress too and passes every report on. */
+BRISOLT_API void brisolt_get_progress(brisolt_progress_fn *callback, void **user);
 
 /* Where DoTheSimulationP's one-line parameter echo goes: the handler receives
  * the line (line feed included, valid during the call) on the calling thread
@@ -194,11 +200,11 @@ BRISOLT_API void brisolt_transform_columns(int64_t PointsLong, int64_t count, fl
  * Whole lines hold the series' mean too; pass fluctuations about the mean
  * the box should have there (0 for a box of fluctuations).
  *
- * The same echo as DoTheSimulationP. Threads: as for DoTheSimulationP, the
- * same bits at every count. Where the lines' covariance at an x wave number is
- * singular to working precision, a nugget of 1e-10 of its mean diagonal is
- * added to that system. largest_residual, when not NULL, receives the largest
- * |H u - d| of the constrained box.
+ * The same echo and progress as DoTheSimulationP (a component is final at
+ * its transform report here too: the residual only reads the box). Threads:
+ * as for DoTheSimulationP, the same bits at every count. Where the lines' covariance at an x wave
+ * number is singular to working precision, a nugget of 1e-10 of its mean diagonal is added to that
+ * system. largest_residual, when not NULL, receives the largest |H u - d| of the constrained box.
  * Refused, through the fatal-error exit: a box DoTheSimulationP would refuse,
  * an alpha_epsilon of 0 (a box without variance cannot hold a series), a
  * count below 1, lines outside the grid, weights outside [0, 1), an empty

@@ -81,6 +81,7 @@ const char *const kExports[] = {
     "_Z5Msqrt7matrix3",
     "_Z11SetLimNormKiPffS_",
     "brisolt_set_progress",
+    "brisolt_get_progress",
     "brisolt_set_echo",
     "brisolt_set_threads",
     "brisolt_max_threads",
