@@ -11,7 +11,7 @@
 namespace galevox {
 namespace {
 
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // One output file being written: every call checked, the bytes counted and
 // hashed (SHA-256) on the way, so the metadata file can record them without
-// reading the file back. Buffered in MiB blocks: a component file arrives
-// row by row, and a system call per 4 KiB costs more than the copying.
+// reading the file back. Buffered in 64 KiB blocks: a component file arrives
+// row by row, and a system call per row costs more than the copying; a larger
+// buffer only adds to the peak memory while a component is written during
+// the synthesis.
 #ifndef GALEVOX_DRIVER_FILES_OUTPUT_FILE_HPP
 #define GALEVOX_DRIVER_FILES_OUTPUT_FILE_HPP
 
