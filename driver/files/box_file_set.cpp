@@ -1,11 +1,15 @@
 #include "driver/files/box_file_set.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "driver/base/library_version.hpp"
@@ -174,6 +178,32 @@ std::array<std::string, 3> BoxFileSet::componentTemporaries() {
   return names;
 }
 
+void BoxFileSet::writeComponentsAhead(const BoxView &box) {
+  // Under an address-space limit the thread's stack and heap would take room
+  // that the synthesis may need, and the run's memory check does not count
+  // them: the files are written after the synthesis then, as without it.
+  struct rlimit addressSpace {};
+  if (!formats_.raw || getrlimit(RLIMIT_AS, &addressSpace) != 0 ||
+      addressSpace.rlim_cur != RLIM_INFINITY)
+    return;
+  const std::array<std::string, 3> paths = componentTemporaries();
+  std::array<ComponentTarget, 3> targets;
+  for (int c = 0; c < 3; ++c)
+    targets[c] = {paths[c], planned_[c].name}; // the raw format plans u, v, w first
+  try {
+    ahead_.emplace(box, std::move(targets));
+  } catch (const std::system_error &) {
+    // No thread to spare (a process or address-space limit): the files are
+    // written after the synthesis, as without the thread.
+  } catch (const std::bad_alloc &) {
+  }
+}
+
+void BoxFileSet::componentFinal(int c) {
+  if (ahead_)
+    ahead_->release(c);
+}
+
 void BoxFileSet::writeAroundComponents(const RunParameters &p, const BoxView &box,
                                        const BoxDescription &description) {
   writeAll(p, box, description, true);
@@ -189,6 +219,11 @@ std::string BoxFileSet::netcdfMetadata(const RunParameters &p,
 
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
+  // The u, v, w files come first in the set, so their failure is still the
+  // first one, as when they are written here.
+  std::optional<std::array<WrittenFile, 3>> writtenAhead;
+  if (ahead_)
+    writtenAhead = ahead_->finish();
   std::vector<BoxFile> written;
   const std::string descriptionLine = boxDescriptionLine(p, description);
   std::optional<WndEncoding> wnd; // the .wnd file's, for its summary file
@@ -229,7 +264,9 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                                               componentSigma(box, 2));
       inflowWind->description = inflowWindLine;
       written.push_back({file.role, writeInflowWindFile(path, file.name, *inflowWind)});
-    } else if (componentsWritten)
+    } else if (writtenAhead)
+      written.push_back({file.role, (*writtenAhead)[f]});
+    else if (componentsWritten)
       written.push_back({file.role, describeComponentFile(file.name, box, static_cast<int>(f))});
     else
       written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});

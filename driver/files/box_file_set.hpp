@@ -16,6 +16,7 @@
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
+#include "driver/files/component_writer.hpp"
 #include "driver/files/inflowwind_file.hpp"
 #include "driver/files/output_set.hpp"
 
@@ -70,6 +71,14 @@ public:
   // together; throws FileError naming the file.
   void write(const RunParameters &p, const BoxView &box, const BoxDescription &description);
 
+  // Starts writing the u, v, w files on a thread of their own while the
+  // box in `box` is still being made: componentFinal(c) lets component c be
+  // written, and write() takes the files as written (or throws what writing
+  // them threw). Does nothing without the raw format, under an address-space
+  // limit, or when no thread can be started: write() then writes them itself.
+  void writeComponentsAhead(const BoxView &box);
+  void componentFinal(int c);
+
   // For boxes whose u, v, w files are written elsewhere (by the ranks of a
   // box spread over processes): their temporary names (the raw format must
   // be planned), and write() with those files complete and holding `box`,
@@ -89,6 +98,7 @@ private:
   std::string metadataName_;          // of the box these files make or replace
   std::optional<BoxMetadata> source_; // of a conversion
   OutputSet files_;
+  std::optional<ComponentWriter> ahead_; // after files_: stopped before the temporaries go
 };
 
 } // namespace galevox

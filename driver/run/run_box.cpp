@@ -11,6 +11,7 @@
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/library_failure.hpp"
+#include "driver/run/transform_watch.hpp"
 
 namespace galevox {
 
@@ -49,7 +50,18 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
   // fails at once rather than after its synthesis.
   BoxFileSet files(p, request);
   BoxDescription description = request.description;
-  const double largestResidual = synthesise(p, buffer, request.constraintLines);
+  const bool scaled = request.scaling.method != ScalingRequest::Method::None;
+  double largestResidual = 0.0;
+  if (scaled) {
+    largestResidual = synthesise(p, buffer, request.constraintLines);
+  } else {
+    // Nothing changes a component once its transform is done (the scaling
+    // would, after the synthesis): its file is written while the library
+    // transforms the next ones.
+    files.writeComponentsAhead(BoxView::ofBuffer(p, buffer));
+    const TransformWatch watch([&files](int c) { files.componentFinal(c); });
+    largestResidual = synthesise(p, buffer, request.constraintLines);
+  }
   if (description.constraints)
     description.constraints->largestResidual = largestResidual;
   if (request.scaling.method != ScalingRequest::Method::None)

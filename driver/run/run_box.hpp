@@ -41,7 +41,9 @@ BoxRequest windowRequest();
 // recorded), the scaling (applied to the buffer before the files are written), the
 // InflowWind input file when the hub is known, and the metadata file. Returns
 // the description as recorded, constraints and scaling included. Throws ScalingError when the
-// box cannot be scaled; nothing is published then.
+// box cannot be scaled; nothing is published then. Unless the box is scaled,
+// each u, v, w file is written on a thread of its own while the library
+// transforms the next components.
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
 
 // The library's description of run p, for the calls that make a box in parts.

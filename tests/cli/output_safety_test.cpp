@@ -158,12 +158,14 @@ TEST(OutputSafety, ARunRemovesTheTemporaryFilesAKilledRunLeftOfItsNames) {
 }
 
 // A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a
-// netCDF file that cannot be written is a failure with status 1 that leaves
-// nothing, never a crash at exit.
+// file that cannot be written is a failure with status 1 that leaves nothing,
+// never a crash at exit; a raw component fails on the thread that writes it
+// during the synthesis, with the same message.
 struct FullDiskCase {
   const char *name;
   const char *setup; // run without the limit
   const char *arguments;
+  const char *failedFile;
 };
 
 void PrintTo(const FullDiskCase &c, std::ostream *out) {
@@ -171,14 +173,15 @@ void PrintTo(const FullDiskCase &c, std::ostream *out) {
 }
 
 const FullDiskCase kFullDiskCases[] = {
-    {"Run", "", "--nx 512 --ny 16 --nz 16 --quiet --format netcdf --out-dir r"},
+    {"Run", "", "--nx 512 --ny 16 --nz 16 --quiet --format netcdf --out-dir r", "r/test_u.nc"},
     {"Convert", "'" GALEVOX_PATH "' --nx 512 --ny 16 --nz 16 --quiet --out-dir b >/dev/null",
-     "convert --to netcdf --out-dir r b/test_u.json"},
+     "convert --to netcdf --out-dir r b/test_u.json", "r/test_u.nc"},
+    {"RawComponent", "", "--nx 1024 --ny 16 --nz 16 --quiet --out-dir r", "r/test_u.bin"},
 };
 
 class FullDisk : public testing::TestWithParam<FullDiskCase> {};
 
-TEST_P(FullDisk, AFailedNetcdfWriteExitsWithStatus1AndLeavesNothing) {
+TEST_P(FullDisk, AFailedWriteExitsWithStatus1AndLeavesNothing) {
   TempFolder folder, streams;
   const FullDiskCase &c = GetParam();
   if (*c.setup) {
@@ -186,14 +189,15 @@ TEST_P(FullDisk, AFailedNetcdfWriteExitsWithStatus1AndLeavesNothing) {
   }
   const std::vector<std::string> before = folder.entries();
   // 600 blocks of 512 or 1024 bytes, whichever the shell counts: below the
-  // 1.5 MiB of the file.
+  // 1.5 MiB of the netCDF file and the 1 MiB of a raw component.
   const std::string command = "cd '" + folder.path() + "' && trap '' XFSZ && ulimit -f 600 && '" +
                               GALEVOX_PATH + "' " + c.arguments + " >/dev/null 2>'" +
                               streams.file("err") + "'";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_THAT(readFile(streams.file("err")), testing::HasSubstr("cannot write r/test_u.nc: "));
+  EXPECT_THAT(readFile(streams.file("err")),
+              testing::HasSubstr(std::string("cannot write ") + c.failedFile + ": "));
   EXPECT_EQ(folder.entries(), before);
 }
 
