@@ -27,20 +27,23 @@ void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vecto
                          float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
                          bool Terrain, bool ExtraHiFreqVariance,
                          detail::LineConditioning *conditioning) {
-  // The three Nyquist planes in one block, row after row: no row pointers.
-  // Owned, so that a failure of the work below (memory of its threads) frees
-  // it; exactly the planes' floats, as brisolt_working_bytes counts them.
-  const long planeFloats = N1 * 2 * N2;
-  const AlignedArray<float> planes =
-      alignedArray<float>((std::size_t)(3 * planeFloats), alignof(float));
-  float *const nyquist[3] = {planes.get(), planes.get() + planeFloats,
-                             planes.get() + 2 * planeFloats};
+  // The three Nyquist planes, each a block of rows: no row pointers. Owned,
+  // so that a failure of the work below (memory of its threads) frees them;
+  // exactly the planes' floats, as brisolt_working_bytes counts them. Each
+  // goes once its component is transformed, making room for the next
+  // transforms and for a caller that writes the finished components.
+  const std::size_t planeFloats = (std::size_t)(N1 * 2 * N2);
+  AlignedArray<float> planes[3] = {alignedArray<float>(planeFloats, alignof(float)),
+                                   alignedArray<float>(planeFloats, alignof(float)),
+                                   alignedArray<float>(planeFloats, alignof(float))};
+  float *const nyquist[3] = {planes[0].get(), planes[1].get(), planes[2].get()};
   detail::HalfSpectrumFill(field, nyquist, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, &SeedState,
                            LimNormK, Terrain, ExtraHiFreqVariance, conditioning)
       .run();
   const int threads = detail::threadCount();
   for (int c = 0; c < 3; c++) {
     detail::inverseRealFft3d(field[c], nyquist[c], N1, N2, N3, threads);
+    planes[c].reset();
     reportProgress(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
   }
 }

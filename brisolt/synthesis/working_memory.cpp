@@ -1,5 +1,6 @@
 // The heap a simulation needs besides the caller's buffer. The Nyquist
-// planes live through the whole run; the half-spectrum
+// planes live through the fill and at most until their component is
+// transformed (counted as living through the whole run); the half-spectrum
 // fill is released before the transforms start, and the three transforms run
 // one after the other.
 #include <algorithm>
