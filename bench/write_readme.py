@@ -4,7 +4,7 @@ the peak-memory measurement that scripts/bench leaves in its results folder.
 
     bench/write_readme.py RESULTS_FOLDER README
 """
-import json, os, re, sys, datetime
+import json, os, re, statistics, sys, datetime
 
 results, readme = sys.argv[1], sys.argv[2]
 
@@ -189,6 +189,49 @@ if os.path.exists(batch_path):
         out.append("|---|---|---|")
         out.append(f"| {wall:.1f} | {float(user.group(1)) if user else float('nan'):.1f} "
                    f"| {8 * 3600 / wall:.0f} |")
+        out.append("")
+
+against_path = os.path.join(results, "batch_against.txt")
+if os.path.exists(against_path):
+    # bench/batch_against.sh: "commit C", "command ...", then "run PAIR old|new SECONDS".
+    commit, command, times, files = "?", "?", {"old": {}, "new": {}}, {}
+    with open(against_path) as f:
+        for line in f:
+            key, _, rest = line.rstrip("\n").partition(" ")
+            if key == "commit":
+                commit = rest
+            elif key == "command":
+                command = rest
+            elif key == "files":
+                build, count = rest.split()
+                files[build] = int(count)
+            elif key == "run":
+                pair, build, seconds = rest.split()
+                times[build][int(pair)] = float(seconds)
+    pairs = sorted(set(times["old"]) & set(times["new"]))
+    if pairs:
+        # Throughput new/old of a pair: the old run's time over the new one's.
+        ratios = [times["old"][p] / times["new"][p] for p in pairs]
+        old_median = statistics.median(times["old"][p] for p in pairs)
+        new_median = statistics.median(times["new"][p] for p in pairs)
+        out.append(f"## A batch in every format against commit {commit}")
+        out.append("")
+        out.append(f"`{command}` (compensation on, four default boxes, each in the raw, .bts and")
+        out.append(f"netCDF files, written and synced), with this build and with commit {commit}")
+        out.append("built the same way (Release), runs alternated old, new, old, new... in one")
+        out.append("session (`bench/batch_against.sh`). The throughput ratio of a pair is the old")
+        out.append("run's wall time over the new one's.")
+        if files:
+            out.append(f"Files written by the batch: {files.get('old', '?')} by {commit}, "
+                       f"{files.get('new', '?')} by this build.")
+        out.append("")
+        out.append(f"| Pair | {commit} (s) | This build (s) | Throughput new/old |")
+        out.append("|---|---|---|---|")
+        for p, ratio in zip(pairs, ratios):
+            out.append(f"| {p} | {times['old'][p]:.2f} | {times['new'][p]:.2f} | {ratio:.2f} |")
+        out.append(f"| Median | {old_median:.2f} | {new_median:.2f} "
+                   f"| {statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f}) |")
+        out.append(f"| Boxes per hour | {4 * 3600 / old_median:.0f} | {4 * 3600 / new_median:.0f} | |")
         out.append("")
 
 with open(readme, "w") as f:
