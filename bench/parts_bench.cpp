@@ -1,5 +1,5 @@
 // Unit costs of the steps of a box in parts, on one thread, for the cost
-// model of docs/scaling.md: the generator pass per wave vector, the colouring
+// model of docs/scaling.md: the generator pass per wave vector and its floor, the colouring
 // per wave vector (with and without compensation), the transforms within the
 // planes and along x per grid point. Default box 4096 x 32 x 32.
 #include <benchmark/benchmark.h>
@@ -50,6 +50,34 @@ void BM_GeneratorPass(benchmark::State &state) {
   perUnit(state, "s_per_wave_vector", waveVectors(box));
 }
 BENCHMARK(BM_GeneratorPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the generator pass: ran1's shuffle alone, each table index the
+// top bits of the value loaded just before (a shift and a load per draw), over
+// as many draws as the pass makes: six deviates a wave vector, in tries of two
+// draws kept with probability pi / 4.
+void BM_ShuffleChain(benchmark::State &state) {
+  const double wave = waveVectors(defaultBox(true));
+  const auto draws = (std::int64_t)(wave * 6.0 * 4.0 / 3.141592653589793);
+  // Words from a short cycle: the chain's pace does not depend on them.
+  std::vector<std::int64_t> words(1 << 16);
+  std::int64_t word = 202;
+  for (std::int64_t &w : words)
+    w = word = word * 16807 % 2147483647;
+  std::int64_t table[32];
+  for (int i = 0; i < 32; i++)
+    table[i] = words[(std::size_t)i];
+  std::uint64_t last = (std::uint64_t)table[0];
+  for (auto _ : state) {
+    for (std::int64_t d = 0; d < draws; d++) {
+      const std::uint64_t j = last >> 26;
+      last = (std::uint64_t)table[j];
+      table[j] = words[(std::size_t)d & 0xFFFF];
+    }
+    benchmark::DoNotOptimize(last);
+  }
+  perUnit(state, "s_per_wave_vector", wave);
+}
+BENCHMARK(BM_ShuffleChain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct WholePart {
   explicit WholePart(const brisolt_box &b)
