@@ -51,29 +51,35 @@ void BM_GeneratorPass(benchmark::State &state) {
 }
 BENCHMARK(BM_GeneratorPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of the generator pass: ran1's shuffle alone, each table index the
-// top bits of the value loaded just before (a shift and a load per draw), over
-// as many draws as the pass makes: six deviates a wave vector, in tries of two
-// draws kept with probability pi / 4.
+// The floor of the generator pass: ran1's shuffle alone, as the pass follows
+// it (each table entry holds the entry its value points to, so a draw is one
+// load that depends on the one before), over as many draws as the pass makes:
+// six deviates a wave vector, in tries of two draws kept with probability pi / 4.
 void BM_ShuffleChain(benchmark::State &state) {
+  struct Entry {
+    Entry *next;
+    std::int64_t value;
+  };
   const double wave = waveVectors(defaultBox(true));
   const auto draws = (std::int64_t)(wave * 6.0 * 4.0 / 3.141592653589793);
-  // Words from a short cycle: the chain's pace does not depend on them.
-  std::vector<std::int64_t> words(1 << 16);
+  Entry table[32];
+  // Words from a short cycle, with their entries: the chain's pace does not depend on them.
+  std::vector<Entry> words(1 << 16);
   std::int64_t word = 202;
-  for (std::int64_t &w : words)
-    w = word = word * 16807 % 2147483647;
-  std::int64_t table[32];
+  for (Entry &w : words) {
+    word = word * 16807 % 2147483647;
+    w = {&table[word >> 26], word};
+  }
   for (int i = 0; i < 32; i++)
     table[i] = words[(std::size_t)i];
-  std::uint64_t last = (std::uint64_t)table[0];
+  Entry *current = &table[0];
   for (auto _ : state) {
     for (std::int64_t d = 0; d < draws; d++) {
-      const std::uint64_t j = last >> 26;
-      last = (std::uint64_t)table[j];
-      table[j] = words[(std::size_t)d & 0xFFFF];
+      Entry *const e = current;
+      current = e->next;
+      *e = words[(std::size_t)d & 0xFFFF];
     }
-    benchmark::DoNotOptimize(last);
+    benchmark::DoNotOptimize(current);
   }
   perUnit(state, "s_per_wave_vector", wave);
 }

@@ -2,8 +2,9 @@
 // entry that the last value points to and put the new word in its place.
 // Only the second part is a chain: each table index comes from the value
 // just loaded. So the words are stepped two at a time in SIMD lanes, ahead
-// of the chain, and the conversion to floats and the acceptance test of a
-// try run beside the chain's loads instead of after them.
+// of the chain; each entry holds the entry its value points to, so the chain
+// is one load a draw; and the conversion to floats and the acceptance test
+// of a try run beside the chain's loads instead of after them.
 #include "synthesis/polar_tries.hpp"
 
 #include <emmintrin.h>
@@ -39,6 +40,21 @@ static_assert((double)kUpperCut > kRan1UpperCut &&
 // r2 in (0, 1) for r2 >= 0, on its bits: one unsigned comparison.
 constexpr unsigned kBelowOneBits = 0x3F800000u - 1u;
 
+// A table entry with the entry its value points to: following `next` is the
+// whole chain of a draw, one load, where the index would take a shift and an
+// indexed load.
+struct alignas(16) Entry {
+  Entry *next;
+  long value;
+};
+
+// The entries that the words in the two lanes point to.
+__m128i entriesOf(__m128i words, __m128i entries) {
+  static_assert(sizeof(Entry) == 16, "an entry is two 64-bit lanes");
+  // The table divisor is 2^26: an index is the top bits of the value.
+  return _mm_add_epi64(_mm_slli_epi64(_mm_srli_epi64(words, 26), 4), entries);
+}
+
 } // namespace
 
 bool ran1Regular(long word, long lastValue, const long *table) {
@@ -51,32 +67,42 @@ bool ran1Regular(long word, long lastValue, const long *table) {
 }
 
 long polarTries(long &word, long &lastValue, long *table, long tries, float *points, long count) {
+  if (tries <= 0)
+    return count;
+  Entry entries[kRan1TableLength];
+  for (int i = 0; i < kRan1TableLength; i++)
+    entries[i] = {&entries[table[i] >> 26], table[i]};
+  Entry *current = &entries[lastValue >> 26];
+
   const std::uint64_t first = mulMod((std::uint64_t)word, kRan1Multiplier);
   // The words of the next try's two draws, in the low and high lane.
   __m128i words = _mm_set_epi64x((long long)mulMod(first, kRan1Multiplier), (long long)first);
-  __m128i used = words;
+  const __m128i base = _mm_set1_epi64x((long long)(std::uintptr_t)entries);
+  __m128i pointers = entriesOf(words, base);
+  __m128i used = words, handedOut = _mm_setzero_si128();
   const __m128i twoSteps = _mm_set1_epi64x((long long)kTwoSteps);
   const __m128i modulus = _mm_set1_epi64x(kRan1Modulus);
   const __m128d scale = _mm_set1_pd(kRan1Scale);
   const __m128 cut = _mm_set1_ps(kUpperCut);
   const __m128d one = _mm_set1_pd(1.0);
-  std::uint64_t last = (std::uint64_t)lastValue;
   for (long t = 0; t < tries; t++) {
-    // The chain: the table divisor is 2^26, so an index is the value's top bits.
-    const std::uint64_t j1 = last >> 26;
-    const std::uint64_t a = (std::uint64_t)table[j1];
-    table[j1] = (long)_mm_cvtsi128_si64(words);
-    const std::uint64_t j2 = a >> 26;
-    last = (std::uint64_t)table[j2];
-    table[j2] = (long)_mm_cvtsi128_si64(_mm_unpackhi_epi64(words, words));
+    // Each entry is read whole before the new word takes its place.
+    Entry *const e1 = current;
+    const __m128i old1 = _mm_load_si128((const __m128i *)e1);
+    Entry *const e2 = e1->next;
+    _mm_store_si128((__m128i *)e1, _mm_unpacklo_epi64(pointers, words));
+    const __m128i old2 = _mm_load_si128((const __m128i *)e2);
+    current = e2->next;
+    _mm_store_si128((__m128i *)e2, _mm_unpackhi_epi64(pointers, words));
+    handedOut = _mm_unpackhi_epi64(old1, old2);
     used = words;
     const __m128i product = _mm_mul_epu32(words, twoSteps);
     const __m128i once =
         _mm_add_epi64(_mm_and_si128(product, modulus), _mm_srli_epi64(product, 31));
     words = _mm_add_epi64(_mm_and_si128(once, modulus), _mm_srli_epi64(once, 31));
+    pointers = entriesOf(words, base);
     // Both draws as ran1 returns them, then 2 x - 1 as gasdev forms them.
-    const __m128i values =
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a), _mm_cvtsi32_si128((int)last));
+    const __m128i values = _mm_shuffle_epi32(handedOut, _MM_SHUFFLE(3, 1, 2, 0));
     const __m128 drawn = _mm_min_ps(_mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(values), scale)), cut);
     const __m128d drawnDouble = _mm_cvtps_pd(drawn);
     const __m128 w = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(drawnDouble, drawnDouble), one));
@@ -87,10 +113,10 @@ long polarTries(long &word, long &lastValue, long *table, long tries, float *poi
     const unsigned bits = (unsigned)_mm_cvtsi128_si32(_mm_castps_si128(r2));
     count += bits - 1u < kBelowOneBits ? 1 : 0;
   }
-  if (tries > 0) {
-    lastValue = (long)last;
-    word = (long)_mm_cvtsi128_si64(_mm_unpackhi_epi64(used, used));
-  }
+  for (int i = 0; i < kRan1TableLength; i++)
+    table[i] = entries[i].value;
+  lastValue = (long)_mm_cvtsi128_si64(_mm_unpackhi_epi64(handedOut, handedOut));
+  word = (long)_mm_cvtsi128_si64(_mm_unpackhi_epi64(used, used));
   return count;
 }
 
