@@ -53,7 +53,7 @@ Generator wordAtTheTop() {
 struct TriesCase {
   const char *name;
   Generator (*start)();
-  long tries;
+  long triesPerCall; // odd counts end with a try of their own
 };
 
 void PrintTo(const TriesCase &c, std::ostream *os) { *os << c.name; }
@@ -77,13 +77,13 @@ TEST_P(PolarTriesTest, SameAcceptedPointsAndGeneratorAsDrawByDraw) {
   const TriesCase &c = GetParam();
   Generator expected = c.start(), fused = c.start();
   ASSERT_TRUE(ran1Regular(fused.word, fused.lastValue, fused.table));
-  std::vector<float> expectedPoints(2 * (std::size_t)c.tries + 2),
-      fusedPoints(2 * (std::size_t)c.tries + 2);
+  std::vector<float> expectedPoints(4 * (std::size_t)c.triesPerCall + 2),
+      fusedPoints(4 * (std::size_t)c.triesPerCall + 2);
   // Twice, so that the second call starts from the state the first left.
   long expectedCount = 0, fusedCount = 0;
   for (int call = 0; call < 2; call++) {
-    expectedCount = referenceTries(expected, c.tries / 2, expectedPoints.data(), expectedCount);
-    fusedCount = polarTries(fused.word, fused.lastValue, fused.table, c.tries / 2,
+    expectedCount = referenceTries(expected, c.triesPerCall, expectedPoints.data(), expectedCount);
+    fusedCount = polarTries(fused.word, fused.lastValue, fused.table, c.triesPerCall,
                             fusedPoints.data(), fusedCount);
   }
   ASSERT_EQ(fusedCount, expectedCount);
@@ -97,10 +97,10 @@ TEST_P(PolarTriesTest, SameAcceptedPointsAndGeneratorAsDrawByDraw) {
 
 INSTANTIATE_TEST_SUITE_P(
     Generators, PolarTriesTest,
-    testing::Values(TriesCase{"Seed202", [] { return seeded(202); }, 20000},
-                    TriesCase{"SeedOne", [] { return seeded(1); }, 20000},
-                    TriesCase{"NearTheTop", nearTheTop, 64},
-                    TriesCase{"WordAtTheTop", wordAtTheTop, 64},
+    testing::Values(TriesCase{"Seed202", [] { return seeded(202); }, 10000},
+                    TriesCase{"SeedOne", [] { return seeded(1); }, 9999},
+                    TriesCase{"NearTheTop", nearTheTop, 33},
+                    TriesCase{"WordAtTheTop", wordAtTheTop, 31},
                     TriesCase{"NoTries", [] { return seeded(3); }, 0}),
     [](const testing::TestParamInfo<TriesCase> &info) { return info.param.name; });
 
