@@ -56,7 +56,9 @@ struct TriesCase {
   long triesPerCall; // odd counts end with a try of their own
 };
 
-void PrintTo(const TriesCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TriesCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 // gasdev's tries drawn one by one.
 long referenceTries(Generator &g, long tries, float *points, long count) {
@@ -95,14 +97,15 @@ TEST_P(PolarTriesTest, SameAcceptedPointsAndGeneratorAsDrawByDraw) {
   EXPECT_EQ(std::memcmp(fused.table, expected.table, sizeof fused.table), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Generators, PolarTriesTest,
-    testing::Values(TriesCase{"Seed202", [] { return seeded(202); }, 10000},
-                    TriesCase{"SeedOne", [] { return seeded(1); }, 9999},
-                    TriesCase{"NearTheTop", nearTheTop, 33},
-                    TriesCase{"WordAtTheTop", wordAtTheTop, 31},
-                    TriesCase{"NoTries", [] { return seeded(3); }, 0}),
-    [](const testing::TestParamInfo<TriesCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Generators, PolarTriesTest,
+                         testing::Values(TriesCase{"Seed202", [] { return seeded(202); }, 10000},
+                                         TriesCase{"SeedOne", [] { return seeded(1); }, 9999},
+                                         TriesCase{"NearTheTop", nearTheTop, 33},
+                                         TriesCase{"WordAtTheTop", wordAtTheTop, 31},
+                                         TriesCase{"NoTries", [] { return seeded(3); }, 0}),
+                         [](const testing::TestParamInfo<TriesCase> &info) {
+                           return info.param.name;
+                         });
 
 // The first draw hands out the entry p - 32, whose quotient rounds to 1: ran1
 // returns its cut instead, and the try is rejected.
@@ -121,7 +124,9 @@ struct RegularCase {
   bool regular;
 };
 
-void PrintTo(const RegularCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RegularCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class Ran1RegularTest : public testing::TestWithParam<RegularCase> {};
 
