@@ -5,6 +5,7 @@
 #define BRISOLT_POLAR_TRIES_HPP
 
 #include "kit/random_state.hpp"
+#include "transform/line_batch.hpp"
 
 namespace brisolt::detail {
 
@@ -14,8 +15,10 @@ bool ran1Regular(long word, long lastValue, const long *table);
 
 // Makes `tries` tries (two draws each) on a regular generator and appends the
 // accepted points (w1, w2) at points + 2 * count; returns the new count. The
-// slot after the last accepted point may be written.
-long polarTries(long &word, long &lastValue, long *table, long tries, float *points, long count);
+// slot after the last accepted point may be written. Every kernel gives the
+// same bits; best takes AVX2 where the processor has it.
+long polarTries(long &word, long &lastValue, long *table, long tries, float *points, long count,
+                KernelChoice kernel = KernelChoice::best);
 
 } // namespace brisolt::detail
 

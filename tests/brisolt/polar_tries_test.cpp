@@ -13,6 +13,7 @@
 
 namespace {
 
+using brisolt::detail::KernelChoice;
 using brisolt::detail::kRan1Modulus;
 using brisolt::detail::kRan1TableLength;
 using brisolt::detail::polarTries;
@@ -75,26 +76,31 @@ long referenceTries(Generator &g, long tries, float *points, long count) {
 
 class PolarTriesTest : public testing::TestWithParam<TriesCase> {};
 
+// Each kernel against the reference; the AVX2 one only where the processor has it.
 TEST_P(PolarTriesTest, SameAcceptedPointsAndGeneratorAsDrawByDraw) {
   const TriesCase &c = GetParam();
-  Generator expected = c.start(), fused = c.start();
-  ASSERT_TRUE(ran1Regular(fused.word, fused.lastValue, fused.table));
-  std::vector<float> expectedPoints(4 * (std::size_t)c.triesPerCall + 2),
-      fusedPoints(4 * (std::size_t)c.triesPerCall + 2);
-  // Twice, so that the second call starts from the state the first left.
-  long expectedCount = 0, fusedCount = 0;
-  for (int call = 0; call < 2; call++) {
-    expectedCount = referenceTries(expected, c.triesPerCall, expectedPoints.data(), expectedCount);
-    fusedCount = polarTries(fused.word, fused.lastValue, fused.table, c.triesPerCall,
-                            fusedPoints.data(), fusedCount);
+  for (const KernelChoice kernel : {KernelChoice::best, KernelChoice::portable}) {
+    SCOPED_TRACE(kernel == KernelChoice::best ? "best kernel" : "portable kernel");
+    Generator expected = c.start(), fused = c.start();
+    ASSERT_TRUE(ran1Regular(fused.word, fused.lastValue, fused.table));
+    std::vector<float> expectedPoints(4 * (std::size_t)c.triesPerCall + 2),
+        fusedPoints(4 * (std::size_t)c.triesPerCall + 2);
+    // Twice, so that the second call starts from the state the first left.
+    long expectedCount = 0, fusedCount = 0;
+    for (int call = 0; call < 2; call++) {
+      expectedCount =
+          referenceTries(expected, c.triesPerCall, expectedPoints.data(), expectedCount);
+      fusedCount = polarTries(fused.word, fused.lastValue, fused.table, c.triesPerCall,
+                              fusedPoints.data(), fusedCount, kernel);
+    }
+    ASSERT_EQ(fusedCount, expectedCount);
+    EXPECT_EQ(std::memcmp(fusedPoints.data(), expectedPoints.data(),
+                          2 * (std::size_t)expectedCount * sizeof(float)),
+              0);
+    EXPECT_EQ(fused.word, expected.word);
+    EXPECT_EQ(fused.lastValue, expected.lastValue);
+    EXPECT_EQ(std::memcmp(fused.table, expected.table, sizeof fused.table), 0);
   }
-  ASSERT_EQ(fusedCount, expectedCount);
-  EXPECT_EQ(std::memcmp(fusedPoints.data(), expectedPoints.data(),
-                        2 * (std::size_t)expectedCount * sizeof(float)),
-            0);
-  EXPECT_EQ(fused.word, expected.word);
-  EXPECT_EQ(fused.lastValue, expected.lastValue);
-  EXPECT_EQ(std::memcmp(fused.table, expected.table, sizeof fused.table), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generators, PolarTriesTest,
@@ -112,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Generators, PolarTriesTest,
 TEST(PolarTries, ADrawAtTheCutIsTheCutValue) {
   Generator g = nearTheTop();
   float points[4] = {};
-  EXPECT_EQ(polarTries(g.word, g.lastValue, g.table, 1, points, 0), 0);
+  EXPECT_EQ(polarTries(g.word, g.lastValue, g.table, 1, points, 0, KernelChoice::portable), 0);
   EXPECT_EQ(points[0], (float)(2.0 * (double)(float)brisolt::detail::kRan1UpperCut - 1.0));
 }
 
