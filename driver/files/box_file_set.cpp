@@ -193,7 +193,7 @@ void BoxFileSet::writeComponentsAhead(const BoxView &box) {
   try {
     ahead_.emplace(box, std::move(targets));
   } catch (const std::system_error &) {
-    // No thread to spare (a process or address-space limit): the files are
+    // No thread to spare (the process limit of threads): the files are
     // written after the synthesis, as without the thread.
   } catch (const std::bad_alloc &) {
   }
