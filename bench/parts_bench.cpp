@@ -1,5 +1,5 @@
 // Unit costs of the steps of a box in parts, on one thread, for the cost
-// model of docs/scaling.md: the generator pass per wave vector, the colouring
+// model of docs/scaling.md: the generator pass per wave vector and its floor, the colouring
 // per wave vector (with and without compensation), the transforms within the
 // planes and along x per grid point. Default box 4096 x 32 x 32.
 #include <benchmark/benchmark.h>
@@ -50,6 +50,40 @@ void BM_GeneratorPass(benchmark::State &state) {
   perUnit(state, "s_per_wave_vector", waveVectors(box));
 }
 BENCHMARK(BM_GeneratorPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the generator pass: ran1's shuffle alone, as the pass follows
+// it (each table entry holds the entry its value points to, so a draw is one
+// load that depends on the one before), over as many draws as the pass makes:
+// six deviates a wave vector, in tries of two draws kept with probability pi / 4.
+void BM_ShuffleChain(benchmark::State &state) {
+  struct Entry {
+    Entry *next;
+    std::int64_t value;
+  };
+  const double wave = waveVectors(defaultBox(true));
+  const auto draws = (std::int64_t)(wave * 6.0 * 4.0 / 3.141592653589793);
+  Entry table[32];
+  // Words from a short cycle, with their entries: the chain's pace does not depend on them.
+  std::vector<Entry> words(1 << 16);
+  std::int64_t word = 202;
+  for (Entry &w : words) {
+    word = word * 16807 % 2147483647;
+    w = {&table[word >> 26], word};
+  }
+  for (int i = 0; i < 32; i++)
+    table[i] = words[(std::size_t)i];
+  Entry *current = &table[0];
+  for (auto _ : state) {
+    for (std::int64_t d = 0; d < draws; d++) {
+      Entry *const e = current;
+      current = e->next;
+      *e = words[(std::size_t)d & 0xFFFF];
+    }
+    benchmark::DoNotOptimize(current);
+  }
+  perUnit(state, "s_per_wave_vector", wave);
+}
+BENCHMARK(BM_ShuffleChain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct WholePart {
   explicit WholePart(const brisolt_box &b)

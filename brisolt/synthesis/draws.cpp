@@ -9,6 +9,7 @@
 
 #include "kit/ran1_step.hpp"
 #include "kit/random.h"
+#include "synthesis/polar_tries.hpp"
 
 namespace brisolt::detail {
 
@@ -23,7 +24,8 @@ namespace {
 class PointStream {
 public:
   PointStream(Ran1State &generator, long points)
-      : g_(generator), word_(generator.word), lastValue_(generator.lastValue), wanted_(points) {}
+      : g_(generator), word_(generator.word), lastValue_(generator.lastValue), wanted_(points),
+        regular_(ran1Regular(word_, lastValue_, generator.table)) {}
   ~PointStream() {
     g_.word = word_;
     g_.lastValue = lastValue_;
@@ -52,6 +54,11 @@ private:
     at_ = 0;
     while (count_ < target) {
       const long tries = target - count_;
+      if (regular_) {
+        count_ = polarTries(word_, lastValue_, g_.table, tries, points_, count_);
+        continue;
+      }
+      // A table is (re)built on the way: draw by draw, as ran1 does it.
       for (long d = 0; d < 2 * tries; d++)
         tries_[d] = (float)(2.0 * (double)ran1Draw(word_, lastValue_, g_.table) - 1.0);
       for (long t = 0; t < tries; t++) {
@@ -61,6 +68,7 @@ private:
         points_[2 * count_ + 1] = w2;
         count_ += (r2 < 1.0f && r2 != 0.0f) ? 1 : 0;
       }
+      regular_ = ran1Regular(word_, lastValue_, g_.table);
     }
     wanted_ -= count_;
   }
@@ -68,6 +76,7 @@ private:
   Ran1State &g_;
   long word_, lastValue_; // the generator's, kept in registers
   long wanted_;
+  bool regular_;
   long count_ = 0, at_ = 0;
   // One try more than a chunk: an accepted point is stored before it is counted.
   float points_[2 * kChunk + 2];
