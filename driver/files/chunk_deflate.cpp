@@ -13,9 +13,12 @@
 namespace galevox {
 namespace {
 
-// Chunks deflated ahead of the writer, per thread: enough that no thread
-// waits for another's chunk, few enough that they stay a fraction of a MiB.
-constexpr std::size_t kChunksAheadPerThread = 32;
+// Deflated chunks held ahead of the writer, per thread: enough that no
+// thread waits for another's chunk (at least two, up to 32 small ones), few
+// enough that they stay about 128 KiB a thread whatever the chunk size.
+std::size_t chunksAheadPerThread(std::size_t chunkBytes) {
+  return std::clamp<std::size_t>((128 << 10) / std::max<std::size_t>(chunkBytes, 1), 2, 32);
+}
 
 // HDF5's shuffle filter: byte b of element e goes to b * elements + e.
 void shuffle(const float *chunk, std::size_t floats, unsigned char *out) {
@@ -43,8 +46,9 @@ public:
             std::size_t threads, const std::function<void(std::size_t, float *)> &fill)
       : count_(count), chunkFloats_(chunkFloats), deflater_(deflater), fill_(fill),
         packedBytes_(deflater.bound(chunkFloats * sizeof(float))),
-        slots_(threads * kChunksAheadPerThread), packed_(slots_ * packedBytes_), sizes_(slots_),
-        statuses_(slots_), ready_(slots_, false), scratch_(threads, Scratch(chunkFloats)) {}
+        slots_(threads * chunksAheadPerThread(chunkFloats * sizeof(float))),
+        packed_(slots_ * packedBytes_), sizes_(slots_), statuses_(slots_), ready_(slots_, false),
+        scratch_(threads, Scratch(chunkFloats)) {}
 
   // Deflates chunks on helper thread t (1 to threads-1) until none is left
   // to claim.

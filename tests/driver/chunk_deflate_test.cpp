@@ -65,7 +65,8 @@ TEST_P(ChunkDeflate, WritesEveryChunkInOrderAsHdf5WouldStoreIt) {
     EXPECT_EQ(order[i], i);
 }
 
-// Rounds of 32 chunks a thread: none, part of one, and several with a rest.
+// A ring of 32 slots a thread: no chunk, fewer chunks than slots, and
+// several times around the ring with a rest.
 INSTANTIATE_TEST_SUITE_P(Counts, ChunkDeflate,
                          testing::Values(OrderCase{0, 2}, OrderCase{1, 3}, OrderCase{65, 1},
                                          OrderCase{200, 2}, OrderCase{200, 3}),
