@@ -59,6 +59,10 @@ int brisolt_max_threads(void) {
   return brisolt::callGuarded("brisolt_max_threads", [] { return brisolt::detail::maxThreads(); });
 }
 
+int brisolt_threads(void) {
+  return brisolt::callGuarded("brisolt_threads", [] { return brisolt::detail::threadCount(); });
+}
+
 int64_t brisolt_working_bytes(int64_t PointsLong, int64_t PointsWide, int64_t PointsHigh) {
   return brisolt::callGuarded("brisolt_working_bytes", [&] {
     return brisolt::workingBytes(PointsLong, PointsWide, PointsHigh,

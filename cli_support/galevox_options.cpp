@@ -117,7 +117,8 @@ std::string commandText(int argc, const char *const *argv) {
 void addThreadsOption(CLI::App &app, int &threads, const std::string &group) {
   const int maxThreads = brisolt_max_threads();
   app.add_option("--threads", threads,
-                 "Threads for the synthesis, 0 to " + std::to_string(maxThreads) +
+                 "Threads for the synthesis and the netCDF deflate, 0 to " +
+                     std::to_string(maxThreads) +
                      " (4 per processor; default: BRISOLT_THREADS or all cores)")
       ->check(CLI::Validator(
           [maxThreads](const std::string &text) {

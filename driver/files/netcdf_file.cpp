@@ -1,5 +1,6 @@
 #include "driver/files/netcdf_file.hpp"
 
+#include <brisolt/brisolt.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/dataset_description.hpp"
+#include "driver/files/deflated_chunks.hpp"
 #include "driver/files/netcdf_library.hpp"
 #include "driver/files/sha256.hpp"
 
@@ -106,6 +108,15 @@ private:
   bool open_ = false;
   bool failed_ = false;
 };
+
+// X-plane i of component c, raw column ny-1-j into column j.
+void fillPlane(const BoxView &box, int c, std::size_t i, float *plane) {
+  const std::size_t nz = static_cast<std::size_t>(box.nz());
+  for (std::ptrdiff_t j = 0; j < box.ny(); ++j) {
+    const float *row = box.row(c, static_cast<std::ptrdiff_t>(i), box.ny() - 1 - j);
+    std::copy(row, row + nz, plane + static_cast<std::size_t>(j) * nz);
+  }
+}
 
 std::vector<double> coordinate(const DatasetAxis &axis) {
   std::vector<double> values(axis.points);
@@ -201,15 +212,23 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
     nc.check(
         nc.functions().putDoubles(nc.id(), axisVars[a], coordinate(description.axes[a]).data()));
 
-  // One x-plane at a time, raw column ny-1-j into column j.
+  if (input.compress) {
+    // The velocities' chunks are deflated on the run's threads and written
+    // into the closed file.
+    nc.close();
+    std::vector<PlaneChunkedVariable> velocities;
+    for (int c = 0; c < 3; ++c)
+      velocities.push_back(
+          {description.velocities[c].name, nx, ny * nz,
+           [&box, c](std::size_t i, float *plane) { fillPlane(box, c, i, plane); }});
+    writeDeflatedChunks(path, shownName, velocities, kDeflateLevel, brisolt_threads());
+    return readBack(path, shownName);
+  }
+
   std::vector<float> plane(ny * nz);
   for (int c = 0; c < 3; ++c)
     for (std::size_t i = 0; i < nx; ++i) {
-      for (std::size_t j = 0; j < ny; ++j) {
-        const float *row =
-            box.row(c, static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(ny - 1 - j));
-        std::copy(row, row + nz, plane.begin() + static_cast<std::ptrdiff_t>(j * nz));
-      }
+      fillPlane(box, c, i, plane.data());
       const std::array<std::size_t, 3> start = {i, 0, 0};
       const std::array<std::size_t, 3> count = {1, ny, nz};
       nc.check(nc.functions().putFloats(nc.id(), velocityVars[c], start.data(), count.data(),

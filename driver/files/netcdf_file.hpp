@@ -19,7 +19,7 @@ namespace galevox {
 
 struct NetcdfInput {
   std::string metadata;  // the box's metadata JSON text: attributes and coordinates
-  bool compress = false; // shuffle and deflate every x-plane chunk
+  bool compress = false; // shuffle and deflate every x-plane chunk, on brisolt_threads() threads
 };
 
 // Writes the box to `path` one x-plane at a time; errors throw FileError

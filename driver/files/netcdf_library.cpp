@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
+#include "driver/files/direct_chunk_library.hpp"
 
 namespace galevox {
 
@@ -25,13 +26,29 @@ struct Loaded {
   NetcdfLibrary functions{};
   Hdf5Functions hdf5{};
   std::string error; // empty when every function was found
+  // Needed by deflated files only: their lack fails those alone.
+  DirectChunkLibrary chunks{};
+  std::string chunksError;
 };
 
+// dlsym on the netCDF handle also finds the functions of the libraries it
+// depends on (HDF5, zlib).
 template <typename Function>
 void resolve(void *handle, const char *name, Function &function, std::string &error) {
   function = reinterpret_cast<Function>(dlsym(handle, name));
   if (function == nullptr && error.empty())
     error = std::string("the netCDF library has no ") + name;
+}
+
+void resolveChunkFunctions(void *handle, DirectChunkLibrary &f, std::string &e) {
+  resolve(handle, "H5Eset_auto2", f.setErrorReport, e);
+  resolve(handle, "H5Fopen", f.openFile, e);
+  resolve(handle, "H5Fclose", f.closeFile, e);
+  resolve(handle, "H5Dopen2", f.openDataset, e);
+  resolve(handle, "H5Dclose", f.closeDataset, e);
+  resolve(handle, "H5Dwrite_chunk", f.writeChunk, e);
+  resolve(handle, "compress2", f.deflate, e);
+  resolve(handle, "compressBound", f.deflateBound, e);
 }
 
 Loaded load() {
@@ -64,6 +81,7 @@ Loaded load() {
   resolve(handle, "H5Fget_obj_ids", loaded.hdf5.openObjects, e);
   resolve(handle, "H5Fget_name", loaded.hdf5.fileName, e);
   resolve(handle, "H5Idec_ref", loaded.hdf5.release, e);
+  resolveChunkFunctions(handle, loaded.chunks, loaded.chunksError);
   // HDF5 1.10 crashes in its exit handler when a file failed to close (a full
   // disk): every file here is closed or released, so the handler is not needed.
   // It must be declined before netCDF first starts HDF5.
@@ -85,6 +103,13 @@ const NetcdfLibrary &netcdfLibrary(const std::string &shownName) {
   if (!library().error.empty())
     throw FileError(library().error, shownName);
   return library().functions;
+}
+
+const DirectChunkLibrary &directChunkLibrary(const std::string &shownName) {
+  netcdfLibrary(shownName);
+  if (!library().chunksError.empty())
+    throw FileError(library().chunksError, shownName);
+  return library().chunks;
 }
 
 void releaseFailedFile(const std::string &path) {

@@ -5,7 +5,7 @@ galevox_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libfftw3-dev nlohmann-json3-dev libssl-dev
   xvfb xauth python3-matplotlib python3-numpy locales
-  libnetcdf-dev python3-netcdf4 python3-xarray libtomlplusplus-dev
+  libnetcdf-dev libhdf5-dev zlib1g-dev python3-netcdf4 python3-xarray libtomlplusplus-dev
   pybind11-dev python3-pybind11 python3-pytest
   libopenmpi-dev openmpi-bin
 )

@@ -58,6 +58,16 @@ TEST_F(ThreadCap, ClampsTheEnvironmentVariable) {
   EXPECT_EQ(threadCount(), 2);
 }
 
+TEST_F(ThreadCap, TheCountInUseIsReportedForFrontEnds) {
+  EXPECT_EQ(brisolt_threads(), omp_get_num_procs());
+  setenv("BRISOLT_THREADS", "2", 1);
+  EXPECT_EQ(brisolt_threads(), 2);
+  brisolt_set_threads(3);
+  EXPECT_EQ(brisolt_threads(), 3);
+  brisolt_set_threads(100000);
+  EXPECT_EQ(brisolt_threads(), brisolt_max_threads());
+}
+
 TEST_F(ThreadCap, AHugeRequestStillMakesTheBox) {
   std::vector<float> reference(12 * 8 * 4 * 4), capped(reference.size());
   testing::internal::CaptureStdout();

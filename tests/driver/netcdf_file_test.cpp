@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
@@ -129,22 +131,23 @@ bool holdsOpen(const std::string &path) {
   return false;
 }
 
-TEST_P(NetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormally) {
+// Writes a 64 x 16 x 16 box of `values` in a child process whose files may
+// not grow past `bytes`, and checks how the child ended.
+void expectFailureUnderSizeLimit(rlim_t bytes, bool compress, const std::vector<float> &values) {
   TempFolder folder;
   const std::string path = folder.file("box.nc");
   const pid_t child = fork();
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{GetParam(), GetParam()};
+    const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
     galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 64, 16, 16, 2.0f);
-    const std::vector<float> values(galevox::pointCount(p), 0.25f);
     const auto box =
         galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
     int code = 3; // written although it cannot fit
     try {
       galevox::writeNetcdfFile(path, "box.nc", p, box,
-                               {galevox::metadataText("box.json", p, {}, {})});
+                               {galevox::metadataText("box.json", p, {}, {}), compress});
     } catch (const galevox::FileError &e) {
       code = std::string(e.path()) == "box.nc" ? (holdsOpen(path) ? 4 : 0) : 5;
     }
@@ -156,6 +159,52 @@ TEST_P(NetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormally) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "3: written, 4: still open, 5: wrong name";
 }
 
+TEST_P(NetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormally) {
+  expectFailureUnderSizeLimit(GetParam(), false, std::vector<float>(64 * 16 * 16, 0.25f));
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, NetcdfFileSizeLimit, testing::Values(2048, 16384, 200000));
+
+// The same for a deflated file, whose chunks HDF5 writes after netCDF closed
+// the file: limits that stop it while netCDF defines the file, among the
+// chunks, and at HDF5's last bytes (counted back from the whole file's size).
+struct DeflatedLimit {
+  const char *name;
+  rlim_t bytes;
+  bool shortOfTheWholeFile;
+};
+
+void PrintTo(const DeflatedLimit &l, std::ostream *os) {
+  *os << l.bytes << (l.shortOfTheWholeFile ? " bytes short of the whole file" : " bytes");
+}
+
+class DeflatedNetcdfFileSizeLimit : public testing::TestWithParam<DeflatedLimit> {};
+
+TEST_P(DeflatedNetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormally) {
+  std::vector<float> values(64 * 16 * 16);
+  for (std::size_t n = 0; n < values.size(); ++n)
+    values[n] = static_cast<float>(std::sin(0.37 * static_cast<double>(n)) / 3.0);
+  rlim_t bytes = GetParam().bytes;
+  if (GetParam().shortOfTheWholeFile) {
+    TempFolder folder;
+    galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 64, 16, 16, 2.0f);
+    const auto box =
+        galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
+    bytes = galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box,
+                                     {galevox::metadataText("box.json", p, {}, {}), true})
+                .bytes -
+            bytes;
+  }
+  expectFailureUnderSizeLimit(bytes, true, values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DeflatedNetcdfFileSizeLimit,
+                         testing::Values(DeflatedLimit{"Defining", 2048, false},
+                                         DeflatedLimit{"FirstChunks", 16384, false},
+                                         DeflatedLimit{"LaterChunks", 100000, false},
+                                         DeflatedLimit{"LastBytes", 1, true}),
+                         [](const testing::TestParamInfo<DeflatedLimit> &info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace

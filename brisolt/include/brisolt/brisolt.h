@@ -83,6 +83,11 @@ BRISOLT_API void brisolt_set_threads(int n);
  * clamped to it. */
 BRISOLT_API int brisolt_max_threads(void);
 
+/* The number of threads DoTheSimulationP uses now, from brisolt_set_threads,
+ * BRISOLT_THREADS or the processors, as described above: front ends use it
+ * for their own parallel work of the same run. */
+BRISOLT_API int brisolt_threads(void);
+
 /* An upper bound of the heap bytes one DoTheSimulationP call with these
  * counts allocates besides the caller's buffer (component views, Nyquist
  * planes, tables and per-thread scratch) with the current thread count; add

@@ -85,6 +85,7 @@ const char *const kExports[] = {
     "brisolt_set_echo",
     "brisolt_set_threads",
     "brisolt_max_threads",
+    "brisolt_threads",
     "brisolt_working_bytes",
     "brisolt_constrain",
     "brisolt_constrain_working_bytes",
