@@ -19,6 +19,7 @@ def load(name):
 synthesis = load("synthesis_bench")
 transform = load("transform_bench")
 whole_run = load("whole_run_bench")
+parts = load("parts_bench")
 runs = [b for b in synthesis["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
 def find(prefix):
@@ -114,6 +115,25 @@ if whole:
                    f"| {b['reference_s']:.2f} | {b['galevox_s']:.2f} "
                    f"({b['galevox_min_s']:.2f}-{b['galevox_max_s']:.2f}) | {b['speedup']:.2f} "
                    f"| {b['speedup_min']:.2f}-{b['speedup_max']:.2f} | {int(b['peak_kib'])} |")
+    out.append("")
+
+def parts_median(name):
+    for b in parts["benchmarks"]:
+        if b["name"] == f"{name}/real_time_median":
+            return b["s_per_wave_vector"] * 1e9
+    return None
+
+generator, floor = parts_median("BM_GeneratorPass"), parts_median("BM_ShuffleChain")
+if generator is not None and floor is not None:
+    out.append("## The generator pass at the default box")
+    out.append("")
+    out.append("`parts_bench`, one thread, medians of five: the pass that every rank of a box in parts")
+    out.append("runs up to its planes (the critical path of one large box over any number of ranks),")
+    out.append("and its floor, the shuffle table's chain of dependent loads alone over as many draws.")
+    out.append("")
+    out.append("| Generator pass (ns per wave vector) | Floor (ns per wave vector) | Pass / floor |")
+    out.append("|---|---|---|")
+    out.append(f"| {generator:.1f} | {floor:.1f} | {generator / floor:.2f} |")
     out.append("")
 
 # The figures before the round of work that bench/before.md describes, and
