@@ -55,11 +55,7 @@ inline __m128 polarValues(__m128i first, __m128i second) {
   const __m128 high =
       _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(four, four)), scale));
   const __m128 drawn = _mm_min_ps(_mm_movelh_ps(low, high), _mm_set1_ps(kUpperCut));
-  const __m128d lowDouble = _mm_cvtps_pd(drawn);
-  const __m128d highDouble = _mm_cvtps_pd(_mm_movehl_ps(drawn, drawn));
-  const __m128d one = _mm_set1_pd(1.0);
-  return _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(lowDouble, lowDouble), one)),
-                       _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(highDouble, highDouble), one)));
+  return twiceLessOne(drawn);
 }
 
 } // namespace

@@ -41,9 +41,7 @@ inline __m128 polarValues(__m128i first, __m128i second) {
   const __m128 drawn = _mm_min_ps(
       _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(four), _mm256_set1_pd(kRan1Scale))),
       _mm_set1_ps(kUpperCut));
-  const __m256d drawnDouble = _mm256_cvtps_pd(drawn);
-  return _mm256_cvtpd_ps(
-      _mm256_sub_pd(_mm256_add_pd(drawnDouble, drawnDouble), _mm256_set1_pd(1.0)));
+  return twiceLessOne(drawn);
 }
 
 } // namespace

@@ -52,6 +52,13 @@ static_assert((double)kUpperCut > kRan1UpperCut &&
                   (double)(kUpperCut - 5.9604645e-8f) < kRan1UpperCut,
               "the float cut must be the first float above the double cut");
 
+// gasdev's 2 x - 1 of the four draws, in floats: 2 x is exact, and the
+// difference rounds once as the double one does, which is exact itself down to
+// x = 2^-30; below that both round to -1.
+inline __m128 twiceLessOne(__m128 drawn) {
+  return _mm_sub_ps(_mm_add_ps(drawn, drawn), _mm_set1_ps(1.0f));
+}
+
 // A table entry with the entry its value points to: following `next` is the
 // whole chain of a draw, one load, where the index would take a shift and an
 // indexed load.

@@ -10,6 +10,7 @@
 
 #include "kit/ran1_step.hpp"
 #include "synthesis/polar_tries.hpp"
+#include "synthesis/polar_tries_kernel.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ using brisolt::detail::polarTries;
 using brisolt::detail::ran1BuildTable;
 using brisolt::detail::ran1Draw;
 using brisolt::detail::ran1Regular;
+using brisolt::detail::twiceLessOne;
 
 struct Generator {
   long word;
@@ -120,6 +122,32 @@ TEST(PolarTries, ADrawAtTheCutIsTheCutValue) {
   float points[4] = {};
   EXPECT_EQ(polarTries(g.word, g.lastValue, g.table, 1, points, 0, KernelChoice::portable), 0);
   EXPECT_EQ(points[0], (float)(2.0 * (double)(float)brisolt::detail::kRan1UpperCut - 1.0));
+}
+
+// 2 x - 1 in floats against gasdev's double arithmetic: every float where the
+// double difference itself rounds (x below 2^-28, down to the smallest draw
+// 1 / (2^31 - 1)), then every 61st float up to the cut.
+TEST(PolarTries, TwiceLessOneInFloatsIsTheDoubleOne) {
+  const auto bitsOf = [](float x) {
+    std::uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  const auto floatOf = [](std::uint32_t b) {
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+  };
+  const std::uint32_t smallest = bitsOf((float)(1.0 / (double)kRan1Modulus));
+  const std::uint32_t cut = bitsOf((float)brisolt::detail::kRan1UpperCut);
+  const std::uint32_t denseEnd = bitsOf(0x1p-28f);
+  long mismatches = 0;
+  for (std::uint32_t b = smallest; b <= cut; b += b < denseEnd ? 1 : 61) {
+    const float x = floatOf(b);
+    const float inFloats = _mm_cvtss_f32(twiceLessOne(_mm_set1_ps(x)));
+    mismatches += bitsOf(inFloats) != bitsOf((float)(2.0 * (double)x - 1.0));
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 struct RegularCase {
