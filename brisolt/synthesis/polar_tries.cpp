@@ -21,10 +21,9 @@ struct Generator {
   __m128i words, pointers;
 };
 
-// The entries that the words in the two lanes point to; the table divisor is
-// 2^26, so an index is the top bits of the value.
+// The entries that the words in the two lanes point to.
 inline __m128i entriesOf(__m128i words, __m128i entries) {
-  return _mm_add_epi64(_mm_slli_epi64(_mm_srli_epi64(words, 26), 4), entries);
+  return _mm_add_epi64(_mm_slli_epi64(_mm_srli_epi64(words, kIndexShift), kEntryShift), entries);
 }
 
 // One try's two draws: the values handed out, in the low and high lane.
@@ -77,7 +76,7 @@ long polarTriesSse2(long &word, long &lastValue, long *table, long tries, float 
   const __m128i base = _mm_set1_epi64x((long long)(std::uintptr_t)t.entries);
   const std::uint64_t first = mulMod((std::uint64_t)word, kRan1Multiplier);
   const __m128i words = _mm_set_epi64x((long long)mulMod(first, kRan1Multiplier), (long long)first);
-  Generator g{&t.entries[lastValue >> 26], words, entriesOf(words, base)};
+  Generator g{t.at(lastValue), words, entriesOf(words, base)};
   // Two tries at a time, so that their four draws share the conversions.
   __m128i handedOut = _mm_setzero_si128();
   long done = 0;

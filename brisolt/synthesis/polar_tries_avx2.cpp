@@ -20,7 +20,8 @@ constexpr std::uint64_t kFourSteps = mulMod(kTwoSteps, kTwoSteps);
 
 // The entries that the words in the four lanes point to.
 inline __m256i entriesOf(__m256i words, __m256i entries) {
-  return _mm256_add_epi64(_mm256_slli_epi64(_mm256_srli_epi64(words, 26), 4), entries);
+  return _mm256_add_epi64(_mm256_slli_epi64(_mm256_srli_epi64(words, kIndexShift), kEntryShift),
+                          entries);
 }
 
 // Hands out the value of the current entry and puts `entry` in its place;
@@ -49,7 +50,7 @@ inline __m128 polarValues(__m128i first, __m128i second) {
 long polarTriesAvx2(long &word, long &lastValue, long *table, long tries, float *points,
                     long count) {
   EntryTable t(table);
-  Entry *current = &t.entries[lastValue >> 26];
+  Entry *current = t.at(lastValue);
   const __m256i base = _mm256_set1_epi64x((long long)(std::uintptr_t)t.entries);
   const __m256i modulus = _mm256_set1_epi64x(kRan1Modulus);
   const __m256i fourSteps = _mm256_set1_epi64x((long long)kFourSteps);

@@ -68,6 +68,12 @@ struct alignas(16) Entry {
 };
 static_assert(sizeof(Entry) == 16, "an entry is two 64-bit lanes");
 
+// ran1's table divisor is 2^26, so a value's table index is its top bits;
+// times the size of an entry, its byte offset.
+constexpr int kIndexShift = 26;
+static_assert(1L << kIndexShift == kRan1TableDivisor, "the table divisor is a power of two");
+constexpr int kEntryShift = 4; // log2 of sizeof(Entry)
+
 // Appends the accepted points of the first `tries` (1 or 2) tries of w.
 inline long judge(__m128 w, int tries, float *points, long count) {
   const __m128 squares = _mm_mul_ps(w, w);
@@ -88,8 +94,10 @@ inline long judge(__m128 w, int tries, float *points, long count) {
 struct EntryTable {
   explicit EntryTable(const long *table) {
     for (int i = 0; i < kRan1TableLength; i++)
-      entries[i] = {&entries[table[i] >> 26], table[i]};
+      entries[i] = {at(table[i]), table[i]};
   }
+  // The entry `value` points to.
+  Entry *at(long value) { return &entries[value >> kIndexShift]; }
   void save(long *table) const {
     for (int i = 0; i < kRan1TableLength; i++)
       table[i] = entries[i].value;
