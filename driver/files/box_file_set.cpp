@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -43,6 +45,26 @@ void pauseForTests() {
   static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
   if (pause != nullptr)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
+}
+
+// Under an address-space limit a thread's stack and heap would take room that
+// the synthesis may need, and the run's memory check does not count them: the
+// files are then written one after the other on the calling thread.
+bool threadsMayBeAdded() {
+  struct rlimit addressSpace {};
+  return getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur == RLIM_INFINITY;
+}
+
+// Runs `work` on a thread of its own when one may be started, else when its
+// result is asked for.
+std::future<void> runBeside(const std::function<void()> &work) {
+  if (threadsMayBeAdded())
+    try {
+      return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+      // No thread to spare (the process limit of threads).
+    }
+  return std::async(std::launch::deferred, work);
 }
 
 bool sameFile(const fs::path &a, const fs::path &b) {
@@ -179,12 +201,7 @@ std::array<std::string, 3> BoxFileSet::componentTemporaries() {
 }
 
 void BoxFileSet::writeComponentsAhead(const BoxView &box) {
-  // Under an address-space limit the thread's stack and heap would take room
-  // that the synthesis may need, and the run's memory check does not count
-  // them: the files are written after the synthesis then, as without it.
-  struct rlimit addressSpace {};
-  if (!formats_.raw || getrlimit(RLIMIT_AS, &addressSpace) != 0 ||
-      addressSpace.rlim_cur != RLIM_INFINITY)
+  if (!formats_.raw || !threadsMayBeAdded())
     return;
   const std::array<std::string, 3> paths = componentTemporaries();
   std::array<ComponentTarget, 3> targets;
@@ -217,18 +234,23 @@ std::string BoxFileSet::netcdfMetadata(const RunParameters &p,
                  : metadataText(metadataName_, p, description, {});
 }
 
-void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
-                          const BoxDescription &description, bool componentsWritten) {
-  // The u, v, w files come first in the set, so their failure is still the
-  // first one, as when they are written here.
+// What writing one set's files carries from file to file.
+struct BoxFileSet::Writing {
+  const RunParameters &p;
+  BoxView box;
+  const BoxDescription &description;
+  bool componentsWritten;
+  std::string descriptionLine;
   std::optional<std::array<WrittenFile, 3>> writtenAhead;
-  if (ahead_)
-    writtenAhead = ahead_->finish();
-  std::vector<BoxFile> written;
-  const std::string descriptionLine = boxDescriptionLine(p, description);
   std::optional<WndEncoding> wnd; // the .wnd file's, for its summary file
   std::string inflowWindLine;     // with the box's sigma, for up to three input files
-  for (std::size_t f = 0; f < planned_.size(); ++f) {
+};
+
+void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
+                            std::vector<BoxFile> &written) {
+  const RunParameters &p = w.p;
+  const BoxDescription &description = w.description;
+  for (std::size_t f = first; f < last; ++f) {
     const PlannedFile &file = planned_[f];
     const std::string &path = files_.temporaryName(f);
     std::optional<InflowWindInput> inflowWind = plannedInflowWindInput(file, p, description.hub);
@@ -243,34 +265,77 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
     if (file.role == "info")
       written.push_back({file.role, writeInfoFile(path, file.name, p)});
     else if (file.role == "bts")
-      written.push_back(
-          {file.role, writeBtsFile(path, file.name, p, box, {*description.hub, descriptionLine})});
+      written.push_back({file.role, writeBtsFile(path, file.name, p, w.box,
+                                                 {*description.hub, w.descriptionLine})});
     else if (file.role == "wnd")
       written.push_back(
-          {file.role, writeWndFile(path, file.name, p, box, {*description.hub, descriptionLine},
-                                   wnd.emplace(wndEncoding(p, box, *description.hub)))});
+          {file.role, writeWndFile(path, file.name, p, w.box, {*description.hub, w.descriptionLine},
+                                   w.wnd.emplace(wndEncoding(p, w.box, *description.hub)))});
     else if (file.role == "wnd_summary")
       written.push_back(
-          {file.role, writeWndSummary(path, file.name, {*description.hub, descriptionLine}, *wnd)});
+          {file.role,
+           writeWndSummary(path, file.name, {*description.hub, w.descriptionLine}, *w.wnd)});
     else if (file.role == "netcdf")
       written.push_back(
-          {file.role, writeNetcdfFile(path, file.name, p, box,
+          {file.role, writeNetcdfFile(path, file.name, p, w.box,
                                       {netcdfMetadata(p, description), formats_.compress})});
     else if (inflowWind) {
-      if (inflowWindLine.empty())
-        inflowWindLine =
-            descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",
-                                              componentSigma(box, 0), componentSigma(box, 1),
-                                              componentSigma(box, 2));
-      inflowWind->description = inflowWindLine;
+      if (w.inflowWindLine.empty())
+        w.inflowWindLine =
+            w.descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",
+                                                componentSigma(w.box, 0), componentSigma(w.box, 1),
+                                                componentSigma(w.box, 2));
+      inflowWind->description = w.inflowWindLine;
       written.push_back({file.role, writeInflowWindFile(path, file.name, *inflowWind)});
-    } else if (writtenAhead)
-      written.push_back({file.role, (*writtenAhead)[f]});
-    else if (componentsWritten)
-      written.push_back({file.role, describeComponentFile(file.name, box, static_cast<int>(f))});
+    } else if (w.writtenAhead)
+      written.push_back({file.role, (*w.writtenAhead)[f]});
+    else if (w.componentsWritten)
+      written.push_back({file.role, describeComponentFile(file.name, w.box, static_cast<int>(f))});
     else
-      written.push_back({file.role, writeComponentFile(path, file.name, box, static_cast<int>(f))});
+      written.push_back(
+          {file.role, writeComponentFile(path, file.name, w.box, static_cast<int>(f))});
     pauseForTests();
+  }
+}
+
+void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
+                          const BoxDescription &description, bool componentsWritten) {
+  Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description), {}, {}, {}};
+  const std::size_t netcdf = static_cast<std::size_t>(
+      std::find_if(planned_.begin(), planned_.end(),
+                   [](const PlannedFile &file) { return file.role == "netcdf"; }) -
+      planned_.begin());
+  // The u, v, w files come first in the set, so their failure is still the
+  // first one, as when they are written here.
+  std::vector<BoxFile> written;
+  const auto writeFilesBeforeNetcdf = [&] {
+    if (ahead_)
+      w.writtenAhead = ahead_->finish();
+    writeFiles(w, 0, netcdf, written);
+  };
+  if (netcdf == planned_.size()) {
+    writeFilesBeforeNetcdf();
+  } else {
+    // The netCDF file takes longest and needs nothing the files before it
+    // write, so they are written on a thread beside it. netCDF stays on this
+    // thread: HDF5's memory is reused from box to box of a batch only when
+    // it is allocated on the same thread. The first failure in the set's
+    // order is still the one reported.
+    for (std::size_t f = 0; f < netcdf; ++f)
+      files_.temporaryName(f); // here: naming a file registers it for removal
+    std::future<void> before = runBeside(writeFilesBeforeNetcdf);
+    std::vector<BoxFile> netcdfWritten;
+    std::exception_ptr netcdfFailure;
+    try {
+      writeFiles(w, netcdf, netcdf + 1, netcdfWritten);
+    } catch (...) {
+      netcdfFailure = std::current_exception();
+    }
+    before.get();
+    if (netcdfFailure)
+      std::rethrow_exception(netcdfFailure);
+    written.insert(written.end(), netcdfWritten.begin(), netcdfWritten.end());
+    writeFiles(w, netcdf + 1, planned_.size(), written);
   }
   const std::vector<std::string> leftovers =
       replacesBox_ ? previousSetLeftovers(metadataName_, planned_) : std::vector<std::string>();

@@ -22,6 +22,8 @@
 
 namespace galevox {
 
+struct BoxFile;
+
 // One file of the set: its role in the metadata ("u", "info", ...) and name.
 struct PlannedFile {
   std::string role;
@@ -88,6 +90,9 @@ public:
                              const BoxDescription &description);
 
 private:
+  struct Writing;
+  void writeFiles(Writing &writing, std::size_t first, std::size_t last,
+                  std::vector<BoxFile> &written);
   void writeAll(const RunParameters &p, const BoxView &box, const BoxDescription &description,
                 bool componentsWritten);
   std::string netcdfMetadata(const RunParameters &p, const BoxDescription &description) const;
