@@ -34,4 +34,36 @@ double componentSigma(const BoxView &box, int c) {
   return std::sqrt(squares / count);
 }
 
+std::array<double, 3> componentSigmas(const BoxView &box) {
+  const double count = static_cast<double>(box.nx() * box.ny() * box.nz());
+  const std::ptrdiff_t nz = box.nz();
+  const auto forEachRowOfAll = [&](auto visit) {
+    for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+      for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+        visit(box.row(0, i, j), box.row(1, i, j), box.row(2, i, j));
+  };
+  std::array<double, 3> sums{};
+  forEachRowOfAll([&](const float *u, const float *v, const float *w) {
+    for (std::ptrdiff_t k = 0; k < nz; ++k) {
+      sums[0] += static_cast<double>(u[k]);
+      sums[1] += static_cast<double>(v[k]);
+      sums[2] += static_cast<double>(w[k]);
+    }
+  });
+  const std::array<double, 3> means = {sums[0] / count, sums[1] / count, sums[2] / count};
+  std::array<double, 3> squares{};
+  forEachRowOfAll([&](const float *u, const float *v, const float *w) {
+    for (std::ptrdiff_t k = 0; k < nz; ++k) {
+      const double du = static_cast<double>(u[k]) - means[0];
+      const double dv = static_cast<double>(v[k]) - means[1];
+      const double dw = static_cast<double>(w[k]) - means[2];
+      squares[0] += du * du;
+      squares[1] += dv * dv;
+      squares[2] += dw * dw;
+    }
+  });
+  return {std::sqrt(squares[0] / count), std::sqrt(squares[1] / count),
+          std::sqrt(squares[2] / count)};
+}
+
 } // namespace galevox

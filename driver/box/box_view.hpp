@@ -70,6 +70,11 @@ std::vector<float> componentValues(const BoxView &box, int c);
 // around its mean.
 double componentSigma(const BoxView &box, int c);
 
+// componentSigma of u, v and w, the same sums in the same order: the three
+// components' sums run side by side, as three chains of additions where one
+// would wait on each addition before the next.
+std::array<double, 3> componentSigmas(const BoxView &box);
+
 } // namespace galevox
 
 #endif

@@ -242,8 +242,15 @@ struct BoxFileSet::Writing {
   bool componentsWritten;
   std::string descriptionLine;
   std::optional<std::array<WrittenFile, 3>> writtenAhead;
-  std::optional<WndEncoding> wnd; // the .wnd file's, for its summary file
-  std::string inflowWindLine;     // with the box's sigma, for up to three input files
+  std::optional<WndEncoding> wnd;              // the .wnd file's, for its summary file
+  std::string inflowWindLine;                  // with the box's sigma, for up to three input files
+  std::optional<std::array<double, 3>> sigmas; // the box's, once
+
+  const std::array<double, 3> &boxSigmas() {
+    if (!sigmas)
+      sigmas = componentSigmas(box);
+    return *sigmas;
+  }
 };
 
 void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
@@ -265,12 +272,14 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
     if (file.role == "info")
       written.push_back({file.role, writeInfoFile(path, file.name, p)});
     else if (file.role == "bts")
-      written.push_back({file.role, writeBtsFile(path, file.name, p, w.box,
-                                                 {*description.hub, w.descriptionLine})});
+      written.push_back(
+          {file.role, writeBtsFile(path, file.name, p, w.box, {*description.hub, w.descriptionLine},
+                                   w.boxSigmas())});
     else if (file.role == "wnd")
       written.push_back(
-          {file.role, writeWndFile(path, file.name, p, w.box, {*description.hub, w.descriptionLine},
-                                   w.wnd.emplace(wndEncoding(p, w.box, *description.hub)))});
+          {file.role,
+           writeWndFile(path, file.name, p, w.box, {*description.hub, w.descriptionLine},
+                        w.wnd.emplace(wndEncoding(p, w.box, *description.hub, w.boxSigmas())))});
     else if (file.role == "wnd_summary")
       written.push_back(
           {file.role,
@@ -280,11 +289,12 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
           {file.role, writeNetcdfFile(path, file.name, p, w.box,
                                       {netcdfMetadata(p, description), formats_.compress})});
     else if (inflowWind) {
-      if (w.inflowWindLine.empty())
+      if (w.inflowWindLine.empty()) {
+        const std::array<double, 3> &sigma = w.boxSigmas();
         w.inflowWindLine =
             w.descriptionLine + formatInCLocale("; sigma u v w of the box: %.6g %.6g %.6g m/s",
-                                                componentSigma(w.box, 0), componentSigma(w.box, 1),
-                                                componentSigma(w.box, 2));
+                                                sigma[0], sigma[1], sigma[2]);
+      }
       inflowWind->description = w.inflowWindLine;
       written.push_back({file.role, writeInflowWindFile(path, file.name, *inflowWind)});
     } else if (w.writtenAhead)
@@ -300,7 +310,7 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
 
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
-  Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description), {}, {}, {}};
+  Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description), {}, {}, {}, {}};
   const std::size_t netcdf = static_cast<std::size_t>(
       std::find_if(planned_.begin(), planned_.end(),
                    [](const PlannedFile &file) { return file.role == "netcdf"; }) -

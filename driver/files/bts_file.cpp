@@ -28,9 +28,8 @@ struct Encoding {
   }
 
   std::int16_t encode(double value) const {
-    const double scaled =
-        std::round(static_cast<double>(slope) * value + static_cast<double>(offset));
-    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+    const double scaled = static_cast<double>(slope) * value + static_cast<double>(offset);
+    return roundedCount(std::clamp(scaled, -32768.0, 32767.0));
   }
 };
 
@@ -38,14 +37,14 @@ struct Encoding {
 // its sigma; typical boxes have steps near sigma/3000. A component without
 // turbulence (e.g. a box of alfaeps 0) keeps its mean profile within half a
 // step.
-std::array<Encoding, 3> checkedEncodings(const BoxView &box, const std::vector<double> &profile) {
+std::array<Encoding, 3> checkedEncodings(const BoxView &box, const std::vector<double> &profile,
+                                         const std::array<double, 3> &sigmas) {
   const std::array<StoredRange, 3> ranges = storedRanges(box, profile);
   const std::array<Encoding, 3> encodings = {Encoding(ranges[0]), Encoding(ranges[1]),
                                              Encoding(ranges[2])};
   for (int c = 0; c < 3; ++c) {
     const StoredRange &r = encodings[c].range;
-    checkQuantisation(".bts", c, r.low, r.high, r.finite, (r.high - r.low) / 65535.0,
-                      componentSigma(box, c));
+    checkQuantisation(".bts", c, r.low, r.high, r.finite, (r.high - r.low) / 65535.0, sigmas[c]);
   }
   return encodings;
 }
@@ -62,9 +61,10 @@ std::string cleanDescription(const std::string &text) {
 } // namespace
 
 WrittenFile writeBtsFile(const std::string &path, const std::string &shownName,
-                         const RunParameters &p, const BoxView &box, const BtsInput &input) {
+                         const RunParameters &p, const BoxView &box, const BtsInput &input,
+                         const std::array<double, 3> &sigmas) {
   const std::vector<double> profile = meanProfile(p, input.hub);
-  const std::array<Encoding, 3> codes = checkedEncodings(box, profile);
+  const std::array<Encoding, 3> codes = checkedEncodings(box, profile, sigmas);
 
   const std::array<float, 3> d = spacing(p);
   const Hub &hub = input.hub;

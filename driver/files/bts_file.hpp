@@ -29,10 +29,11 @@ struct BtsInput {
 // QuantisationError, a box whose stored components (u with its mean profile)
 // are not all finite, or whose quantisation step (max - min) / 65535 exceeds
 // kStepPerSigma of a component's standard deviation when that is above 0.
-// The checks before synthesis are checkFullFieldInput's.
-// Needs no memory beyond one plane of 16-bit values.
+// The checks before synthesis are checkFullFieldInput's. `sigmas` are the
+// box's componentSigmas. Needs no memory beyond one plane of 16-bit values.
 WrittenFile writeBtsFile(const std::string &path, const std::string &shownName,
-                         const RunParameters &p, const BoxView &box, const BtsInput &input);
+                         const RunParameters &p, const BoxView &box, const BtsInput &input,
+                         const std::array<double, 3> &sigmas);
 
 } // namespace galevox
 

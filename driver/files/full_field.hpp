@@ -50,6 +50,15 @@ inline double storedValue(const float *row, std::ptrdiff_t k, int c,
   return static_cast<double>(row[k]) + (c == 0 ? profile[static_cast<std::size_t>(k)] : 0.0);
 }
 
+// std::round (halves away from zero) of a value already clamped to a range of
+// 16-bit integers, as an integer: the encoders' loops spent most of their time
+// in the library call. The truncation is exact there, and so is what it cut.
+inline std::int16_t roundedCount(double clamped) {
+  const auto truncated = static_cast<std::int32_t>(clamped);
+  const double rest = clamped - static_cast<double>(truncated);
+  return static_cast<std::int16_t>(truncated + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
+}
+
 // The range of one component's stored values over the whole box.
 struct StoredRange {
   double low = std::numeric_limits<double>::infinity();

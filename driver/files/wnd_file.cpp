@@ -28,14 +28,15 @@ double reference(int c, const Hub &hub) {
 
 } // namespace
 
-WndEncoding wndEncoding(const RunParameters &p, const BoxView &box, const Hub &hub) {
+WndEncoding wndEncoding(const RunParameters &p, const BoxView &box, const Hub &hub,
+                        const std::array<double, 3> &sigmas) {
   const std::vector<double> profile = meanProfile(p, hub);
   const std::array<StoredRange, 3> ranges = storedRanges(box, profile);
   const double speed = meanSpeed(hub);
   WndEncoding encoding;
   for (int c = 0; c < 3; ++c) {
     const StoredRange &r = ranges[c];
-    const double sigma = componentSigma(box, c);
+    const double sigma = sigmas[c];
     const double deviation =
         std::max(std::fabs(r.high - reference(c, hub)), std::fabs(r.low - reference(c, hub)));
     const double wanted = std::max(sigma / kCountsPerSigma, deviation / kCountsPerDeviation);
@@ -84,8 +85,8 @@ WrittenFile writeWndFile(const std::string &path, const std::string &shownName,
   // v with its sign changed: the summary's left-hand-rule line turns it back.
   const std::array<double, 3> sign = {1.0, -1.0, 1.0};
   writeStoredPlanes(file, box, meanProfile(p, hub), [&](int c, double value) {
-    const double counts = std::round(sign[c] * (value - reference(c, hub)) / encoding.steps[c]);
-    return static_cast<std::int16_t>(std::clamp(counts, -32767.0, 32767.0));
+    const double counts = sign[c] * (value - reference(c, hub)) / encoding.steps[c];
+    return roundedCount(std::clamp(counts, -32767.0, 32767.0));
   });
   return file.close();
 }

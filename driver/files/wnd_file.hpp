@@ -38,7 +38,9 @@ struct WndEncoding {
 // The encoding of the box, checked: every stored value finite, each step at
 // most kStepPerSigma of the component's sigma when that is above 0 (throws
 // QuantisationError). The checks before synthesis are checkFullFieldInput's.
-WndEncoding wndEncoding(const RunParameters &p, const BoxView &box, const Hub &hub);
+// `sigmas` are the box's componentSigmas.
+WndEncoding wndEncoding(const RunParameters &p, const BoxView &box, const Hub &hub,
+                        const std::array<double, 3> &sigmas);
 
 // Writes <stem>.wnd to `path` with `encoding`; errors name `shownName`.
 // Needs no memory beyond one plane of 16-bit values.

@@ -37,7 +37,8 @@ TEST(BtsFile, HeaderHoldsTheGridTheHubAndEachComponentsEncoding) {
   const SmoothBox box(4, 3, 5);
   const BtsInput input = hubInput();
   const galevox::WrittenFile written =
-      galevox::writeBtsFile(folder.file("box.bts"), "box.bts", box.p, box.view(), input);
+      galevox::writeBtsFile(folder.file("box.bts"), "box.bts", box.p, box.view(), input,
+                            galevox::componentSigmas(box.view()));
   const std::vector<char> bytes = fileBytes(folder.file("box.bts"));
 
   const std::size_t nodes = 3 * 5;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,6 +25,23 @@
 namespace {
 
 using galevox::RunField;
+
+// The encoders' rounding is std::round's: halves away from zero, at every
+// quarter over the 16-bit range, just beside each half, and at random values.
+TEST(RoundedCount, IsStdRoundOverTheSixteenBitRange) {
+  std::vector<double> values;
+  for (double x = -32768.0; x <= 32767.0; x += 0.25)
+    values.push_back(x);
+  for (double half = -32767.5; half < 32767.0; half += 1.0)
+    for (const double beside : {std::nextafter(half, -1e9), std::nextafter(half, 1e9)})
+      values.push_back(beside);
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> anywhere(-32768.0, 32767.0);
+  for (int n = 0; n < 100000; ++n)
+    values.push_back(anywhere(random));
+  for (const double x : values)
+    ASSERT_EQ(galevox::roundedCount(x), static_cast<std::int16_t>(std::round(x))) << x;
+}
 
 const galevox::Hub kHub{8.0, 50.0, 0.14};
 
@@ -92,12 +110,14 @@ void PrintTo(const Format &f, std::ostream *os) {
 const Format kFormats[] = {
     {"bts",
      [](const std::string &path, const SmoothBox &box) {
-       galevox::writeBtsFile(path, "box", box.p, box.view(), {kHub, "box"});
+       galevox::writeBtsFile(path, "box", box.p, box.view(), {kHub, "box"},
+                             galevox::componentSigmas(box.view()));
      }},
     {"wnd",
      [](const std::string &path, const SmoothBox &box) {
-       galevox::writeWndFile(path, "box", box.p, box.view(), {kHub, "box"},
-                             galevox::wndEncoding(box.p, box.view(), kHub));
+       galevox::writeWndFile(
+           path, "box", box.p, box.view(), {kHub, "box"},
+           galevox::wndEncoding(box.p, box.view(), kHub, galevox::componentSigmas(box.view())));
      }},
 };
 

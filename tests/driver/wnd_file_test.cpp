@@ -84,7 +84,8 @@ Summary scan(const std::string &text) {
 TEST(WndFile, HeaderHoldsTheGridTheHubAndTheSteps) {
   TempFolder folder;
   const SmoothBox box(4, 3, 5);
-  const galevox::WndEncoding encoding = galevox::wndEncoding(box.p, box.view(), kInput.hub);
+  const galevox::WndEncoding encoding =
+      galevox::wndEncoding(box.p, box.view(), kInput.hub, galevox::componentSigmas(box.view()));
   const galevox::WrittenFile written =
       galevox::writeWndFile(folder.file("box.wnd"), "box.wnd", box.p, box.view(), kInput, encoding);
   const std::vector<char> bytes = fileBytes(folder.file("box.wnd"));
@@ -113,7 +114,8 @@ TEST(WndFile, HeaderHoldsTheGridTheHubAndTheSteps) {
 TEST(WndFile, EveryValueDecodesWithinHalfAStep) {
   TempFolder folder;
   const SmoothBox box(8, 4, 6);
-  const galevox::WndEncoding encoding = galevox::wndEncoding(box.p, box.view(), kInput.hub);
+  const galevox::WndEncoding encoding =
+      galevox::wndEncoding(box.p, box.view(), kInput.hub, galevox::componentSigmas(box.view()));
   galevox::writeWndFile(folder.file("box.wnd"), "box.wnd", box.p, box.view(), kInput, encoding);
   const std::vector<char> bytes = fileBytes(folder.file("box.wnd"));
   const std::int32_t nx = 8, ny = 4, nz = 6;
@@ -142,7 +144,8 @@ TEST(WndFile, EveryValueDecodesWithinHalfAStep) {
 TEST(WndFile, SummaryGivesTheReaderTheHeadersValues) {
   TempFolder folder;
   const SmoothBox box(4, 3, 5);
-  const galevox::WndEncoding encoding = galevox::wndEncoding(box.p, box.view(), kInput.hub);
+  const galevox::WndEncoding encoding =
+      galevox::wndEncoding(box.p, box.view(), kInput.hub, galevox::componentSigmas(box.view()));
   galevox::writeWndSummary(folder.file("box.sum"), "box.sum", kInput, encoding);
   const std::string text = readFile(folder.file("box.sum"));
   const Summary s = scan(text);

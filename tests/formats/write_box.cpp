@@ -55,11 +55,13 @@ int main(int argc, char **argv) {
                std::strtod(argv[10], nullptr)};
     bts.description = "Galevox test box, seed 4711";
     galevox::checkFullFieldInput(p, bts.hub, ".bts");
-    galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts);
+    galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts,
+                          galevox::componentSigmas(view));
 
     galevox::checkFullFieldInput(p, bts.hub, ".wnd");
     const galevox::WndInput wnd{bts.hub, "Galevox test box, seed 4711"};
-    const galevox::WndEncoding encoding = galevox::wndEncoding(p, view, wnd.hub);
+    const galevox::WndEncoding encoding =
+        galevox::wndEncoding(p, view, wnd.hub, galevox::componentSigmas(view));
     galevox::writeWndFile(folder + "/box.wnd", "box.wnd", p, view, wnd, encoding);
     galevox::writeWndSummary(folder + "/box.sum", "box.sum", wnd, encoding);
 
