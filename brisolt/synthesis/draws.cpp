@@ -46,7 +46,7 @@ public:
   }
 
 private:
-  static constexpr long kChunk = 512;
+  static constexpr long kChunk = 4096;
 
   void refill() {
     const long target = std::min(kChunk, wanted_);
@@ -188,8 +188,11 @@ long DeviateSource::drawAll(const WaveGrid &grid, const SpectrumSlots &slots,
 
 void DeviateSource::skip(const WaveGrid &grid, long firstSlab, long endSlab) {
   Ran1State generator = saveRan1State(*word());
+  // The slabs' points follow each other: one stream drops them all.
+  long processed = 0;
   for (long i = firstSlab; i < endSlab; i++)
-    drawSlab(grid, i, nullptr, generator);
+    processed += processedIn(grid, i);
+  PointStream(generator, 3 * processed).dropAll();
   if (form_ == DeviateForm::AcceptedPoints)
     *word() = restoreRan1State(generator);
 }
