@@ -46,6 +46,9 @@ public:
   }
 
 private:
+  // Each refill takes a few calls (the tries still wanted shrink by the
+  // rejected ones), and each call copies the table in and out: chunks of 512
+  // points spent a tenth of the pass on that.
   static constexpr long kChunk = 4096;
 
   void refill() {
