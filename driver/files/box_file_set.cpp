@@ -241,10 +241,10 @@ struct BoxFileSet::Writing {
   const BoxDescription &description;
   bool componentsWritten;
   std::string descriptionLine;
-  std::optional<std::array<WrittenFile, 3>> writtenAhead;
-  std::optional<WndEncoding> wnd;              // the .wnd file's, for its summary file
-  std::string inflowWindLine;                  // with the box's sigma, for up to three input files
-  std::optional<std::array<double, 3>> sigmas; // the box's, once
+  std::optional<std::array<WrittenFile, 3>> writtenAhead{};
+  std::optional<WndEncoding> wnd{};              // the .wnd file's, for its summary file
+  std::string inflowWindLine{};                  // with the box's sigma, for the input files
+  std::optional<std::array<double, 3>> sigmas{}; // the box's, once
 
   const std::array<double, 3> &boxSigmas() {
     if (!sigmas)
@@ -310,7 +310,7 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
 
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
-  Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description), {}, {}, {}, {}};
+  Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description)};
   const std::size_t netcdf = static_cast<std::size_t>(
       std::find_if(planned_.begin(), planned_.end(),
                    [](const PlannedFile &file) { return file.role == "netcdf"; }) -
