@@ -308,20 +308,47 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
   }
 }
 
+void BoxFileSet::writeFilesWhile(Writing &w, std::size_t first, std::size_t last,
+                                 std::vector<BoxFile> &written,
+                                 const std::function<void()> &earlier) {
+  std::vector<BoxFile> later;
+  std::exception_ptr failure;
+  try {
+    writeFiles(w, first, last, later);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  earlier();
+  if (failure)
+    std::rethrow_exception(failure);
+  written.insert(written.end(), later.begin(), later.end());
+}
+
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
   Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description)};
-  const std::size_t netcdf = static_cast<std::size_t>(
-      std::find_if(planned_.begin(), planned_.end(),
-                   [](const PlannedFile &file) { return file.role == "netcdf"; }) -
-      planned_.begin());
-  // The u, v, w files come first in the set, so their failure is still the
-  // first one, as when they are written here.
+  const auto indexOf = [this](const char *role) {
+    return static_cast<std::size_t>(
+        std::find_if(planned_.begin(), planned_.end(),
+                     [role](const PlannedFile &file) { return file.role == role; }) -
+        planned_.begin());
+  };
+  const std::size_t netcdf = indexOf("netcdf");
   std::vector<BoxFile> written;
   const auto writeFilesBeforeNetcdf = [&] {
-    if (ahead_)
+    if (!ahead_) {
+      writeFiles(w, 0, netcdf, written);
+      return;
+    }
+    // The files after u, v, w need only their names, so they are written
+    // while the writer thread finishes the last component; the metadata file
+    // lists them all and waits.
+    const std::size_t listing = std::min(netcdf, indexOf("metadata"));
+    writeFilesWhile(w, 3, listing, written, [&] {
       w.writtenAhead = ahead_->finish();
-    writeFiles(w, 0, netcdf, written);
+      writeFiles(w, 0, 3, written);
+    });
+    writeFiles(w, listing, netcdf, written);
   };
   if (netcdf == planned_.size()) {
     writeFilesBeforeNetcdf();
@@ -329,22 +356,11 @@ void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
     // The netCDF file takes longest and needs nothing the files before it
     // write, so they are written on a thread beside it. netCDF stays on this
     // thread: HDF5's memory is reused from box to box of a batch only when
-    // it is allocated on the same thread. The first failure in the set's
-    // order is still the one reported.
+    // it is allocated on the same thread.
     for (std::size_t f = 0; f < netcdf; ++f)
       files_.temporaryName(f); // here: naming a file registers it for removal
     std::future<void> before = runBeside(writeFilesBeforeNetcdf);
-    std::vector<BoxFile> netcdfWritten;
-    std::exception_ptr netcdfFailure;
-    try {
-      writeFiles(w, netcdf, netcdf + 1, netcdfWritten);
-    } catch (...) {
-      netcdfFailure = std::current_exception();
-    }
-    before.get();
-    if (netcdfFailure)
-      std::rethrow_exception(netcdfFailure);
-    written.insert(written.end(), netcdfWritten.begin(), netcdfWritten.end());
+    writeFilesWhile(w, netcdf, netcdf + 1, written, [&] { before.get(); });
     writeFiles(w, netcdf + 1, planned_.size(), written);
   }
   const std::vector<std::string> leftovers =

@@ -8,6 +8,7 @@
 #define GALEVOX_DRIVER_FILES_BOX_FILE_SET_HPP
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,11 @@ private:
   struct Writing;
   void writeFiles(Writing &writing, std::size_t first, std::size_t last,
                   std::vector<BoxFile> &written);
+  // Writes files first to last while `earlier` completes the files before
+  // them, and lists them after those: a failure of `earlier` is the one
+  // reported, as it comes first in the set's order.
+  void writeFilesWhile(Writing &writing, std::size_t first, std::size_t last,
+                       std::vector<BoxFile> &written, const std::function<void()> &earlier);
   void writeAll(const RunParameters &p, const BoxView &box, const BoxDescription &description,
                 bool componentsWritten);
   std::string netcdfMetadata(const RunParameters &p, const BoxDescription &description) const;

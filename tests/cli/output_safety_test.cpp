@@ -160,8 +160,8 @@ TEST(OutputSafety, ARunRemovesTheTemporaryFilesAKilledRunLeftOfItsNames) {
 // A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a
 // file that cannot be written is a failure with status 1 that leaves nothing,
 // never a crash at exit; a raw component fails on the thread that writes it
-// during the synthesis, with the same message. The netCDF file is written
-// beside the files before it, and their failure is still the one reported.
+// during the synthesis, with the same message. Files written side by side
+// report the failure of the one first in the set's order.
 struct FullDiskCase {
   const char *name;
   const char *setup; // run without the limit
@@ -178,6 +178,10 @@ const FullDiskCase kFullDiskCases[] = {
     {"Convert", "'" GALEVOX_PATH "' --nx 512 --ny 16 --nz 16 --quiet --out-dir b >/dev/null",
      "convert --to netcdf --out-dir r b/test_u.json", "r/test_u.nc"},
     {"RawComponent", "", "--nx 1024 --ny 16 --nz 16 --quiet --out-dir r", "r/test_u.bin"},
+    {"BtsBesideTheLastComponent", "",
+     "--nx 1024 --ny 16 --nz 16 --quiet --format raw,bts --hub-speed 10 --hub-height 100 "
+     "--out-dir r",
+     "r/test_u.bin"},
     {"BtsBesideNetcdf", "",
      "--nx 512 --ny 16 --nz 16 --quiet --format bts,netcdf --hub-speed 10 --hub-height 100 "
      "--out-dir r",
