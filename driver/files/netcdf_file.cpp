@@ -1,6 +1,7 @@
 #include "driver/files/netcdf_file.hpp"
 
 #include <brisolt/brisolt.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +132,9 @@ WrittenFile readBack(const std::string &path, const std::string &shownName) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
     throw FileError(fileErrorMessage(errno), shownName);
+  // The disk writes the file while it is read back, so that the sync below
+  // has little left to wait for; only a start, the sync still decides.
+  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
   Sha256 digest;
   WrittenFile written{shownName, 0, ""};
   std::vector<unsigned char> block(1 << 20);
