@@ -169,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Even and uneven splits, with the high states given or drawn on to.
         Case{16, 4, 4, true, 2, true, 3, 40.0f}, Case{32, 4, 8, true, 3, false, 64, 40.0f},
         Case{32, 8, 4, false, 4, true, 7, 40.0f}, Case{16, 8, 8, true, 3, true, 50, 40.0f},
+        // Skips over more points than the generator pass draws at a time.
+        Case{64, 16, 16, true, 3, false, 32, 40.0f},
         // More parts than pairs: some parts hold nothing.
         Case{8, 2, 2, true, 8, true, 1, 40.0f},
         // The smallest x axes, where every plane is its own mirror.
