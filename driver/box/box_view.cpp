@@ -16,24 +16,6 @@ std::vector<float> componentValues(const BoxView &box, int c) {
   return values;
 }
 
-double componentSigma(const BoxView &box, int c) {
-  const double count = static_cast<double>(box.nx() * box.ny() * box.nz());
-  double sum = 0.0;
-  forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
-    for (std::ptrdiff_t k = 0; k < nz; ++k)
-      sum += static_cast<double>(row[k]);
-  });
-  const double mean = sum / count;
-  double squares = 0.0;
-  forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
-    for (std::ptrdiff_t k = 0; k < nz; ++k) {
-      const double deviation = static_cast<double>(row[k]) - mean;
-      squares += deviation * deviation;
-    }
-  });
-  return std::sqrt(squares / count);
-}
-
 std::array<double, 3> componentSigmas(const BoxView &box) {
   const double count = static_cast<double>(box.nx() * box.ny() * box.nz());
   const std::ptrdiff_t nz = box.nz();

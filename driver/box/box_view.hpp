@@ -66,13 +66,10 @@ void forEachRow(const BasicBoxView<Value> &box, int c, Visit visit) {
 // Component c of the box in file order.
 std::vector<float> componentValues(const BoxView &box, int c);
 
-// The population standard deviation of component c of the box, in double
-// around its mean.
-double componentSigma(const BoxView &box, int c);
-
-// componentSigma of u, v and w, the same sums in the same order: the three
-// components' sums run side by side, as three chains of additions where one
-// would wait on each addition before the next.
+// The population standard deviations of u, v and w, in double around each
+// component's mean, summed in file order. The three components' sums run side
+// by side, as three chains of additions where one would wait on each addition
+// before the next.
 std::array<double, 3> componentSigmas(const BoxView &box);
 
 } // namespace galevox

@@ -29,8 +29,7 @@ ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request)
   const bool sharedFactor = request.method == Method::Sigma1 || atHub;
   ScalingRecord record;
   record.method = atHub ? "sigma1_hub" : sharedFactor ? "sigma1" : "per_component";
-  for (int c = 0; c < 3; ++c)
-    record.sigmaBefore[c] = componentSigma(view, c);
+  record.sigmaBefore = componentSigmas(view);
   if (atHub)
     record.hubSigmaUBefore = hubSigma(view, 0);
   for (int c = 0; c < 3; ++c) {
@@ -58,8 +57,8 @@ ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request)
       for (std::ptrdiff_t k = 0; k < nz; ++k)
         row[k] = static_cast<float>(static_cast<double>(row[k]) * factor);
     });
-    record.sigmaAfter[c] = componentSigma(view, c);
   }
+  record.sigmaAfter = componentSigmas(view);
   if (atHub)
     record.hubSigmaUAfter = hubSigma(view, 0);
   return record;

@@ -32,8 +32,7 @@ SetIndexRow indexRow(const CaseSetPlan &plan, const PlannedCase &planned, const 
   row.hubSpeed = planned.hubSpeed;
   row.seed = p.seed;
   row.sigma1 = description.designStandard ? description.designStandard->sigma1 : 0.0;
-  for (int c = 0; c < 3; ++c)
-    row.sigma[c] = componentSigma(box, c);
+  row.sigma = componentSigmas(box);
   row.sigmaUHub = hubSigma(box, 0);
   row.tiHub = row.sigmaUHub / planned.hubSpeed;
   row.dt = static_cast<double>(d[0]) / planned.hubSpeed;

@@ -64,7 +64,7 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
   }
   if (description.constraints)
     description.constraints->largestResidual = largestResidual;
-  if (request.scaling.method != ScalingRequest::Method::None)
+  if (scaled)
     description.scaling = scaleBox(MutableBoxView::ofBuffer(p, buffer), request.scaling);
   files.write(p, BoxView::ofBuffer(p, buffer), description);
   return description;

@@ -103,8 +103,7 @@ py::tuple componentSigmas(const py::array_t<float> &u, const py::array_t<float> 
   std::array<double, 3> sigma{};
   {
     const py::gil_scoped_release release;
-    for (int c = 0; c < 3; ++c)
-      sigma[c] = galevox::componentSigma(box, c);
+    sigma = galevox::componentSigmas(box);
   }
   return py::make_tuple(sigma[0], sigma[1], sigma[2]);
 }

@@ -74,9 +74,7 @@ TEST(ScaleBox, Sigma1AtHubScalesUVWByOneFactorFromTheHubSeriesOfU) {
   const std::array<std::vector<float>, 3> before = values;
   const auto box = galevox::MutableBoxView::ofComponents(
       column(), {values[0].data(), values[1].data(), values[2].data()});
-  std::array<double, 3> boxSigmas{};
-  for (int c = 0; c < 3; ++c)
-    boxSigmas[c] = galevox::componentSigma(box.readOnly(), c);
+  const std::array<double, 3> boxSigmas = galevox::componentSigmas(box.readOnly());
 
   const galevox::ScalingRecord record = galevox::scaleBox(box, sigma1AtHub(2.0));
   const double factor = 2.0 / std::sqrt(1.25);

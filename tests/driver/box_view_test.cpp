@@ -1,5 +1,6 @@
 // The three sigmas of a box at once are each component's own sigma, bit for
-// bit: the same sums in the same order, in both layouts a box comes in.
+// bit: the same sums in the same order as one component summed alone in file
+// order, in both layouts a box comes in.
 #include "driver/box/box_view.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,25 @@
 #include "test_runs.hpp"
 
 namespace {
+
+// Component c alone: its sum in file order, then the squares about its mean.
+double sigmaOfOne(const galevox::BoxView &box, int c) {
+  const double count = static_cast<double>(box.nx() * box.ny() * box.nz());
+  double sum = 0.0;
+  galevox::forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
+    for (std::ptrdiff_t k = 0; k < nz; ++k)
+      sum += static_cast<double>(row[k]);
+  });
+  const double mean = sum / count;
+  double squares = 0.0;
+  galevox::forEachRow(box, c, [&](const float *row, std::ptrdiff_t nz) {
+    for (std::ptrdiff_t k = 0; k < nz; ++k) {
+      const double deviation = static_cast<double>(row[k]) - mean;
+      squares += deviation * deviation;
+    }
+  });
+  return std::sqrt(squares / count);
+}
 
 struct SigmaCase {
   const char *name;
@@ -50,8 +70,7 @@ TEST_P(ComponentSigmas, AreEachComponentsSigmaBitForBit) {
 
   const std::array<double, 3> sigmas = galevox::componentSigmas(box);
   for (int component = 0; component < 3; ++component)
-    EXPECT_EQ(sigmas[component], galevox::componentSigma(box, component))
-        << "component " << component;
+    EXPECT_EQ(sigmas[component], sigmaOfOne(box, component)) << "component " << component;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, ComponentSigmas, testing::ValuesIn(kCases),
