@@ -1,10 +1,12 @@
 // The count the synthesis threads wait on: a waiter returns only once the
-// count has reached its target, and every waiter is woken by the raises.
+// count has reached its target, and every waiter is woken by the raise that
+// reaches it, whatever the order in which the waiters arrived and leave.
 #include "synthesis/rising_count.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,26 @@ TEST(RisingCountTest, AddsFromSeveralThreadsWakeAWaiterForTheirSum) {
   EXPECT_EQ(counted.load(), (long)kThreads * kAdds);
   for (std::thread &t : adders)
     t.join();
+}
+
+TEST(RisingCountTest, WaitersForTheSameAndForEarlierTargetsAllReturn) {
+  // Targets in every order, repeated, and some reached before their waiter
+  // arrives: each sleeper leaves the list of sleepers on its own.
+  const long targets[] = {7, 3, 7, 1, 9, 3, 0, 9, 5, 7};
+  RisingCount count;
+  count.raise(2);
+  std::atomic<int> returned{0};
+  std::vector<std::thread> waiters;
+  for (long target : targets)
+    waiters.emplace_back([&, target] {
+      count.waitFor(target);
+      returned.fetch_add(1);
+    });
+  for (long v = 3; v <= 9; v++)
+    count.raise(v);
+  for (std::thread &t : waiters)
+    t.join();
+  EXPECT_EQ(returned.load(), (int)std::size(targets));
 }
 
 } // namespace
