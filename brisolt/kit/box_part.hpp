@@ -40,6 +40,11 @@ struct BoxPart {
   std::size_t slot(std::size_t i) const {
     return i < lowEnd ? i - lowFirst : (lowEnd - lowFirst) + (i - highFirst);
   }
+  // Planes of the part below plane n.
+  std::size_t heldBelow(std::size_t n) const {
+    return std::clamp(n, lowFirst, lowEnd) - lowFirst +
+           (std::clamp(n, highFirst, highEnd) - highFirst);
+  }
   // The plane at a position.
   std::size_t plane(std::size_t slot) const {
     const std::size_t low = lowEnd - lowFirst;

@@ -18,6 +18,7 @@
 #include "synthesis/draws.hpp"
 #include "synthesis/progress.hpp"
 #include "synthesis/slab_colouring.hpp"
+#include "synthesis/spectrum_pages.hpp"
 #include "synthesis/threads.hpp"
 #include "synthesis/wave_grid.hpp"
 
@@ -156,7 +157,7 @@ struct HalfSpectrumFill::Plan {
         cellAverages(grid, model, threads, part),
         schedule(grid, threads, part, conditioning != nullptr), conditioning(conditioning),
         deviates(start ? DeviateSource(part, *start) : DeviateSource(SeedState, N1)),
-        writer(grid, slots, deviates.form(), amplitudeScale(Lmax)), progress(N1) {}
+        writer(grid, slots, deviates.form(), amplitudeScale(Lmax)), pages(slots), progress(N1) {}
 
   const WaveGrid grid;
   const BoxPart part;
@@ -169,6 +170,7 @@ struct HalfSpectrumFill::Plan {
   LineConditioning *const conditioning;
   DeviateSource deviates;
   const AmplitudeWriter writer;
+  SpectrumPages pages;
   ProgressRelay progress;
   RisingCount drawnSlabs;
   std::atomic<long> finishedItems{0};
@@ -296,12 +298,16 @@ void HalfSpectrumFill::colour() {
 }
 
 // The share of one thread: cell-averaged region first, then work items as
-// their slabs are drawn.
+// their slabs are drawn; while an item's slabs are not drawn yet, the pages
+// ahead of the draws.
 void HalfSpectrumFill::colourDrawnSlabs(bool caller) {
   Plan &p = *plan_;
   p.cellAverages.fill(omp_get_thread_num());
   WorkItem item;
   while (p.schedule.take(&item)) {
+    for (long drawn = p.drawnSlabs.value(); drawn < item.lastSlab(); drawn = p.drawnSlabs.value())
+      if (!p.pages.faultInAhead(p.part.heldBelow((std::size_t)drawn)))
+        break;
     p.drawnSlabs.waitFor(item.lastSlab());
     p.colourItem(item);
     const long finished = p.finishedItems.fetch_add(1) + 1;

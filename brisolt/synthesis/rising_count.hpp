@@ -28,6 +28,8 @@ public:
     wakeReached(value_.fetch_add(n, std::memory_order_release) + n);
   }
 
+  long value() const { return value_.load(std::memory_order_acquire); }
+
   // Returns once the count is at least `target`.
   void waitFor(long target) {
     if (value_.load(std::memory_order_acquire) >= target)

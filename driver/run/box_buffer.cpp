@@ -1,7 +1,5 @@
 #include "driver/run/box_buffer.hpp"
 
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -32,18 +30,6 @@ double mebibytes(std::uint64_t bytes) {
 std::string gridText(const RunParameters &p) {
   return formatInCLocale("%d x %d x %d", static_cast<int>(p.pointsLong),
                          static_cast<int>(p.pointsWide), static_cast<int>(p.pointsHigh));
-}
-
-// Asks for transparent huge pages on the buffer's whole 2 MiB blocks: its
-// first touch then faults once per 2 MiB instead of once per 4 KiB. Only
-// advice: where the kernel declines, the buffer works as before.
-void adviseHugePages(float *data, std::int64_t floats) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t end = start + sizeof(float) * static_cast<std::uintptr_t>(floats);
-  const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1), last = end & ~(kHuge - 1);
-  if (first < last)
-    madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -81,7 +67,6 @@ BoxBuffer allocateBoxBuffer(const RunParameters &p, std::int64_t constraintLines
                                  "choose fewer points or free memory",
                                  std::ceil(bytes / 1024.0), gridText(p).c_str()));
   }
-  adviseHugePages(buffer.data.get(), buffer.floats);
   return buffer;
 }
 

@@ -44,6 +44,9 @@ const BoxCase kBoxes[] = {
     // Narrow cells: every wave vector is cell-averaged, with thousands of
     // cubature nodes per tensor.
     {"EveryModeCellAveraged", 128, 1, 1, 5120.0f, 0.25f, 0.25f, 1.0f, 0.4f, 3.0f, 202},
+    // Planes of 16 KiB: threads waiting for drawn slabs fault in the pages of
+    // the later chunks of planes while the draws run.
+    {"SeveralChunksOfPages", 128, 32, 32, 256.0f, 64.0f, 64.0f, 1.0f, 40.0f, 3.0f, 9},
 };
 
 void PrintTo(const BoxCase &b, std::ostream *os) {
@@ -80,10 +83,10 @@ long firstDifference(const Buffer &a, const Buffer &b) {
 
 class WholeBox : public testing::TestWithParam<std::tuple<BoxCase, bool>> {};
 
-TEST_P(WholeBox, EqualsTheSerialSynthesisForOneTwoAndThreeThreads) {
+TEST_P(WholeBox, EqualsTheSerialSynthesisForOneToThreeAndEightThreads) {
   const auto [box, hf] = GetParam();
   const Buffer expected = referenceBox(box, hf);
-  for (int threads : {1, 2, 3}) {
+  for (int threads : {1, 2, 3, 8}) {
     const Buffer actual = libraryBox(box, hf, threads);
     ASSERT_EQ(actual.size(), expected.size());
     const long at = firstDifference(actual, expected);
