@@ -10,6 +10,9 @@
 // evaluation would give.
 #include "model/cell_average_local.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,6 +83,14 @@ CellAverageScratch::~CellAverageScratch() = default;
 
 std::size_t CellAverageScratch::bytes() {
   return sizeof(NodeCache);
+}
+
+void CellAverageScratch::release() {
+  static const std::uintptr_t page = (std::uintptr_t)sysconf(_SC_PAGESIZE);
+  const std::uintptr_t start = ((std::uintptr_t)cache_.get() + page - 1) & ~(page - 1);
+  const std::uintptr_t end = ((std::uintptr_t)cache_.get() + sizeof(NodeCache)) & ~(page - 1);
+  if (start < end)
+    madvise((void *)start, end - start, MADV_DONTNEED); // zero pages: an empty cache
 }
 
 matrix3 cellAveragedTensor(float AlphaEpsilon, float L, float Gamma, vector3 k, vector3 Lmax,

@@ -20,6 +20,11 @@ public:
   // The heap bytes one scratch holds.
   static std::size_t bytes();
 
+  // Gives the memory's pages back to the system while the scratch stays
+  // allocated: the next cell average starts its values afresh anyway. No
+  // heap call, so that a pool thread need not set up a heap of its own.
+  void release();
+
 private:
   friend matrix3 cellAveragedTensor(float, float, float, vector3, vector3, bool, float,
                                     CellAverageScratch &);

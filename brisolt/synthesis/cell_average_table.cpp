@@ -88,6 +88,10 @@ void CellAverageTable::fill(int thread) {
         model_.cellAverage(waveVector(m.i, m.j, m.l), *scratch_[thread]);
     done_.add(1);
   }
+  // Its share done, a thread's scratch goes back to the system: while the
+  // draws still run, so that the team's scratch is not held beside the whole
+  // buffer.
+  scratch_[thread]->release();
   done_.waitFor(total);
 }
 

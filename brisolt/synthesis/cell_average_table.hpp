@@ -21,8 +21,9 @@ public:
   CellAverageTable(const WaveGrid &grid, const ColouringModel &model, int threads,
                    const BoxPart &part);
 
-  // Computes entries that no other thread has taken; returns once every
-  // entry is done. Threads 0..threads-1 of the team may call it together.
+  // Computes entries that no other thread has taken, then releases the
+  // thread's scratch; returns once every entry is done. Threads
+  // 0..threads-1 of the team may call it together.
   void fill(int thread = 0);
 
   // The colouring matrix of a processed wave vector inside the region: from

@@ -30,8 +30,8 @@ bool SpectrumPages::faultInAhead(std::size_t drawnPlanes) {
   do {
     if (std::max(chunk, ahead) >= chunks_ || refused_.load(std::memory_order_relaxed))
       return false;
-  } while (!next_.compare_exchange_weak(chunk, std::max(chunk, ahead) + 1,
-                                        std::memory_order_relaxed));
+  } while (
+      !next_.compare_exchange_weak(chunk, std::max(chunk, ahead) + 1, std::memory_order_relaxed));
   chunk = std::max(chunk, ahead);
   const std::size_t first = chunk * chunkPlanes_;
   const std::size_t planes = std::min(chunkPlanes_, planes_ - first);

@@ -24,14 +24,16 @@ namespace brisolt::detail {
 namespace {
 
 // Columns per first-axis batch: 32, so that each element of a batch is a run
-// of 256 bytes in the field, while the batch takes at most 1 MiB of scratch;
-// longer columns take fewer lanes (8 at least), so that a thread's scratch
-// stays small beside the field.
+// of 256 bytes in the field, while the team's batches take at most 2 MiB of
+// scratch; longer columns and larger teams take fewer lanes (8 at least), so
+// that the scratch stays small beside the field on any number of cores. On
+// one or two threads 32 lanes transform a default box's component in about
+// half the time 8 lanes take; from eight threads on, the lanes hardly matter.
 constexpr std::size_t kColumnLanes = 32;
-constexpr std::size_t kColumnBatchFloats = std::size_t{1} << 18;
+constexpr std::size_t kTeamColumnFloats = std::size_t{1} << 19;
 
-std::size_t columnLanesFor(std::size_t n1) {
-  const std::size_t fitting = kColumnBatchFloats / (2 * n1) / kLaneMultiple * kLaneMultiple;
+std::size_t columnLanesFor(std::size_t n1, std::size_t team) {
+  const std::size_t fitting = kTeamColumnFloats / team / (2 * n1) / kLaneMultiple * kLaneMultiple;
   return std::clamp(fitting, kLaneMultiple, kColumnLanes);
 }
 // Lines per batch within a plane.
@@ -46,6 +48,10 @@ std::size_t lanesFor(std::size_t lines, std::size_t most) {
 
 using Scratch = AlignedArray<float>;
 
+std::size_t teamOf(int threads) {
+  return static_cast<std::size_t>(std::max(threads, 1));
+}
+
 std::vector<std::uint32_t> mirrorTable(std::size_t n) {
   std::vector<std::uint32_t> table(n);
   for (std::size_t k = 0; k < n; k++)
@@ -56,12 +62,14 @@ std::vector<std::uint32_t> mirrorTable(std::size_t n) {
 // The sizes of one transform: axis lengths of the complex view, batch lanes
 // and whether plane pairs are worked on whole in split layout.
 struct Shape {
-  // firstAxisColumns: the columns of the first-axis transforms when they are
-  // not the n2 * n3/2 columns of the planes.
-  explicit Shape(std::size_t n1, std::size_t n2, std::size_t n3, std::size_t firstAxisColumns = 0)
+  // team: the threads that transform at once. firstAxisColumns: the columns
+  // of the first-axis transforms when they are not the n2 * n3/2 columns of
+  // the planes.
+  Shape(std::size_t n1, std::size_t n2, std::size_t n3, std::size_t team,
+        std::size_t firstAxisColumns = 0)
       : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3),
         columns(firstAxisColumns ? firstAxisColumns : n2 * half3),
-        lanes1(lanesFor(columns, columnLanesFor(n1))), lanes2(lanesFor(half3, kPlaneLanes)),
+        lanes1(lanesFor(columns, columnLanesFor(n1, team))), lanes2(lanesFor(half3, kPlaneLanes)),
         lanes3(lanesFor(n2, kPlaneLanes)),
         split(n2 >= kLaneMultiple && half3 >= kLaneMultiple && planeFloats <= kSplitPlaneFloats) {}
 
@@ -103,8 +111,9 @@ struct Axis {
 
 class Transform {
 public:
-  Transform(const HalfSpectrum &s, KernelChoice choice, std::size_t firstAxisColumns = 0)
-      : s_(s), shape_(s.n1, s.n2, s.n3, firstAxisColumns), half3_(shape_.half3),
+  Transform(const HalfSpectrum &s, int threads, KernelChoice choice,
+            std::size_t firstAxisColumns = 0)
+      : s_(s), shape_(s.n1, s.n2, s.n3, teamOf(threads), firstAxisColumns), half3_(shape_.half3),
         planeFloats_(shape_.planeFloats), columns_(shape_.columns), axis1_(s.n1, shape_.lanes1),
         axis2_(s.n2, shape_.lanes2), axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
         stageTwiddles_(std::max({s.n1, s.n2, half3_}), kInverse), kernels_(batchKernels(choice)),
@@ -224,8 +233,8 @@ private:
 
 std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::size_t n3,
                                          int threads) {
-  const Shape shape(n1, n2, n3);
-  const std::size_t team = static_cast<std::size_t>(std::max(threads, 1));
+  const std::size_t team = teamOf(threads);
+  const Shape shape(n1, n2, n3, team);
   return shape.tableBytes() + team * (shape.scratchBytes() + sizeof(Scratch));
 }
 
@@ -267,7 +276,7 @@ void pairsOnTeam(const Transform &transform, float *scratch) {
 
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
                       int threads, KernelChoice kernels) {
-  const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, kernels);
+  const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, threads, kernels);
   const long columnBatches = static_cast<long>(transform.columnBatches());
   onTeam(threads, transform.shape().scratchFloats(), [&](float *scratch) {
     pairsOnTeam(transform, scratch);
@@ -280,7 +289,7 @@ void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, 
 void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_t n2,
                             std::size_t n3, const BoxPart &part, int threads,
                             KernelChoice kernels) {
-  const Transform transform({field, nyq, n1, n2, n3, part}, kernels);
+  const Transform transform({field, nyq, n1, n2, n3, part}, threads, kernels);
   onTeam(threads, transform.shape().planeScratchFloats(),
          [&](float *scratch) { pairsOnTeam(transform, scratch); });
 }
@@ -288,7 +297,8 @@ void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_
 void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int threads,
                       KernelChoice kernels) {
   // Planes of a single line with `count` columns: only their first axis is used.
-  const Transform transform({columns, nullptr, n1, 1, 2, BoxPart::whole(n1)}, kernels, count);
+  const Transform transform({columns, nullptr, n1, 1, 2, BoxPart::whole(n1)}, threads, kernels,
+                            count);
   const long batches = static_cast<long>(transform.columnBatches());
   onTeam(threads, transform.shape().columnScratchFloats(), [&](float *scratch) {
 #pragma omp for schedule(dynamic)

@@ -6,10 +6,10 @@
 // time (SIMD lanes), blocked for cache and split across `threads` OpenMP
 // threads (the synthesis passes threadCount()). No buffer of the field's size
 // is allocated: each thread uses one scratch, the largest of a first-axis batch
-// of 32 columns (64 * n1 floats; fewer columns, down to 8, for n1 above 4096),
-// an in-plane batch of up to 64 lines
+// of up to 32 columns (64 * n1 floats; fewer, down to 8, where the team's
+// batches would take more than 2 MiB), an in-plane batch of up to 64 lines
 // (128 * n2 or 64 * n3 floats) and, for planes of at most 32768 floats, three
-// planes; 1 MiB at 4096 x 64 x 64.
+// planes; 1 MiB per thread at 4096 x 64 x 64 on one or two threads.
 //
 // Layout, as for rlft3 with unit-offset containers F[1..n1][1..n2][1..n3] and
 // S[1..n1][1..2*n2]:

@@ -107,8 +107,10 @@ TEST_P(FastInverseTest, FieldMatchesRlft3BitForBit) {
   HalfSpectrum expected(input);
   rlft3(expected.field(), expected.nyq(), c.n1, c.n2, c.n3, -1);
 
+  // Larger teams batch fewer first-axis columns: at n1 = 1024, 16 lanes on
+  // 12 threads and 8 on 32.
   for (KernelChoice kernels : {KernelChoice::best, KernelChoice::portable}) {
-    for (int threads : {1, 2, 3}) {
+    for (int threads : {1, 2, 3, 12, 32}) {
       SCOPED_TRACE(std::string(kernels == KernelChoice::best ? "best" : "portable") + " kernels, " +
                    std::to_string(threads) + " threads");
       HalfSpectrum actual(input);

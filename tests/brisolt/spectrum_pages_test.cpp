@@ -28,13 +28,13 @@ protected:
     ASSERT_NE(memory_, MAP_FAILED);
     float *field = static_cast<float *>(memory_);
     nyquist_.assign(3 * kN1 * 2 * kN2, 0.0f);
-    slots_ = {{field, field + kN1 * kPlaneFloats, field + 2 * kN1 * kPlaneFloats},
-              {nyquist_.data(), nyquist_.data() + kN1 * 2 * kN2,
-               nyquist_.data() + 2 * kN1 * 2 * kN2},
-              kN2,
-              kN3,
-              kN3 / 2 + 1,
-              BoxPart::whole(kN1)};
+    slots_ = {
+        {field, field + kN1 * kPlaneFloats, field + 2 * kN1 * kPlaneFloats},
+        {nyquist_.data(), nyquist_.data() + kN1 * 2 * kN2, nyquist_.data() + 2 * kN1 * 2 * kN2},
+        kN2,
+        kN3,
+        kN3 / 2 + 1,
+        BoxPart::whole(kN1)};
   }
   void TearDown() override { munmap(memory_, bytes_); }
 
