@@ -1,5 +1,7 @@
 #include "driver/run/box_buffer.hpp"
 
+#include <brisolt/brisolt.h>
+
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -43,19 +45,22 @@ BoxBuffer allocateBoxBuffer(const RunParameters &p, std::int64_t constraintLines
                  "A box of " + gridText(p) +
                      " points needs more memory than can be addressed; choose fewer points");
   }
-  // Under an address-space limit the library's own allocations must fit as
-  // well; refusing now beats failing halfway through the synthesis.
+  // Under an address-space limit the library's own allocations and its
+  // threads' stacks must fit as well; refusing now beats failing halfway
+  // through the synthesis.
   const std::optional<MemoryNeed> need = memoryNeed(p, constraintLines);
   const std::optional<std::uint64_t> left = addressSpaceLeft();
-  if (need && left && need->total() > *left)
+  const int threads = brisolt_threads();
+  const std::uint64_t stacks = threadStackBytes(threads);
+  if (need && left && need->total() + stacks > *left)
     refuseBuffer(p, static_cast<double>(need->bufferBytes),
-                 formatInCLocale("A box of %s points needs %.0f MiB (%.0f MiB of box buffer and "
-                                 "%.0f MiB of working memory), but the address-space limit "
-                                 "leaves %.0f MiB; raise the limit (ulimit -v) or choose fewer "
-                                 "points",
-                                 gridText(p).c_str(), mebibytes(need->total()),
+                 formatInCLocale("A box of %s points needs %.0f MiB (%.0f MiB of box buffer, "
+                                 "%.0f MiB of working memory and %.0f MiB of stacks for %d "
+                                 "threads), but the address-space limit leaves %.0f MiB; raise "
+                                 "the limit (ulimit -v), use fewer threads or choose fewer points",
+                                 gridText(p).c_str(), mebibytes(need->total() + stacks),
                                  mebibytes(need->bufferBytes), mebibytes(need->workingBytes),
-                                 mebibytes(*left)));
+                                 mebibytes(stacks), threads, mebibytes(*left)));
   // No zero-fill: the library writes every element.
   BoxBuffer buffer{
       std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(*floats)]),

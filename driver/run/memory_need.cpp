@@ -1,6 +1,7 @@
 #include "driver/run/memory_need.hpp"
 
 #include <brisolt/brisolt.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,6 +36,17 @@ std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constr
     return std::nullopt;
   return MemoryNeed{static_cast<std::uint64_t>(*floats) * sizeof(float),
                     static_cast<std::uint64_t>(working)};
+}
+
+std::uint64_t threadStackBytes(int threads) {
+  pthread_attr_t defaults;
+  if (threads <= 1 || pthread_getattr_default_np(&defaults) != 0)
+    return 0;
+  std::size_t stack = 0, guard = 0;
+  pthread_attr_getstacksize(&defaults, &stack);
+  pthread_attr_getguardsize(&defaults, &guard);
+  pthread_attr_destroy(&defaults);
+  return static_cast<std::uint64_t>(threads - 1) * (stack + guard);
 }
 
 std::optional<std::uint64_t> addressSpaceLeft() {

@@ -27,6 +27,11 @@ struct MemoryNeed {
 // sized.
 std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines = 0);
 
+// The address space that the stacks of `threads` threads take when they
+// start: the library's pool, beside the calling thread, maps one for each of
+// its threads but the caller, which is not heap and not in brisolt_working_bytes.
+std::uint64_t threadStackBytes(int threads);
+
 // Bytes of address space the process may still map under its limit, or
 // nothing when there is no limit.
 std::optional<std::uint64_t> addressSpaceLeft();

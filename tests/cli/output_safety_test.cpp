@@ -304,22 +304,26 @@ TEST(OutputSafety, ARuntimeThatExitsFromInsideLeavesNothing) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
-// Clusters cap the address space (ulimit -v). Whatever the limit, a run
-// either succeeds or ends with the memory report and status 1: never a crash,
-// never a lock or temporary file left behind. The long thin box needs most of
-// its working memory inside the library, so some limits pass the driver's
-// check and fail there.
-TEST(OutputSafety, AnAddressSpaceLimitGivesTheMemoryReportNeverACrash) {
+// Clusters cap the address space (ulimit -v). Whatever the limit and however
+// many threads share the work (each with a stack of its own), a run either
+// succeeds or ends with the memory report and status 1: never a crash, never
+// a lock or temporary file left behind. The long thin box needs most of its
+// working memory inside the library, so some limits pass the driver's check
+// and fail there.
+class AddressSpaceLimit : public testing::TestWithParam<int> {};
+
+TEST_P(AddressSpaceLimit, GivesTheMemoryReportNeverACrash) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
 #endif
   TempFolder folder, streams;
   int succeeded = 0, refused = 0;
-  for (int mebibytes = 60; mebibytes <= 216; mebibytes += 12) {
+  for (int mebibytes = 60; mebibytes <= 216 + 8 * GetParam(); mebibytes += 12) {
     const std::string command =
         "cd '" + folder.path() + "' && ulimit -v " + std::to_string(mebibytes * 1024) +
-        " && '" GALEVOX_PATH "' --nx 65536 --ny 4 --nz 4 --no-hf --length-scale 1000 --quiet >'" +
-        streams.file("out") + "' 2>'" + streams.file("err") + "'";
+        " && '" GALEVOX_PATH "' --nx 65536 --ny 4 --nz 4 --no-hf --length-scale 1000 --threads " +
+        std::to_string(GetParam()) + " --quiet >'" + streams.file("out") + "' 2>'" +
+        streams.file("err") + "'";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal at " << mebibytes << " MiB";
     const int status = WEXITSTATUS(raw);
@@ -339,5 +343,8 @@ TEST(OutputSafety, AnAddressSpaceLimitGivesTheMemoryReportNeverACrash) {
   EXPECT_GT(refused, 0);
   EXPECT_GT(succeeded, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, AddressSpaceLimit, testing::Values(2, 8),
+                         [](const auto &info) { return std::to_string(info.param) + "Threads"; });
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "driver/run/box_buffer.hpp"
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "driver/run/memory_need.hpp"
 
 namespace {
 
@@ -42,3 +46,17 @@ INSTANTIATE_TEST_SUITE_P(Grids, BufferSizeTest, testing::ValuesIn(kBufferCases),
                          });
 
 } // namespace
+
+// The address space of the library's pool threads: a stack and its guard for
+// every thread but the caller, as the threads' default attributes give them.
+TEST(ThreadStacks, TakeTheDefaultStackOfEveryThreadButTheCaller) {
+  pthread_attr_t defaults;
+  ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
+  std::size_t stack = 0, guard = 0;
+  pthread_attr_getstacksize(&defaults, &stack);
+  pthread_attr_getguardsize(&defaults, &guard);
+  pthread_attr_destroy(&defaults);
+  EXPECT_EQ(galevox::threadStackBytes(1), 0u);
+  EXPECT_EQ(galevox::threadStackBytes(0), 0u);
+  EXPECT_EQ(galevox::threadStackBytes(15), 14 * (stack + guard));
+}
