@@ -351,7 +351,7 @@ BENCHMARK(StageColouring)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(
 
 // The square root of compensated tensors of the default box: Msqrt against
 // the library's batches as the colouring hands them over, with the portable
-// kernel (0) and the best one for this processor (1).
+// kernel (0), the AVX2 one (1) and the best one for this processor (2).
 void SquareRoot(benchmark::State &state) {
   DefaultSynthesis synthesis(true);
   std::vector<matrix3> tensors;
@@ -365,8 +365,12 @@ void SquareRoot(benchmark::State &state) {
                             2 * kDefault.nz, lmax));
   });
   const int batch = brisolt::detail::kMaxSquareRootBatch;
-  const auto kernel = state.range(0) == 0 ? brisolt::detail::KernelChoice::portable
-                                          : brisolt::detail::KernelChoice::best;
+  const brisolt::detail::KernelChoice kernels[] = {brisolt::detail::KernelChoice::portable,
+                                                   brisolt::detail::KernelChoice::avx2,
+                                                   brisolt::detail::KernelChoice::best};
+  const brisolt::detail::KernelChoice kernel = kernels[state.range(0)];
+  if (kernel == brisolt::detail::KernelChoice::best)
+    state.SetLabel(brisolt::detail::usesAvx512(kernel) ? "AVX-512" : "AVX2");
   tensors.resize(tensors.size() / batch * batch);
   std::vector<matrix3> roots(tensors.size());
   const Measured &reference = referenceOnce(2, [&] {
@@ -392,6 +396,7 @@ void SquareRoot(benchmark::State &state) {
 BENCHMARK(SquareRoot)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

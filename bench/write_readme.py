@@ -88,7 +88,8 @@ for b in find("StageColouring"):
                f"| {int(b['threads'])} | {b['reference_s']:.2f} s | {seconds(b):.2f} s "
                f"| {b['speedup']:.2f} (work ratio {b.get('work_ratio', float('nan')):.2f}) |")
 for b in find("SquareRoot"):
-    kernel = "SSE2 kernel" if b["name"].startswith("SquareRoot/0") else "best kernel, AVX2 here"
+    kernel = {"0": "SSE2 kernel", "1": "AVX2 kernel"}.get(
+        b["name"].split("/")[1], f"best kernel, {b.get('label', '?')} here")
     out.append(f"| Square root of a compensated tensor (Msqrt / batches, {kernel}) | 1 "
                f"| {b['reference_ns_per_matrix']:.0f} ns | {b['ns_per_matrix']:.0f} ns "
                f"| {b['speedup']:.2f} |")

@@ -1,6 +1,6 @@
 // The cyclic Jacobi iteration and the back-transformation of Msqrt for many
 // matrices at once, one per SIMD lane, written once for V = 4 float lanes
-// (SSE2) and V = 8 (AVX2). Each file that includes this header compiles its
+// (SSE2), V = 8 (AVX2) and V = 16 (AVX-512). Each file that includes this header compiles its
 // own copy for its own instruction set, so it must come after every other
 // header of that file.
 //
@@ -21,6 +21,7 @@
 namespace brisolt::detail {
 [[noreturn]] void squareRootDidNotConverge();
 void msqrt3Avx2(const matrix3 M[], matrix3 R[], int count);
+void msqrt3Avx512(const matrix3 M[], matrix3 R[], int count);
 } // namespace brisolt::detail
 
 // Vectors never cross a call, so the ABI of vector arguments does not matter.
@@ -42,6 +43,11 @@ template <> struct LaneTypes<8> {
   typedef int Masks __attribute__((vector_size(32)));
   typedef double Doubles __attribute__((vector_size(64)));
 };
+template <> struct LaneTypes<16> {
+  typedef float Floats __attribute__((vector_size(64)));
+  typedef int Masks __attribute__((vector_size(64)));
+  typedef double Doubles __attribute__((vector_size(128)));
+};
 
 constexpr int kOrder = 3;
 constexpr int kMaxSweeps = 50;
@@ -62,11 +68,17 @@ template <int V> struct SquareRoots {
       h[0] = _mm_sqrt_pd(h[0]);
       h[1] = _mm_sqrt_pd(h[1]);
       __builtin_memcpy(&x, h, sizeof x);
-    } else {
+    } else if constexpr (V == 8) {
       __m256d h[2];
       __builtin_memcpy(h, &x, sizeof x);
       h[0] = _mm256_sqrt_pd(h[0]);
       h[1] = _mm256_sqrt_pd(h[1]);
+      __builtin_memcpy(&x, h, sizeof x);
+    } else {
+      __m512d h[2];
+      __builtin_memcpy(h, &x, sizeof x);
+      h[0] = _mm512_sqrt_pd(h[0]);
+      h[1] = _mm512_sqrt_pd(h[1]);
       __builtin_memcpy(&x, h, sizeof x);
     }
     return x;
@@ -76,8 +88,10 @@ template <int V> struct SquareRoots {
   BRISOLT_LANES static bool any(Masks m) {
     if constexpr (V == 4)
       return _mm_movemask_ps((__m128)m) != 0;
-    else
+    else if constexpr (V == 8)
       return _mm256_movemask_ps((__m256)m) != 0;
+    else
+      return _mm512_movepi32_mask((__m512i)m) != 0;
   }
   BRISOLT_LANES static bool all(Masks m) { return !any(~m); }
   // True where adding g to |x| (rounded to float) leaves |x| unchanged.

@@ -102,8 +102,7 @@ long polarTries(long &word, long &lastValue, long *table, long tries, float *poi
                 KernelChoice kernel) {
   if (tries <= 0)
     return count;
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (kernel == KernelChoice::best && avx2)
+  if (usesAvx2(kernel))
     return polarTriesAvx2(word, lastValue, table, tries, points, count);
   return polarTriesSse2(word, lastValue, table, tries, points, count);
 }

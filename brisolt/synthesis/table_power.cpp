@@ -45,18 +45,9 @@ const brisolt::detail::PowerTables &brisolt::detail::powerTables() {
   return tables;
 }
 
-namespace {
-
-bool useAvx2(brisolt::detail::KernelChoice kernel) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return kernel == brisolt::detail::KernelChoice::best && avx2;
-}
-
-} // namespace
-
 void brisolt::detail::tablePowers(const double x[], double y[], int count, double exponent,
                                   KernelChoice kernel) {
-  if (useAvx2(kernel))
+  if (usesAvx2(kernel))
     powersAvx2(x, y, count, exponent);
   else
     PowerKernel<2>::run(x, y, count, exponent);
@@ -64,7 +55,7 @@ void brisolt::detail::tablePowers(const double x[], double y[], int count, doubl
 
 void brisolt::detail::tableEk4(const float q[], float out[], bool decided[], int count,
                                const Ek4Constants &k, KernelChoice kernel) {
-  if (useAvx2(kernel))
+  if (usesAvx2(kernel))
     ek4Avx2(q, out, decided, count, k);
   else
     PowerKernel<2>::ek4(q, out, decided, count, k);

@@ -328,10 +328,19 @@ constexpr BatchKernels kAvx2{gatherAvx2, scatterAvx2, butterfliesAvx2, regroupAv
 
 } // namespace
 
+bool usesAvx2(KernelChoice choice) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return choice != KernelChoice::portable && avx2;
+}
+
+bool usesAvx512(KernelChoice choice) {
+  static const bool avx512 =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  return choice == KernelChoice::best && avx512;
+}
+
 const BatchKernels &batchKernels(KernelChoice choice) {
-  if (choice == KernelChoice::best && __builtin_cpu_supports("avx2"))
-    return kAvx2;
-  return kPortable;
+  return usesAvx2(choice) ? kAvx2 : kPortable;
 }
 
 } // namespace brisolt::detail

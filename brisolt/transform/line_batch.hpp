@@ -40,8 +40,14 @@ struct LineSet {
 
 enum class KernelChoice {
   best,    // the widest vector unit this processor offers
+  avx2,    // AVX2 where the processor has it, else portable (for tests on wider units)
   portable // the baseline x86-64 vector unit, available everywhere
 };
+
+// Whether a choice takes AVX2 (or wider) kernels on this processor.
+bool usesAvx2(KernelChoice choice);
+// Whether a choice takes AVX-512 kernels, where there are any.
+bool usesAvx512(KernelChoice choice);
 
 struct BatchKernels {
   // Loads the lines into the batch, element e into row rowOf[e]; unused lanes

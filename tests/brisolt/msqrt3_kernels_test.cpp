@@ -88,7 +88,11 @@ TEST_P(Msqrt3Kernels, EqualMsqrtBitForBitWhenEveryMatrixNeedsManySweeps) {
     EXPECT_TRUE(sameBits(R[n], Msqrt(M[n]))) << "matrix " << n;
 }
 
-const Kernel kKernels[] = {{"Portable", KernelChoice::portable}, {"Best", KernelChoice::best}};
+// Best is AVX-512 where the processor has it; Avx2 keeps the AVX2 kernel
+// tested there too.
+const Kernel kKernels[] = {{"Portable", KernelChoice::portable},
+                           {"Avx2", KernelChoice::avx2},
+                           {"Best", KernelChoice::best}};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Msqrt3Kernels, testing::ValuesIn(kKernels),
                          [](const auto &info) { return std::string(info.param.name); });
