@@ -29,6 +29,22 @@ void DoTheSimulationP(int64_t PointsLong, int64_t PointsWide, int64_t PointsHigh
   });
 }
 
+void brisolt_simulate_box(const brisolt_box *box, float *Data) {
+  brisolt::callGuarded("brisolt_simulate_box", [&] {
+    const char *function = "brisolt_simulate_box";
+    if (box == nullptr || Data == nullptr)
+      brisolt::refuseCall(function, "box and Data must not be null");
+    brisolt::checkBoxArguments(function, brisolt::kBoxMemberNames, box->points_long,
+                               box->points_wide, box->points_high, box->field_length,
+                               box->field_width, box->field_height, box->alpha_epsilon, box->L,
+                               box->gamma);
+    brisolt::simulate(box->points_long, box->points_wide, box->points_high,
+                      box->extra_hi_freq_variance, box->seed, Data, box->field_length,
+                      box->field_width, box->field_height, box->alpha_epsilon, box->L, box->gamma,
+                      nullptr, brisolt::detail::TransformOutput::quarter);
+  });
+}
+
 void get_version(char *buf) {
   brisolt::callGuarded("get_version", [&] { brisolt::copyVersionText(buf); });
 }

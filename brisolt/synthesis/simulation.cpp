@@ -27,7 +27,8 @@ long brisolt::seedState(std::int64_t Seed) {
 void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::int64_t PointsHigh,
                        bool ExtraHiFreqVariance, std::int64_t Seed, float *Data, float FieldLength,
                        float FieldWidth, float FieldHeight, float AlphaEpsilon, float L,
-                       float Gamma, detail::LineConditioning *conditioning) {
+                       float Gamma, detail::LineConditioning *conditioning,
+                       detail::TransformOutput output) {
   const float dx = FieldLength / (float)PointsLong;
   const float dy = FieldWidth / (float)PointsWide;
   const float dz = FieldHeight / (float)PointsHigh;
@@ -51,5 +52,5 @@ void brisolt::simulate(std::int64_t PointsLong, std::int64_t PointsWide, std::in
   const long S = Nx * N2 * N3;
   float *const field[3] = {Data, Data + S, Data + 2 * S};
   synthesize(field, Nx, N2, N3, g.Lmax, AlphaEpsilon, L, Gamma, SeedState, g.LimNormK, false,
-             ExtraHiFreqVariance, conditioning);
+             ExtraHiFreqVariance, conditioning, output);
 }

@@ -4,6 +4,7 @@
 #define BRISOLT_SYNTHESIS_HPP
 
 #include "brisolt/physics.hpp"
+#include "transform/fast_transform.hpp"
 
 namespace brisolt::detail {
 class LineConditioning;
@@ -21,10 +22,12 @@ long fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3
 // The whole synthesis in place: field[c] holds component c's N1 x N2 x N3
 // floats, spectrum first and velocities after. Allocates the three Nyquist
 // planes and no views. With `conditioning`, each slab pair's amplitudes get
-// its correction before the transforms.
+// its correction before the transforms. `output`: the velocities that must
+// be final.
 void synthesize(float *const field[3], long N1, long N2, long N3, vector3 Lmax, float AlphaEpsilon,
                 float L, float Gamma, long SeedState, vector3 LimNormK, bool Terrain,
-                bool ExtraHiFreqVariance, detail::LineConditioning *conditioning = nullptr);
+                bool ExtraHiFreqVariance, detail::LineConditioning *conditioning = nullptr,
+                detail::TransformOutput output = detail::TransformOutput::whole);
 
 } // namespace brisolt
 

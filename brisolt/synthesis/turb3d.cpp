@@ -26,7 +26,7 @@ long brisolt::fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2
 void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vector3 Lmax,
                          float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
                          bool Terrain, bool ExtraHiFreqVariance,
-                         detail::LineConditioning *conditioning) {
+                         detail::LineConditioning *conditioning, detail::TransformOutput output) {
   // The three Nyquist planes, each a block of rows: no row pointers. Owned,
   // so that a failure of the work below (memory of its threads) frees them;
   // exactly the planes' floats, as brisolt_working_bytes counts them. Each
@@ -42,7 +42,8 @@ void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vecto
       .run();
   const int threads = detail::threadCount();
   for (int c = 0; c < 3; c++) {
-    detail::inverseRealFft3d(field[c], nyquist[c], N1, N2, N3, threads);
+    detail::inverseRealFft3d(field[c], nyquist[c], N1, N2, N3, threads, detail::KernelChoice::best,
+                             output);
     planes[c].reset();
     reportProgress(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
   }

@@ -109,13 +109,29 @@ struct Axis {
   std::size_t lanes;
 };
 
+// The first-axis columns a transform leaves final: the first `perRow` of
+// each of `rows` rows of `rowStride` columns (the columns of one second-axis
+// index form a row).
+struct ColumnRows {
+  std::size_t rows, rowStride, perRow;
+};
+
+ColumnRows columnRows(const Shape &shape, TransformOutput output) {
+  if (output == TransformOutput::whole)
+    return {1, shape.columns, shape.columns};
+  // Column (j2, m) holds the values j3 = 2 m and 2 m + 1 of second-axis index j2.
+  return {std::max<std::size_t>(shape.n2 / 2, 1), shape.half3, (shape.half3 + 1) / 2};
+}
+
 class Transform {
 public:
   Transform(const HalfSpectrum &s, int threads, KernelChoice choice,
-            std::size_t firstAxisColumns = 0)
+            TransformOutput output = TransformOutput::whole, std::size_t firstAxisColumns = 0)
       : s_(s), shape_(s.n1, s.n2, s.n3, teamOf(threads), firstAxisColumns), half3_(shape_.half3),
-        planeFloats_(shape_.planeFloats), columns_(shape_.columns), axis1_(s.n1, shape_.lanes1),
-        axis2_(s.n2, shape_.lanes2), axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
+        planeFloats_(shape_.planeFloats), columns_(shape_.columns),
+        columnRows_(columnRows(shape_, output)),
+        axis1_(s.n1, lanesFor(columnRows_.perRow, shape_.lanes1)), axis2_(s.n2, shape_.lanes2),
+        axis3_(half3_, shape_.lanes3), mixTwiddles_(s.n3, kInverse),
         stageTwiddles_(std::max({s.n1, s.n2, half3_}), kInverse), kernels_(batchKernels(choice)),
         split_(shape_.split), mirrorOfLane_(mirrorTable(s.n2)), rowOfMirrorLane_(s.n2) {
     for (std::size_t l = 0; l < s.n2; l++)
@@ -125,7 +141,7 @@ public:
   // The part's pairs: the first planes of its pairs are its low planes.
   std::size_t firstPair() const { return s_.part.lowFirst; }
   std::size_t endPair() const { return s_.part.lowEnd; }
-  std::size_t columnBatches() const { return (columns_ + axis1_.lanes - 1) / axis1_.lanes; }
+  std::size_t columnBatches() const { return columnRows_.rows * batchesPerRow(); }
   const Shape &shape() const { return shape_; }
 
   // Mixing step and the transforms along the third and second axes of
@@ -145,12 +161,19 @@ public:
   // First axis of the columns of batch b: element x of column c at
   // field[2 * (x * columns + c)].
   void columnBatch(std::size_t b, float *scratch) const {
-    const std::size_t first = b * axis1_.lanes;
-    lines(axis1_, {s_.field + 2 * first, 2 * columns_, 2, std::min(axis1_.lanes, columns_ - first)},
-          scratch);
+    const std::size_t inRow = (b % batchesPerRow()) * axis1_.lanes;
+    const std::size_t first = (b / batchesPerRow()) * columnRows_.rowStride + inRow;
+    lines(
+        axis1_,
+        {s_.field + 2 * first, 2 * columns_, 2, std::min(axis1_.lanes, columnRows_.perRow - inRow)},
+        scratch);
   }
 
 private:
+  std::size_t batchesPerRow() const {
+    return (columnRows_.perRow + axis1_.lanes - 1) / axis1_.lanes;
+  }
+
   float *plane(std::size_t i) const { return s_.plane(i); }
 
   void lines(const Axis &axis, const LineSet &set, float *scratch) const {
@@ -221,6 +244,7 @@ private:
   HalfSpectrum s_;
   Shape shape_;
   std::size_t half3_, planeFloats_, columns_;
+  ColumnRows columnRows_;
   Axis axis1_, axis2_, axis3_;
   MixTwiddles mixTwiddles_;
   StageTwiddles stageTwiddles_;
@@ -275,8 +299,8 @@ void pairsOnTeam(const Transform &transform, float *scratch) {
 } // namespace
 
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
-                      int threads, KernelChoice kernels) {
-  const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, threads, kernels);
+                      int threads, KernelChoice kernels, TransformOutput output) {
+  const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, threads, kernels, output);
   const long columnBatches = static_cast<long>(transform.columnBatches());
   onTeam(threads, transform.shape().scratchFloats(), [&](float *scratch) {
     pairsOnTeam(transform, scratch);
@@ -298,7 +322,7 @@ void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int thr
                       KernelChoice kernels) {
   // Planes of a single line with `count` columns: only their first axis is used.
   const Transform transform({columns, nullptr, n1, 1, 2, BoxPart::whole(n1)}, threads, kernels,
-                            count);
+                            TransformOutput::whole, count);
   const long batches = static_cast<long>(transform.columnBatches());
   onTeam(threads, transform.shape().columnScratchFloats(), [&](float *scratch) {
 #pragma omp for schedule(dynamic)

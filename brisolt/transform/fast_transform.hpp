@@ -33,8 +33,18 @@
 
 namespace brisolt::detail {
 
+// The values a transform leaves final.
+enum class TransformOutput {
+  whole,  // every value, as rlft3 leaves it
+  quarter // the quarter j2 < n2/2, j3 < n3/2 of every first-axis plane (the box a
+          // user asked for), sparing the first-axis transforms of the columns that
+          // only the rest needs: three quarters of them; the rest holds
+          // intermediate values
+};
+
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
-                      int threads, KernelChoice kernels = KernelChoice::best);
+                      int threads, KernelChoice kernels = KernelChoice::best,
+                      TransformOutput output = TransformOutput::whole);
 
 // The same transform in two steps, for a box whose first-axis planes are
 // spread over several processes:

@@ -20,11 +20,11 @@ double synthesise(const RunParameters &p, float *buffer, const std::vector<Const
   writeStandardOutput(std::string());
   const LibraryFailureGuard guard(p);
   double largestResidual = 0.0;
-  if (lines.empty())
-    DoTheSimulationP(p.pointsLong, p.pointsWide, p.pointsHigh, p.highFrequencyCompensation, p.seed,
-                     buffer, p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L,
-                     p.gamma);
-  else
+  if (lines.empty()) {
+    // Every front end reads the box a user asked for, the quarter of the buffer.
+    const brisolt_box box = libraryBox(p);
+    brisolt_simulate_box(&box, buffer);
+  } else
     largestResidual = constrainedSynthesis(p, buffer, lines);
   writeStandardOutput(std::string()); // the library's echo, before the files
   return largestResidual;

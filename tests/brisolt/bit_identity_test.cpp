@@ -55,13 +55,15 @@ void PrintTo(const BoxCase &b, std::ostream *os) {
 
 using Buffer = std::vector<float>;
 
-Buffer libraryBox(const BoxCase &b, bool hf, int threads) {
+Buffer libraryBox(const BoxCase &b, bool hf, int threads, std::string *echo = nullptr) {
   Buffer data(12 * b.nx * b.ny * b.nz);
   brisolt_set_threads(threads);
   testing::internal::CaptureStdout(); // the parameter echo
   DoTheSimulationP(b.nx, b.ny, b.nz, hf, b.seed, data.data(), b.length, b.width, b.height,
                    b.AlphaEpsilon, b.L, b.Gamma);
-  testing::internal::GetCapturedStdout();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  if (echo != nullptr)
+    *echo = printed;
   brisolt_set_threads(0);
   return data;
 }
@@ -93,6 +95,31 @@ TEST_P(WholeBox, EqualsTheSerialSynthesisForOneToThreeAndEightThreads) {
     EXPECT_EQ(at, -1) << threads << " threads: float " << at << " is " << actual[at]
                       << ", the serial synthesis gives " << expected[at];
   }
+}
+
+// The entry that leaves only the delivered quarter final: that quarter of
+// every x-slab bit for bit, and the same echo.
+TEST_P(WholeBox, DeliveredQuarterEqualsTheSerialSynthesis) {
+  const auto [b, hf] = GetParam();
+  const Buffer expected = referenceBox(b, hf);
+  std::string wholeEcho;
+  libraryBox(b, hf, 2, &wholeEcho);
+  const brisolt_box box{b.nx,    b.ny,     b.nz,           hf,  b.seed, b.length,
+                        b.width, b.height, b.AlphaEpsilon, b.L, b.Gamma};
+  Buffer actual(expected.size());
+  brisolt_set_threads(2);
+  testing::internal::CaptureStdout();
+  brisolt_simulate_box(&box, actual.data());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), wholeEcho);
+  brisolt_set_threads(0);
+  const std::int64_t slab = 4 * b.ny * b.nz;
+  for (std::int64_t c = 0; c < 3; c++)
+    for (std::int64_t i = 0; i < b.nx; i++)
+      for (std::int64_t j = 0; j < b.ny; j++) {
+        const std::int64_t row = c * b.nx * slab + i * slab + j * 2 * b.nz;
+        ASSERT_EQ(std::memcmp(&actual[row], &expected[row], sizeof(float) * b.nz), 0)
+            << "component " << c << ", plane " << i << ", row " << j;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, WholeBox,

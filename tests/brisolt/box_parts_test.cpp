@@ -210,6 +210,19 @@ template <typename Change> brisolt_box changed(Change change) {
 }
 
 const RefusedPartCall kRefusedPartCalls[] = {
+    {"SimulatedBoxWithANegativeLevel",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &b) { b.alpha_epsilon = -1.0f; });
+       std::vector<float> data(12 * 8 * 2 * 2);
+       brisolt_simulate_box(&box, data.data());
+     },
+     "brisolt_simulate_box: box->alpha_epsilon = -1 is invalid"},
+    {"SimulatedBoxWithoutBuffer",
+     [] {
+       const brisolt_box box = changed([](brisolt_box &) {});
+       brisolt_simulate_box(&box, nullptr);
+     },
+     "brisolt_simulate_box: box and Data must not be null"},
     {"PlanesOfACountThatIsNoPowerOfTwo", [] { brisolt_part_planes(6, 0, 1, nullptr); },
      "brisolt_part_planes: PointsLong = 6 is invalid; grid counts must be powers of two"},
     {"PlanesOfPairsOutsideTheAxis", [] { brisolt_part_planes(8, 2, 6, nullptr); },

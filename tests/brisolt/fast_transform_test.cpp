@@ -122,6 +122,32 @@ TEST_P(FastInverseTest, FieldMatchesRlft3BitForBit) {
   }
 }
 
+// The quarter output: every value of the quarter j2 < n2/2, j3 < n3/2 of
+// every plane is rlft3's, bit for bit; the rest is left to intermediate values.
+TEST_P(FastInverseTest, QuarterMatchesRlft3BitForBitInTheQuarter) {
+  const Case &c = GetParam();
+  const HalfSpectrum input = MakeInput(c);
+  HalfSpectrum expected(input);
+  rlft3(expected.field(), expected.nyq(), c.n1, c.n2, c.n3, -1);
+  const std::size_t ny = std::max<std::size_t>(c.n2 / 2, 1), nz = c.n3 / 2;
+  for (KernelChoice kernels : {KernelChoice::best, KernelChoice::portable}) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(kernels == KernelChoice::best ? "best" : "portable") + " kernels, " +
+                   std::to_string(threads) + " threads");
+      HalfSpectrum actual(input);
+      inverseRealFft3d(actual.values().data(), actual.nyqData(), c.n1, c.n2, c.n3, threads, kernels,
+                       brisolt::detail::TransformOutput::quarter);
+      for (std::size_t i = 0; i < c.n1; i++)
+        for (std::size_t j = 0; j < ny; j++) {
+          const std::size_t row = (i * c.n2 + j) * c.n3;
+          ASSERT_EQ(0, std::memcmp(actual.values().data() + row, expected.values().data() + row,
+                                   nz * sizeof(float)))
+              << "plane " << i << ", row " << j;
+        }
+    }
+  }
+}
+
 // A caller that flushes subnormal numbers to zero gets the same from every
 // thread: with values around the smallest normal float, rlft3 on the calling
 // thread and the fast inverse on three threads agree only if all threads flush.

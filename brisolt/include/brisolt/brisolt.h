@@ -180,6 +180,15 @@ BRISOLT_API void brisolt_part_colour(const brisolt_box *box, int64_t first_pair,
 BRISOLT_API void brisolt_part_transform_planes(const brisolt_box *box, int64_t first_pair,
                                                int64_t end_pair, float *planes, float *nyquist);
 
+/* DoTheSimulationP with the arguments in `box`, for callers that read only
+ * the box a user asked for: the same echo and progress, and the same bits in
+ * the quarter y < PointsWide, z < PointsHigh of every x-slab; the other three
+ * quarters hold intermediate values. The transforms along x that only they
+ * need, three quarters of them, are spared. Refused before the echo, with
+ * this function's name and the box's member names: what DoTheSimulationP
+ * refuses, and null pointers. */
+BRISOLT_API void brisolt_simulate_box(const brisolt_box *box, float *Data);
+
 /* Step 3: the x transforms of `count` columns of PointsLong complex elements:
  * element x of column c at columns[2*(x*count + c)] (real part) and + 1. */
 BRISOLT_API void brisolt_transform_columns(int64_t PointsLong, int64_t count, float *columns);

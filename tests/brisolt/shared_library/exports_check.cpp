@@ -87,6 +87,7 @@ const char *const kExports[] = {
     "brisolt_max_threads",
     "brisolt_threads",
     "brisolt_working_bytes",
+    "brisolt_simulate_box",
     "brisolt_constrain",
     "brisolt_constrain_working_bytes",
     "brisolt_part_colour_constrained",
