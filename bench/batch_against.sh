@@ -11,6 +11,9 @@
 # GALEVOX_OLD names an already built galevox of the old commit and skips its
 # build; GALEVOX_OLD_COMMIT picks another commit. The old build is Release,
 # the galevox target only, from a temporary git worktree in a scratch folder.
+# GALEVOX_CORES lists where to run, each entry a CPU list for taskset (e.g.
+# "all 0,1": every core, then cores 0 and 1 alone); a pinned entry writes
+# RESULTS/batch_against_<n>cores.txt.
 set -euo pipefail
 new=$(realpath "$1")
 results=$2
@@ -37,22 +40,30 @@ fi
 old=$(realpath "$old")
 
 options=(-q --seeds 1-4 --format raw,bts,netcdf --hub-speed 10 --hub-height 100)
-out="$results/batch_against.txt"
 mkdir -p "$results"
-{
-  echo "commit $commit"
-  echo "command galevox ${options[*]} --out-dir DIR"
-} >"$out"
-for pair in $(seq 1 "$pairs"); do
-  for build in old new; do
-    program=$old
-    if [ "$build" = new ]; then program=$new; fi
-    rm -rf "$scratch/out"
-    /usr/bin/time -f "%e" -o "$scratch/time" "$program" "${options[@]}" --out-dir "$scratch/out" \
-      >/dev/null
-    seconds=$(cat "$scratch/time")
-    echo "run $pair $build $seconds" | tee -a "$out"
-    # The files each build writes, once: an older commit may write fewer.
-    if [ "$pair" = 1 ]; then echo "files $build $(find "$scratch/out" -type f | wc -l)" >>"$out"; fi
+for cores in ${GALEVOX_CORES:-all}; do
+  out="$results/batch_against.txt"
+  pin=()
+  if [ "$cores" != all ]; then
+    pin=(taskset -c "$cores")
+    out="$results/batch_against_$(taskset -c "$cores" nproc)cores.txt"
+  fi
+  {
+    echo "commit $commit"
+    echo "command galevox ${options[*]} --out-dir DIR"
+    echo "cores $("${pin[@]}" nproc)"
+  } >"$out"
+  for pair in $(seq 1 "$pairs"); do
+    for build in old new; do
+      program=$old
+      if [ "$build" = new ]; then program=$new; fi
+      rm -rf "$scratch/out"
+      /usr/bin/time -f "%e" -o "$scratch/time" "${pin[@]}" "$program" "${options[@]}" \
+        --out-dir "$scratch/out" >/dev/null
+      seconds=$(cat "$scratch/time")
+      echo "run $pair $build $seconds" | tee -a "$out"
+      # The files each build writes, once: an older commit may write fewer.
+      if [ "$pair" = 1 ]; then echo "files $build $(find "$scratch/out" -type f | wc -l)" >>"$out"; fi
+    done
   done
 done

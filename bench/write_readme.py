@@ -18,7 +18,9 @@ def load(name):
 
 synthesis = load("synthesis_bench")
 transform = load("transform_bench")
-whole_run = load("whole_run_bench")
+whole_runs = [(load("whole_run_bench_2cores"), "on two cores (`taskset -c 0,1`), the machine "
+               "the speed targets were set on"),
+              (load("whole_run_bench"), f"on all {os.cpu_count()} cores")]
 parts = load("parts_bench")
 runs = [b for b in synthesis["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
@@ -99,8 +101,7 @@ for b in find("AliasLevels"):
                f"| {b['speedup']:.2f} |")
 out.append("")
 
-whole = [b for b in whole_run["benchmarks"] if b["name"].startswith("WholeRun/")]
-if whole:
+if any(w["benchmarks"] for w, _ in whole_runs):
     out.append("## The whole `galevox` run at the default box")
     out.append("")
     out.append("The `galevox` process (`--quiet`, files written and synced to a scratch folder)")
@@ -108,14 +109,17 @@ if whole:
     out.append("the speedup is the median of the pairs' ratios, with their range; the peak is the")
     out.append("largest resident set of the `galevox` processes.")
     out.append("")
-    out.append("| Compensation | Pairs | Reference (s) | galevox (s) | Speedup (median) | Range "
+    out.append("| Cores | Compensation | Pairs | Reference (s) | galevox (s) | Speedup (median) | Range "
                "| Peak RSS (KiB) |")
-    out.append("|---|---|---|---|---|---|---|")
-    for b in whole:
-        out.append(f"| {'on' if b.get('label') == 'compensated' else 'off'} | {int(b['pairs'])} "
-                   f"| {b['reference_s']:.2f} | {b['galevox_s']:.2f} "
-                   f"({b['galevox_min_s']:.2f}-{b['galevox_max_s']:.2f}) | {b['speedup']:.2f} "
-                   f"| {b['speedup_min']:.2f}-{b['speedup_max']:.2f} | {int(b['peak_kib'])} |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    for whole_run, where in whole_runs:
+        for b in whole_run["benchmarks"]:
+            if not b["name"].startswith("WholeRun/"):
+                continue
+            out.append(f"| {where} | {'on' if b.get('label') == 'compensated' else 'off'} "
+                       f"| {int(b['pairs'])} | {b['reference_s']:.2f} | {b['galevox_s']:.2f} "
+                       f"({b['galevox_min_s']:.2f}-{b['galevox_max_s']:.2f}) | {b['speedup']:.2f} "
+                       f"| {b['speedup_min']:.2f}-{b['speedup_max']:.2f} | {int(b['peak_kib'])} |")
     out.append("")
 
 def parts_median(name):
@@ -171,23 +175,29 @@ if scaling:
         out.append(f"| 2^{k} | {2 ** (k - 12)} x 32 x 32 | {seconds(b):.2f} | {b['ns_per_NlogN']:.3f} |")
     out.append("")
 
-with open(os.path.join(results, "time.txt")) as f:
-    text = f.read()
-rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
-if rss:
-    peak = int(rss.group(1))
+peaks = []
+for name, where in (("time.txt", f"all {os.cpu_count()}"), ("time_2cores.txt", "two")):
+    path = os.path.join(results, name)
+    if os.path.exists(path):
+        with open(path) as f:
+            rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read())
+        if rss:
+            peaks.append((where, int(rss.group(1))))
+if peaks:
     buffer_kib = 12 * 4096 * 32 * 32 * 4 // 1024
     out.append("## Peak memory of `galevox` at the default box")
     out.append("")
     out.append("`/usr/bin/time -v build/galevox -q --out-dir DIR`: the whole process, libraries")
-    out.append("included. The allowance is 1.05 x buffer + 8 MiB.")
+    out.append("included, with one thread of the library per core. The allowance is")
+    out.append("1.05 x buffer + 8 MiB.")
     out.append("")
-    out.append("| Box buffer (KiB) | Peak RSS (KiB) | Peak / buffer | Above the buffer (MiB) "
+    out.append("| Cores | Box buffer (KiB) | Peak RSS (KiB) | Peak / buffer | Above the buffer (MiB) "
                "| Allowance (KiB) |")
-    out.append("|---|---|---|---|---|")
+    out.append("|---|---|---|---|---|---|")
     allowance = int(1.05 * buffer_kib) + 8 * 1024
-    out.append(f"| {buffer_kib} | {peak} | {peak / buffer_kib:.3f} | {(peak - buffer_kib) / 1024:.1f} "
-               f"| {allowance} |")
+    for where, peak in peaks:
+        out.append(f"| {where} | {buffer_kib} | {peak} | {peak / buffer_kib:.3f} "
+                   f"| {(peak - buffer_kib) / 1024:.1f} | {allowance} |")
     out.append("")
 
 def wall_seconds(text):
@@ -212,10 +222,13 @@ if os.path.exists(batch_path):
                    f"| {8 * 3600 / wall:.0f} |")
         out.append("")
 
-against_path = os.path.join(results, "batch_against.txt")
-if os.path.exists(against_path):
-    # bench/batch_against.sh: "commit C", "command ...", then "run PAIR old|new SECONDS".
-    commit, command, times, files = "?", "?", {"old": {}, "new": {}}, {}
+for against_path in [os.path.join(results, "batch_against_2cores.txt"),
+                     os.path.join(results, "batch_against.txt")]:
+    if not os.path.exists(against_path):
+        continue
+    # bench/batch_against.sh: "commit C", "command ...", "cores N", then
+    # "run PAIR old|new SECONDS".
+    commit, command, cores_used, times, files = "?", "?", "?", {"old": {}, "new": {}}, {}
     with open(against_path) as f:
         for line in f:
             key, _, rest = line.rstrip("\n").partition(" ")
@@ -223,6 +236,8 @@ if os.path.exists(against_path):
                 commit = rest
             elif key == "command":
                 command = rest
+            elif key == "cores":
+                cores_used = rest
             elif key == "files":
                 build, count = rest.split()
                 files[build] = int(count)
@@ -235,7 +250,7 @@ if os.path.exists(against_path):
         ratios = [times["old"][p] / times["new"][p] for p in pairs]
         old_median = statistics.median(times["old"][p] for p in pairs)
         new_median = statistics.median(times["new"][p] for p in pairs)
-        out.append(f"## A batch in every format against commit {commit}")
+        out.append(f"## A batch in every format against commit {commit}, on {cores_used} cores")
         out.append("")
         out.append(f"`{command}` (compensation on, four default boxes, each in the raw, .bts and")
         out.append(f"netCDF files, written and synced), with this build and with commit {commit}")
