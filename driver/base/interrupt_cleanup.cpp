@@ -1,8 +1,13 @@
 // The handler may run at any moment on any thread, so the table is plain
 // fixed-size storage read with async-signal-safe calls only (unlink, rmdir,
-// signal, raise); changes to it are made with the signals held.
+// signal, raise); changes to it are made with the signals held. Blocking a
+// signal on one thread only sends it to another (the library's pool and the
+// writers' threads take it just as well), so a hold is also counted where the
+// handler sees it: a signal that arrives on any thread while some thread
+// holds is kept, and raised again when the last hold ends.
 #include "driver/base/interrupt_cleanup.hpp"
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,6 +33,13 @@ struct Slot {
 Slot slots[kSlots];
 std::mutex tableMutex;
 
+// Holds in progress, and a signal kept meanwhile; `removing` while a handler
+// decides whether to remove the files. Sequentially consistent, so that a
+// handler and a thread taking a hold at the same moment cannot both go on.
+std::atomic<int> holds{0};
+std::atomic<int> keptSignal{0};
+std::atomic<bool> removing{false};
+
 void unlinkRemembered() {
   for (Slot &slot : slots)
     if (slot.used.load() && !slot.folder)
@@ -38,11 +50,21 @@ void unlinkRemembered() {
       rmdir(slots[s].path);
 }
 
-extern "C" void removeRegisteredFiles(int signal) {
+// Ends as the signal would have ended the process, once the handler returns.
+void endWith(int signal) {
   unlinkRemembered();
-  // End as the signal would have ended the process.
   ::signal(signal, SIG_DFL);
   raise(signal);
+}
+
+extern "C" void removeRegisteredFiles(int signal) {
+  removing.store(true);
+  if (holds.load() > 0) {
+    keptSignal.store(signal);
+    removing.store(false);
+    return;
+  }
+  endWith(signal);
 }
 
 extern "C" void removeAtExit() {
@@ -78,9 +100,24 @@ SignalsHeld::SignalsHeld() {
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  for (;;) {
+    holds.fetch_add(1);
+    if (!removing.load())
+      break;
+    // A handler on another thread is deciding: it ends the process, or it
+    // sees this hold and keeps its signal.
+    holds.fetch_sub(1);
+    while (removing.load())
+      sched_yield();
+  }
 }
 
 SignalsHeld::~SignalsHeld() {
+  if (holds.fetch_sub(1) == 1) {
+    const int kept = keptSignal.exchange(0);
+    if (kept != 0)
+      raise(kept); // delivered once this thread lets it through below
+  }
   pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 

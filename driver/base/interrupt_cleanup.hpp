@@ -29,9 +29,10 @@ void forgetPath(int slot);
 // without unwinding (the library's fatal-error exit).
 void removeRememberedPaths();
 
-// Holds SIGINT and SIGTERM back for its lifetime, so that a short sequence of
-// steps (the renames that publish a box) runs whole; a signal that arrived in
-// between is delivered when the object goes away.
+// Holds SIGINT and SIGTERM back for its lifetime, on every thread of the
+// process, so that a short sequence of steps (the renames that publish a box)
+// runs whole; a signal that arrived in between, on whichever thread, is
+// delivered when the last hold goes away.
 class SignalsHeld {
 public:
   SignalsHeld();
