@@ -123,6 +123,35 @@ TEST(OutputSafety, ASecondRunOnTheSameFilesIsTurnedAwayAtOnce) {
   EXPECT_EQ(r.out, "") << "the second run synthesised its box before it was turned away";
 }
 
+// A box of a batch that cannot be made (here another run holds one of its
+// files) ends the batch, with the boxes before it published; the lines come
+// box by box, each box's echo before its summary.
+TEST(OutputSafety, ABatchStopsAtABoxThatFailsWithTheBoxesBeforeItPublished) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.file("boxes"));
+  const galevox::OutputSet held({folder.file("boxes/box_s0003_v.bin")}, 0);
+  const ProgramResult r = galevox(folder, kSmallGrid +
+                                              " --seeds 1-4 --format raw,netcdf --hub-speed 10 "
+                                              "--hub-height 100 --out-dir boxes");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, testing::HasSubstr("seed 3: cannot write boxes/box_s0003_v.bin: another run"));
+  EXPECT_THAT(r.out, testing::MatchesRegex("ae, L, G, seed, [^\n]* 1 8 4 4 [^\n]*\n"
+                                           "box 1/4 seed 1: [^\n]*\n"
+                                           "ae, L, G, seed, [^\n]* 2 8 4 4 [^\n]*\n"
+                                           "box 2/4 seed 2: [^\n]*\n"));
+  std::vector<std::string> published;
+  for (const auto &entry : std::filesystem::directory_iterator(folder.file("boxes")))
+    if (entry.path().filename().string()[0] != '.') // the other run's lock file
+      published.push_back(entry.path().filename().string());
+  std::sort(published.begin(), published.end());
+  std::vector<std::string> expected;
+  for (const char *seed : {"1", "2"})
+    for (const char *file : {"_u.bin", "_u.json", "_u.nc", "_u.txt", "_u_inflowwind.dat", "_v.bin",
+                             "_w.bin"})
+      expected.push_back(std::string("box_s000") + seed + file);
+  EXPECT_EQ(published, expected);
+}
+
 TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
   TempFolder folder;
   const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /no/such/v.bin");
