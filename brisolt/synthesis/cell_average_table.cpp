@@ -64,7 +64,7 @@ CellAverageTable::CellAverageTable(const WaveGrid &grid, const ColouringModel &m
   }
   // Allocated up front, so that the team's peak does not depend on its timing.
   if (!pending_.empty())
-    for (int t = 0; t < threads; t++)
+    for (int t = 0; t < fillingThreads(threads); t++)
       scratch_.push_back(std::make_unique<CellAverageScratch>());
 }
 
@@ -78,10 +78,18 @@ std::size_t CellAverageTable::workingBytes(long N1, long N2, long N3) {
          (std::size_t)entries * (sizeof(matrix3) + sizeof(Mode));
 }
 
+int CellAverageTable::fillingThreads(int threads) {
+  return std::clamp(threads, 1, kFillingThreads);
+}
+
 void CellAverageTable::fill(int thread) {
   const long total = (long)pending_.size();
   if (total == 0)
     return;
+  if (thread >= (int)scratch_.size()) {
+    done_.waitFor(total);
+    return;
+  }
   for (long n = next_.fetch_add(1); n < total; n = next_.fetch_add(1)) {
     const Mode &m = pending_[n];
     matrices_[position(m.i, m.j, m.l)] =

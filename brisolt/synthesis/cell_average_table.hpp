@@ -23,8 +23,16 @@ public:
 
   // Computes entries that no other thread has taken, then releases the
   // thread's scratch; returns once every entry is done. Threads
-  // 0..threads-1 of the team may call it together.
+  // 0..threads-1 of the team may call it together; the first
+  // fillingThreads(threads) compute, the others only wait.
   void fill(int thread = 0);
+
+  // Threads of a team of `threads` that compute entries: at most four, whose
+  // half a MiB of scratch each stays beside the whole buffer in a batch
+  // (the buffer is resident from the first box on). Four fill a default
+  // box's table (140 ms of work) before the draws reach the first slab pair
+  // the others could colour.
+  static int fillingThreads(int threads);
 
   // The colouring matrix of a processed wave vector inside the region: from
   // the table, or computed now when the region was too large to tabulate.
@@ -53,6 +61,7 @@ private:
   std::vector<matrix3> matrices_; // dense over the three axes' in-limit indices
   std::vector<std::unique_ptr<CellAverageScratch>> scratch_; // one per thread
   std::atomic<long> next_{0};
+  static constexpr int kFillingThreads = 4;
   RisingCount done_;
   bool tabulated_ = false;
   bool any_ = false;

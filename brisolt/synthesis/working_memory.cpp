@@ -7,6 +7,7 @@
 
 #include "model/cell_average_local.hpp"
 #include "synthesis/amplitude_fill.hpp"
+#include "synthesis/cell_average_table.hpp"
 #include "synthesis/grid_counts.hpp"
 #include "synthesis/simulation.hpp"
 #include "transform/fast_transform.hpp"
@@ -32,7 +33,8 @@ std::int64_t brisolt::workingBytes(std::int64_t PointsLong, std::int64_t PointsW
   const Bytes nyquist = 3 * (Bytes)N1 * 2 * N2 * sizeof(float);
   // Every thread holds room for the node values of a cell average.
   const Bytes fill = detail::HalfSpectrumFill::workingBytes(N1, N2, N3) +
-                     team * detail::CellAverageScratch::bytes();
+                     (Bytes)detail::CellAverageTable::fillingThreads((int)team) *
+                         detail::CellAverageScratch::bytes();
   const Bytes transform = detail::inverseRealFft3dWorkingBytes(N1, N2, N3, (int)team);
   const Bytes total =
       nyquist + std::max(fill, transform) + kRuntimeBytes + team * kRuntimeBytesPerThread;

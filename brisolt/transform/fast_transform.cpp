@@ -9,6 +9,7 @@
 #include "transform/fast_transform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <omp.h>
@@ -28,9 +29,11 @@ namespace {
 // scratch; longer columns and larger teams take fewer lanes (8 at least), so
 // that the scratch stays small beside the field on any number of cores. On
 // one or two threads 32 lanes transform a default box's component in about
-// half the time 8 lanes take; from eight threads on, the lanes hardly matter.
+// half the time 8 lanes take; from eight threads on, the lanes hardly matter,
+// and at most eight threads transform the columns.
 constexpr std::size_t kColumnLanes = 32;
 constexpr std::size_t kTeamColumnFloats = std::size_t{1} << 19;
+constexpr std::size_t kMostColumnThreads = 8;
 
 std::size_t columnLanesFor(std::size_t n1, std::size_t team) {
   const std::size_t fitting = kTeamColumnFloats / team / (2 * n1) / kLaneMultiple * kLaneMultiple;
@@ -52,6 +55,11 @@ std::size_t teamOf(int threads) {
   return static_cast<std::size_t>(std::max(threads, 1));
 }
 
+// The first threads of a team, those that transform the first-axis columns.
+std::size_t columnTeamOf(std::size_t team) {
+  return std::min(team, kMostColumnThreads);
+}
+
 std::vector<std::uint32_t> mirrorTable(std::size_t n) {
   std::vector<std::uint32_t> table(n);
   for (std::size_t k = 0; k < n; k++)
@@ -69,8 +77,8 @@ struct Shape {
         std::size_t firstAxisColumns = 0)
       : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3),
         columns(firstAxisColumns ? firstAxisColumns : n2 * half3),
-        lanes1(lanesFor(columns, columnLanesFor(n1, team))), lanes2(lanesFor(half3, kPlaneLanes)),
-        lanes3(lanesFor(n2, kPlaneLanes)),
+        lanes1(lanesFor(columns, columnLanesFor(n1, columnTeamOf(team)))),
+        lanes2(lanesFor(half3, kPlaneLanes)), lanes3(lanesFor(n2, kPlaneLanes)),
         split(n2 >= kLaneMultiple && half3 >= kLaneMultiple && planeFloats <= kSplitPlaneFloats) {}
 
   // A thread's scratch for the plane pairs, for the first-axis columns, for both.
@@ -80,11 +88,6 @@ struct Shape {
   std::size_t columnScratchFloats() const { return n1 * 2 * lanes1; }
   std::size_t scratchFloats() const {
     return std::max(planeScratchFloats(), columnScratchFloats());
-  }
-  // The scratch block of one thread as alignedArray allocates it.
-  std::size_t scratchBytes() const {
-    return (scratchFloats() * sizeof(float) + kBatchAlignment - 1) / kBatchAlignment *
-           kBatchAlignment;
   }
   // The tables of a Transform: bit reversals of the three axes, mirror tables
   // of the second axis, mixing and stage twiddles.
@@ -255,32 +258,43 @@ private:
 
 } // namespace
 
+namespace {
+
+// The scratch block of `floats` as alignedArray allocates it.
+std::size_t scratchBytes(std::size_t floats) {
+  return (floats * sizeof(float) + kBatchAlignment - 1) / kBatchAlignment * kBatchAlignment;
+}
+
+} // namespace
+
 std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::size_t n3,
                                          int threads) {
-  const std::size_t team = teamOf(threads);
+  const std::size_t team = teamOf(threads), columnTeam = columnTeamOf(team);
   const Shape shape(n1, n2, n3, team);
-  return shape.tableBytes() + team * (shape.scratchBytes() + sizeof(Scratch));
+  return shape.tableBytes() + team * sizeof(Scratch) +
+         columnTeam * scratchBytes(shape.scratchFloats()) +
+         (team - columnTeam) * scratchBytes(shape.planeScratchFloats());
 }
 
 namespace {
 
-// Runs work(thread's scratch) on a team of threads, with every scratch
-// allocated up front on the calling thread (so that a failure is thrown there
-// and not inside the parallel region) and every thread computing under the
-// caller's floating-point control (rounding, flushing of subnormal numbers),
-// as the caller's own thread would.
-template <typename Work> void onTeam(int threads, std::size_t scratchFloats, Work work) {
+// Runs work(thread's scratch, thread) on a team of threads, with every
+// scratch (floats(thread) floats) allocated up front on the calling thread
+// (so that a failure is thrown there and not inside the parallel region) and
+// every thread computing under the caller's floating-point control
+// (rounding, flushing of subnormal numbers), as the caller's own thread would.
+template <typename Floats, typename Work> void onTeam(int threads, Floats floats, Work work) {
   const int team = std::max(threads, 1);
   std::vector<Scratch> scratches;
   scratches.reserve(team);
   for (int t = 0; t < team; t++)
-    scratches.push_back(alignedArray<float>(scratchFloats, kBatchAlignment));
+    scratches.push_back(alignedArray<float>(floats(static_cast<std::size_t>(t)), kBatchAlignment));
   const unsigned int callersControl = _mm_getcsr();
 #pragma omp parallel num_threads(team)
   {
     const unsigned int ownControl = _mm_getcsr();
     _mm_setcsr(callersControl);
-    work(scratches[omp_get_thread_num()].get());
+    work(scratches[omp_get_thread_num()].get(), static_cast<std::size_t>(omp_get_thread_num()));
     if (omp_get_thread_num() != 0) // the pool threads get their own control back
       _mm_setcsr(ownControl);
   }
@@ -296,26 +310,53 @@ void pairsOnTeam(const Transform &transform, float *scratch) {
     transform.pair(static_cast<std::size_t>(p), scratch);
 }
 
+// The first-axis batches, shared out among the column threads of the team
+// (inside its parallel region; the others go on to its end).
+class ColumnBatches {
+public:
+  ColumnBatches(const Transform &transform, int threads)
+      : transform_(transform), columnTeam_(columnTeamOf(teamOf(threads))),
+        batches_(transform.columnBatches()) {}
+
+  // Thread t's scratch: column batches for the column threads only.
+  std::size_t scratchFloats(std::size_t thread) const {
+    const Shape &shape = transform_.shape();
+    return thread < columnTeam_ ? shape.scratchFloats() : shape.planeScratchFloats();
+  }
+  void transform(float *scratch, std::size_t thread) {
+    if (thread >= columnTeam_)
+      return;
+    for (std::size_t b = next_.fetch_add(1); b < batches_; b = next_.fetch_add(1))
+      transform_.columnBatch(b, scratch);
+  }
+
+private:
+  const Transform &transform_;
+  std::size_t columnTeam_, batches_;
+  std::atomic<std::size_t> next_{0};
+};
+
 } // namespace
 
 void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, std::size_t n3,
                       int threads, KernelChoice kernels, TransformOutput output) {
   const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, threads, kernels, output);
-  const long columnBatches = static_cast<long>(transform.columnBatches());
-  onTeam(threads, transform.shape().scratchFloats(), [&](float *scratch) {
-    pairsOnTeam(transform, scratch);
-#pragma omp for schedule(dynamic)
-    for (long b = 0; b < columnBatches; b++)
-      transform.columnBatch(static_cast<std::size_t>(b), scratch);
-  });
+  ColumnBatches batches(transform, threads);
+  onTeam(
+      threads, [&](std::size_t t) { return batches.scratchFloats(t); },
+      [&](float *scratch, std::size_t t) {
+        pairsOnTeam(transform, scratch);
+        batches.transform(scratch, t);
+      });
 }
 
 void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_t n2,
                             std::size_t n3, const BoxPart &part, int threads,
                             KernelChoice kernels) {
   const Transform transform({field, nyq, n1, n2, n3, part}, threads, kernels);
-  onTeam(threads, transform.shape().planeScratchFloats(),
-         [&](float *scratch) { pairsOnTeam(transform, scratch); });
+  onTeam(
+      threads, [&](std::size_t) { return transform.shape().planeScratchFloats(); },
+      [&](float *scratch, std::size_t) { pairsOnTeam(transform, scratch); });
 }
 
 void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int threads,
@@ -323,12 +364,12 @@ void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int thr
   // Planes of a single line with `count` columns: only their first axis is used.
   const Transform transform({columns, nullptr, n1, 1, 2, BoxPart::whole(n1)}, threads, kernels,
                             TransformOutput::whole, count);
-  const long batches = static_cast<long>(transform.columnBatches());
-  onTeam(threads, transform.shape().columnScratchFloats(), [&](float *scratch) {
-#pragma omp for schedule(dynamic)
-    for (long b = 0; b < batches; b++)
-      transform.columnBatch(static_cast<std::size_t>(b), scratch);
-  });
+  // Only the column threads have work here.
+  const int team = static_cast<int>(columnTeamOf(teamOf(threads)));
+  ColumnBatches batches(transform, team);
+  onTeam(
+      team, [&](std::size_t t) { return batches.scratchFloats(t); },
+      [&](float *scratch, std::size_t t) { batches.transform(scratch, t); });
 }
 
 } // namespace brisolt::detail

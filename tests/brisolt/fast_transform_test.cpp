@@ -107,8 +107,9 @@ TEST_P(FastInverseTest, FieldMatchesRlft3BitForBit) {
   HalfSpectrum expected(input);
   rlft3(expected.field(), expected.nyq(), c.n1, c.n2, c.n3, -1);
 
-  // Larger teams batch fewer first-axis columns: at n1 = 1024, 16 lanes on
-  // 12 threads and 8 on 32.
+  // Larger teams batch fewer first-axis columns, and at most eight threads
+  // transform them: 16 lanes at n1 = 2048 and 8 at n1 = 4096 from eight
+  // threads on.
   for (KernelChoice kernels : {KernelChoice::best, KernelChoice::portable}) {
     for (int threads : {1, 2, 3, 12, 32}) {
       SCOPED_TRACE(std::string(kernels == KernelChoice::best ? "best" : "portable") + " kernels, " +
@@ -178,7 +179,7 @@ TEST(FastInverseControlTest, ThreadsFollowTheCallersSubnormalMode) {
 constexpr unsigned long kShapes[][3] = {
     {1, 1, 2},   {1, 1, 4},    {2, 2, 2},   {4, 1, 8},     {1, 8, 4},    {8, 4, 2},
     {2, 2, 16},  {16, 8, 32},  {2, 16, 64}, {4, 128, 8},   {32, 64, 16}, {64, 32, 64},
-    {512, 2, 4}, {1024, 4, 8}, {256, 8, 8}, {4, 128, 512},
+    {512, 2, 4}, {1024, 4, 8}, {256, 8, 8}, {4, 128, 512}, {2048, 4, 8}, {4096, 2, 4},
 };
 
 std::vector<Case> AllCases() {

@@ -130,9 +130,9 @@ TEST(OutputSafety, ABatchStopsAtABoxThatFailsWithTheBoxesBeforeItPublished) {
   TempFolder folder;
   std::filesystem::create_directory(folder.file("boxes"));
   const galevox::OutputSet held({folder.file("boxes/box_s0003_v.bin")}, 0);
-  const ProgramResult r = galevox(folder, kSmallGrid +
-                                              " --seeds 1-4 --format raw,netcdf --hub-speed 10 "
-                                              "--hub-height 100 --out-dir boxes");
+  const ProgramResult r =
+      galevox(folder, kSmallGrid + " --seeds 1-4 --format raw,netcdf --hub-speed 10 "
+                                   "--hub-height 100 --out-dir boxes");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, testing::HasSubstr("seed 3: cannot write boxes/box_s0003_v.bin: another run"));
   EXPECT_THAT(r.out, testing::MatchesRegex("ae, L, G, seed, [^\n]* 1 8 4 4 [^\n]*\n"
@@ -146,8 +146,8 @@ TEST(OutputSafety, ABatchStopsAtABoxThatFailsWithTheBoxesBeforeItPublished) {
   std::sort(published.begin(), published.end());
   std::vector<std::string> expected;
   for (const char *seed : {"1", "2"})
-    for (const char *file : {"_u.bin", "_u.json", "_u.nc", "_u.txt", "_u_inflowwind.dat", "_v.bin",
-                             "_w.bin"})
+    for (const char *file :
+         {"_u.bin", "_u.json", "_u.nc", "_u.txt", "_u_inflowwind.dat", "_v.bin", "_w.bin"})
       expected.push_back(std::string("box_s000") + seed + file);
   EXPECT_EQ(published, expected);
 }
