@@ -18,9 +18,8 @@ def load(name):
 
 synthesis = load("synthesis_bench")
 transform = load("transform_bench")
-whole_runs = [(load("whole_run_bench_2cores"), "on two cores (`taskset -c 0,1`), the machine "
-               "the speed targets were set on"),
-              (load("whole_run_bench"), f"on all {os.cpu_count()} cores")]
+whole_runs = [(load("whole_run_bench_2cores"), "2"),
+              (load("whole_run_bench"), f"all {os.cpu_count()}")]
 parts = load("parts_bench")
 runs = [b for b in synthesis["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
@@ -107,7 +106,8 @@ if any(w["benchmarks"] for w, _ in whole_runs):
     out.append("The `galevox` process (`--quiet`, files written and synced to a scratch folder)")
     out.append("against the reference synthesis of the same box, in pairs alternated in one run:")
     out.append("the speedup is the median of the pairs' ratios, with their range; the peak is the")
-    out.append("largest resident set of the `galevox` processes.")
+    out.append("largest resident set of the `galevox` processes. On two cores (`taskset -c 0,1`,")
+    out.append("both processes) is the machine the speed targets were set on.")
     out.append("")
     out.append("| Cores | Compensation | Pairs | Reference (s) | galevox (s) | Speedup (median) | Range "
                "| Peak RSS (KiB) |")
@@ -176,7 +176,7 @@ if scaling:
     out.append("")
 
 peaks = []
-for name, where in (("time.txt", f"all {os.cpu_count()}"), ("time_2cores.txt", "two")):
+for name, where in (("time.txt", f"all {cores}"), ("time_2cores.txt", "2")):
     path = os.path.join(results, name)
     if os.path.exists(path):
         with open(path) as f:
