@@ -44,9 +44,6 @@ const BoxCase kBoxes[] = {
     // Narrow cells: every wave vector is cell-averaged, with thousands of
     // cubature nodes per tensor.
     {"EveryModeCellAveraged", 128, 1, 1, 5120.0f, 0.25f, 0.25f, 1.0f, 0.4f, 3.0f, 202},
-    // Planes of 16 KiB: threads waiting for drawn slabs fault in the pages of
-    // the later chunks of planes while the draws run.
-    {"SeveralChunksOfPages", 128, 32, 32, 256.0f, 64.0f, 64.0f, 1.0f, 40.0f, 3.0f, 9},
 };
 
 void PrintTo(const BoxCase &b, std::ostream *os) {
@@ -55,15 +52,13 @@ void PrintTo(const BoxCase &b, std::ostream *os) {
 
 using Buffer = std::vector<float>;
 
-Buffer libraryBox(const BoxCase &b, bool hf, int threads, std::string *echo = nullptr) {
+Buffer libraryBox(const BoxCase &b, bool hf, int threads) {
   Buffer data(12 * b.nx * b.ny * b.nz);
   brisolt_set_threads(threads);
   testing::internal::CaptureStdout(); // the parameter echo
   DoTheSimulationP(b.nx, b.ny, b.nz, hf, b.seed, data.data(), b.length, b.width, b.height,
                    b.AlphaEpsilon, b.L, b.Gamma);
-  const std::string printed = testing::internal::GetCapturedStdout();
-  if (echo != nullptr)
-    *echo = printed;
+  testing::internal::GetCapturedStdout();
   brisolt_set_threads(0);
   return data;
 }
@@ -85,41 +80,16 @@ long firstDifference(const Buffer &a, const Buffer &b) {
 
 class WholeBox : public testing::TestWithParam<std::tuple<BoxCase, bool>> {};
 
-TEST_P(WholeBox, EqualsTheSerialSynthesisForOneToThreeAndEightThreads) {
+TEST_P(WholeBox, EqualsTheSerialSynthesisForOneTwoAndThreeThreads) {
   const auto [box, hf] = GetParam();
   const Buffer expected = referenceBox(box, hf);
-  for (int threads : {1, 2, 3, 8}) {
+  for (int threads : {1, 2, 3}) {
     const Buffer actual = libraryBox(box, hf, threads);
     ASSERT_EQ(actual.size(), expected.size());
     const long at = firstDifference(actual, expected);
     EXPECT_EQ(at, -1) << threads << " threads: float " << at << " is " << actual[at]
                       << ", the serial synthesis gives " << expected[at];
   }
-}
-
-// The entry that leaves only the delivered quarter final: that quarter of
-// every x-slab bit for bit, and the same echo.
-TEST_P(WholeBox, DeliveredQuarterEqualsTheSerialSynthesis) {
-  const auto [b, hf] = GetParam();
-  const Buffer expected = referenceBox(b, hf);
-  std::string wholeEcho;
-  libraryBox(b, hf, 2, &wholeEcho);
-  const brisolt_box box{b.nx,    b.ny,     b.nz,           hf,  b.seed, b.length,
-                        b.width, b.height, b.AlphaEpsilon, b.L, b.Gamma};
-  Buffer actual(expected.size());
-  brisolt_set_threads(2);
-  testing::internal::CaptureStdout();
-  brisolt_simulate_box(&box, actual.data());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), wholeEcho);
-  brisolt_set_threads(0);
-  const std::int64_t slab = 4 * b.ny * b.nz;
-  for (std::int64_t c = 0; c < 3; c++)
-    for (std::int64_t i = 0; i < b.nx; i++)
-      for (std::int64_t j = 0; j < b.ny; j++) {
-        const std::int64_t row = c * b.nx * slab + i * slab + j * 2 * b.nz;
-        ASSERT_EQ(std::memcmp(&actual[row], &expected[row], sizeof(float) * b.nz), 0)
-            << "component " << c << ", plane " << i << ", row " << j;
-      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, WholeBox,

@@ -107,11 +107,8 @@ TEST_P(FastInverseTest, FieldMatchesRlft3BitForBit) {
   HalfSpectrum expected(input);
   rlft3(expected.field(), expected.nyq(), c.n1, c.n2, c.n3, -1);
 
-  // Larger teams batch fewer first-axis columns, and at most eight threads
-  // transform them: 16 lanes at n1 = 2048 and 8 at n1 = 4096 from eight
-  // threads on.
   for (KernelChoice kernels : {KernelChoice::best, KernelChoice::portable}) {
-    for (int threads : {1, 2, 3, 12, 32}) {
+    for (int threads : {1, 2, 3}) {
       SCOPED_TRACE(std::string(kernels == KernelChoice::best ? "best" : "portable") + " kernels, " +
                    std::to_string(threads) + " threads");
       HalfSpectrum actual(input);
@@ -149,6 +146,26 @@ TEST_P(FastInverseTest, QuarterMatchesRlft3BitForBitInTheQuarter) {
   }
 }
 
+// Larger teams batch fewer first-axis columns, and at most eight of their
+// threads transform them: 16 lanes at n1 = 2048 and 8 at n1 = 4096 from
+// eight threads on, 32 on shorter columns; the rest of a team only works on
+// the planes.
+class LargeTeamTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LargeTeamTest, FieldMatchesRlft3BitForBit) {
+  const Case &c = GetParam();
+  const HalfSpectrum input = MakeInput(c);
+  HalfSpectrum expected(input);
+  rlft3(expected.field(), expected.nyq(), c.n1, c.n2, c.n3, -1);
+  for (int threads : {8, 12, 32}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    HalfSpectrum actual(input);
+    inverseRealFft3d(actual.values().data(), actual.nyqData(), c.n1, c.n2, c.n3, threads);
+    EXPECT_EQ(0, std::memcmp(actual.values().data(), expected.values().data(),
+                             expected.values().size() * sizeof(float)));
+  }
+}
+
 // A caller that flushes subnormal numbers to zero gets the same from every
 // thread: with values around the smallest normal float, rlft3 on the calling
 // thread and the fast inverse on three threads agree only if all threads flush.
@@ -179,7 +196,7 @@ TEST(FastInverseControlTest, ThreadsFollowTheCallersSubnormalMode) {
 constexpr unsigned long kShapes[][3] = {
     {1, 1, 2},   {1, 1, 4},    {2, 2, 2},   {4, 1, 8},     {1, 8, 4},    {8, 4, 2},
     {2, 2, 16},  {16, 8, 32},  {2, 16, 64}, {4, 128, 8},   {32, 64, 16}, {64, 32, 64},
-    {512, 2, 4}, {1024, 4, 8}, {256, 8, 8}, {4, 128, 512}, {2048, 4, 8}, {4096, 2, 4},
+    {512, 2, 4}, {1024, 4, 8}, {256, 8, 8}, {4, 128, 512},
 };
 
 std::vector<Case> AllCases() {
@@ -191,5 +208,11 @@ std::vector<Case> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FastInverseTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Columns, LargeTeamTest,
+                         ::testing::Values(Case{1024, 4, 8, Input::arbitrary},
+                                           Case{2048, 4, 8, Input::realField},
+                                           Case{4096, 2, 4, Input::arbitrary}),
+                         CaseName);
 
 } // namespace
