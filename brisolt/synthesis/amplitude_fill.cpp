@@ -16,9 +16,9 @@
 #include "synthesis/colouring.hpp"
 #include "synthesis/conditioning.hpp"
 #include "synthesis/draws.hpp"
+#include "synthesis/pages_ahead.hpp"
 #include "synthesis/progress.hpp"
 #include "synthesis/slab_colouring.hpp"
-#include "synthesis/spectrum_pages.hpp"
 #include "synthesis/threads.hpp"
 #include "synthesis/wave_grid.hpp"
 
@@ -170,7 +170,7 @@ struct HalfSpectrumFill::Plan {
   LineConditioning *const conditioning;
   DeviateSource deviates;
   const AmplitudeWriter writer;
-  SpectrumPages pages;
+  PagesAhead pages;
   ProgressRelay progress;
   RisingCount drawnSlabs;
   std::atomic<long> finishedItems{0};

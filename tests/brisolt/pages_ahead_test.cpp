@@ -1,6 +1,6 @@
 // The pages ahead of the draws: each chunk is faulted in once, never one the
 // draws are in or have passed, and no value in the buffer changes.
-#include "synthesis/spectrum_pages.hpp"
+#include "synthesis/pages_ahead.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -12,12 +12,12 @@
 namespace {
 
 using brisolt::detail::BoxPart;
-using brisolt::detail::SpectrumPages;
+using brisolt::detail::PagesAhead;
 using brisolt::detail::SpectrumSlots;
 
 // Fresh anonymous memory for the three components' planes: nothing resident
 // until touched.
-class FreshSpectrum : public testing::Test {
+class FreshBuffer : public testing::Test {
 protected:
   static constexpr long kN1 = 64, kN2 = 64, kN3 = 64; // 16 KiB a plane
   static constexpr std::size_t kPlaneFloats = kN2 * kN3;
@@ -56,8 +56,8 @@ protected:
   SpectrumSlots slots_{};
 };
 
-TEST_F(FreshSpectrum, FaultsInTheChunksPastTheDrawnOnesOnceEach) {
-  SpectrumPages pages(slots_);
+TEST_F(FreshBuffer, FaultsInTheChunksPastTheDrawnOnesOnceEach) {
+  PagesAhead pages(slots_);
   const std::size_t chunk = pages.chunkPlanes();
   ASSERT_EQ(chunk, 32u); // 512 KiB of planes
   ASSERT_EQ(kN1 % chunk, 0u);
@@ -77,8 +77,8 @@ TEST_F(FreshSpectrum, FaultsInTheChunksPastTheDrawnOnesOnceEach) {
     ASSERT_EQ(field[i], 0.0f) << i;
 }
 
-TEST_F(FreshSpectrum, NothingIsLeftOnceTheDrawsReachTheLastChunk) {
-  SpectrumPages pages(slots_);
+TEST_F(FreshBuffer, NothingIsLeftOnceTheDrawsReachTheLastChunk) {
+  PagesAhead pages(slots_);
   EXPECT_FALSE(pages.faultInAhead((std::size_t)kN1 - 1));
   for (std::size_t x = 0; x < (std::size_t)kN1; x++)
     EXPECT_FALSE(resident(0, x)) << x;

@@ -7,8 +7,8 @@
 // pages (MADV_POPULATE_WRITE), so nothing races with the draws' own stores
 // and no value changes; where the kernel lacks the call, the draws fault the
 // pages in as before.
-#ifndef BRISOLT_SPECTRUM_PAGES_HPP
-#define BRISOLT_SPECTRUM_PAGES_HPP
+#ifndef BRISOLT_PAGES_AHEAD_HPP
+#define BRISOLT_PAGES_AHEAD_HPP
 
 #include <atomic>
 #include <cstddef>
@@ -17,10 +17,10 @@
 
 namespace brisolt::detail {
 
-class SpectrumPages {
+class PagesAhead {
 public:
   // The slots of the part's planes, which the draws fill in the part's order.
-  explicit SpectrumPages(const SpectrumSlots &slots);
+  explicit PagesAhead(const SpectrumSlots &slots);
 
   // Faults in the next chunk of planes that lies wholly past the first
   // `drawnPlanes` planes of the part and that no thread has taken yet.

@@ -1,4 +1,4 @@
-#include "synthesis/spectrum_pages.hpp"
+#include "synthesis/pages_ahead.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,13 +16,13 @@ constexpr std::size_t kChunkBytes = std::size_t{512} << 10;
 
 } // namespace
 
-SpectrumPages::SpectrumPages(const SpectrumSlots &slots)
+PagesAhead::PagesAhead(const SpectrumSlots &slots)
     : slots_(slots), planes_(slots.part.planes()),
       chunkPlanes_(std::max<std::size_t>(
           1, kChunkBytes / ((std::size_t)slots.N2 * (std::size_t)slots.N3 * sizeof(float)))),
       chunks_((planes_ + chunkPlanes_ - 1) / chunkPlanes_) {}
 
-bool SpectrumPages::faultInAhead(std::size_t drawnPlanes) {
+bool PagesAhead::faultInAhead(std::size_t drawnPlanes) {
   // The chunk the draws are in is theirs; the first one past it is the
   // earliest that helps.
   const std::size_t ahead = drawnPlanes / chunkPlanes_ + 1;
@@ -46,7 +46,7 @@ bool SpectrumPages::faultInAhead(std::size_t drawnPlanes) {
 
 // The whole pages of the range; the pages it shares with its neighbours are
 // left to them or to the draws.
-void SpectrumPages::faultIn(const float *first, std::size_t floats) {
+void PagesAhead::faultIn(const float *first, std::size_t floats) {
   static const std::uintptr_t page = (std::uintptr_t)sysconf(_SC_PAGESIZE);
   const std::uintptr_t start = ((std::uintptr_t)first + page - 1) & ~(page - 1);
   const std::uintptr_t end = ((std::uintptr_t)(first + floats)) & ~(page - 1);
