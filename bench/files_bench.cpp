@@ -56,36 +56,38 @@ void Sigmas(benchmark::State &state) {
 }
 BENCHMARK(Sigmas)->Unit(benchmark::kMillisecond);
 
-void ComponentFile(benchmark::State &state) {
+// write(path, box, sigmas) writes file `name` of the default box once per iteration.
+template <typename Write>
+void timeFile(benchmark::State &state, const char *name, const Write &write) {
   const DefaultBox &box = defaultBox();
-  const std::string path = scratchFile("u.bin");
+  const std::array<double, 3> sigmas = componentSigmas(box.view());
+  const std::string path = scratchFile(name);
   for (auto _ : state)
-    benchmark::DoNotOptimize(writeComponentFile(path, "u.bin", box.view(), 0));
+    benchmark::DoNotOptimize(write(path, box, sigmas));
   std::filesystem::remove(path);
+}
+
+void ComponentFile(benchmark::State &state) {
+  timeFile(state, "u.bin", [](const std::string &path, const DefaultBox &box, const auto &) {
+    return writeComponentFile(path, "u.bin", box.view(), 0);
+  });
 }
 BENCHMARK(ComponentFile)->Unit(benchmark::kMillisecond);
 
 void BtsFile(benchmark::State &state) {
-  const DefaultBox &box = defaultBox();
-  const std::array<double, 3> sigmas = componentSigmas(box.view());
-  const std::string path = scratchFile("box.bts");
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        writeBtsFile(path, "box.bts", box.p, box.view(), {box.hub, "files_bench"}, sigmas));
-  std::filesystem::remove(path);
+  timeFile(
+      state, "box.bts", [](const std::string &path, const DefaultBox &box, const auto &sigmas) {
+        return writeBtsFile(path, "box.bts", box.p, box.view(), {box.hub, "files_bench"}, sigmas);
+      });
 }
 BENCHMARK(BtsFile)->Unit(benchmark::kMillisecond);
 
 void WndFile(benchmark::State &state) {
-  const DefaultBox &box = defaultBox();
-  const std::array<double, 3> sigmas = componentSigmas(box.view());
-  const std::string path = scratchFile("box.wnd");
-  for (auto _ : state) {
-    const WndEncoding encoding = wndEncoding(box.p, box.view(), box.hub, sigmas);
-    benchmark::DoNotOptimize(
-        writeWndFile(path, "box.wnd", box.p, box.view(), {box.hub, "files_bench"}, encoding));
-  }
-  std::filesystem::remove(path);
+  timeFile(state, "box.wnd",
+           [](const std::string &path, const DefaultBox &box, const auto &sigmas) {
+             return writeWndFile(path, "box.wnd", box.p, box.view(), {box.hub, "files_bench"},
+                                 wndEncoding(box.p, box.view(), box.hub, sigmas));
+           });
 }
 BENCHMARK(WndFile)->Unit(benchmark::kMillisecond);
 

@@ -11,12 +11,12 @@
 #include "model/cell_average_local.hpp"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "kit/whole_pages.hpp"
 #include "model/cell_average_integral.hpp"
 
 namespace brisolt::detail {
@@ -86,11 +86,7 @@ std::size_t CellAverageScratch::bytes() {
 }
 
 void CellAverageScratch::release() {
-  static const std::uintptr_t page = (std::uintptr_t)sysconf(_SC_PAGESIZE);
-  const std::uintptr_t start = ((std::uintptr_t)cache_.get() + page - 1) & ~(page - 1);
-  const std::uintptr_t end = ((std::uintptr_t)cache_.get() + sizeof(NodeCache)) & ~(page - 1);
-  if (start < end)
-    madvise((void *)start, end - start, MADV_DONTNEED); // zero pages: an empty cache
+  adviseWholePages(cache_.get(), sizeof(NodeCache), MADV_DONTNEED); // zero pages: an empty cache
 }
 
 matrix3 cellAveragedTensor(float AlphaEpsilon, float L, float Gamma, vector3 k, vector3 Lmax,

@@ -1,10 +1,10 @@
 #include "synthesis/pages_ahead.hpp"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+
+#include "kit/whole_pages.hpp"
 
 namespace brisolt::detail {
 
@@ -44,15 +44,10 @@ bool PagesAhead::faultInAhead(std::size_t drawnPlanes) {
   return !refused_.load(std::memory_order_relaxed);
 }
 
-// The whole pages of the range; the pages it shares with its neighbours are
-// left to them or to the draws.
+// The pages the range shares with its neighbours are left to them or to the draws.
 void PagesAhead::faultIn(const float *first, std::size_t floats) {
-  static const std::uintptr_t page = (std::uintptr_t)sysconf(_SC_PAGESIZE);
-  const std::uintptr_t start = ((std::uintptr_t)first + page - 1) & ~(page - 1);
-  const std::uintptr_t end = ((std::uintptr_t)(first + floats)) & ~(page - 1);
-  if (start >= end || refused_.load(std::memory_order_relaxed))
-    return;
-  if (madvise((void *)start, end - start, MADV_POPULATE_WRITE) != 0)
+  if (!refused_.load(std::memory_order_relaxed) &&
+      !adviseWholePages(first, floats * sizeof(float), MADV_POPULATE_WRITE))
     refused_.store(true, std::memory_order_relaxed);
 }
 

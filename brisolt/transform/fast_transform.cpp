@@ -89,6 +89,11 @@ struct Shape {
   std::size_t scratchFloats() const {
     return std::max(planeScratchFloats(), columnScratchFloats());
   }
+  // Thread t's scratch in a team of `team`: first-axis batches for the
+  // column threads only.
+  std::size_t scratchFloats(std::size_t t, std::size_t team) const {
+    return t < columnTeamOf(team) ? scratchFloats() : planeScratchFloats();
+  }
   // The tables of a Transform: bit reversals of the three axes, mirror tables
   // of the second axis, mixing and stage twiddles.
   std::size_t tableBytes() const {
@@ -256,10 +261,6 @@ private:
   std::vector<std::uint32_t> mirrorOfLane_, rowOfMirrorLane_;
 };
 
-} // namespace
-
-namespace {
-
 // The scratch block of `floats` as alignedArray allocates it.
 std::size_t scratchBytes(std::size_t floats) {
   return (floats * sizeof(float) + kBatchAlignment - 1) / kBatchAlignment * kBatchAlignment;
@@ -269,11 +270,12 @@ std::size_t scratchBytes(std::size_t floats) {
 
 std::size_t inverseRealFft3dWorkingBytes(std::size_t n1, std::size_t n2, std::size_t n3,
                                          int threads) {
-  const std::size_t team = teamOf(threads), columnTeam = columnTeamOf(team);
+  const std::size_t team = teamOf(threads);
   const Shape shape(n1, n2, n3, team);
-  return shape.tableBytes() + team * sizeof(Scratch) +
-         columnTeam * scratchBytes(shape.scratchFloats()) +
-         (team - columnTeam) * scratchBytes(shape.planeScratchFloats());
+  std::size_t bytes = shape.tableBytes();
+  for (std::size_t t = 0; t < team; t++)
+    bytes += sizeof(Scratch) + scratchBytes(shape.scratchFloats(t, team));
+  return bytes;
 }
 
 namespace {
@@ -315,13 +317,11 @@ void pairsOnTeam(const Transform &transform, float *scratch) {
 class ColumnBatches {
 public:
   ColumnBatches(const Transform &transform, int threads)
-      : transform_(transform), columnTeam_(columnTeamOf(teamOf(threads))),
+      : transform_(transform), team_(teamOf(threads)), columnTeam_(columnTeamOf(team_)),
         batches_(transform.columnBatches()) {}
 
-  // Thread t's scratch: column batches for the column threads only.
   std::size_t scratchFloats(std::size_t thread) const {
-    const Shape &shape = transform_.shape();
-    return thread < columnTeam_ ? shape.scratchFloats() : shape.planeScratchFloats();
+    return transform_.shape().scratchFloats(thread, team_);
   }
   void transform(float *scratch, std::size_t thread) {
     if (thread >= columnTeam_)
@@ -332,7 +332,7 @@ public:
 
 private:
   const Transform &transform_;
-  std::size_t columnTeam_, batches_;
+  std::size_t team_, columnTeam_, batches_;
   std::atomic<std::size_t> next_{0};
 };
 
