@@ -4,16 +4,22 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/file_reading.hpp"
+#include "driver/files/toml_nesting.hpp"
 
 namespace galevox {
 namespace {
 
 // A load-case file is a few kilobytes; anything much larger is not one.
 constexpr std::uint64_t kCaseFileLimit = 4u << 20;
+// The deepest the keys go: a [[set]] table (the array, then the table) with
+// grid.nx or a hub_speeds range in it. Deeper nesting is refused before the
+// parser, which recurses once per level, sees it.
+constexpr int kDeepestNesting = 3;
 // More speeds than any load case has: a range with a tiny step is a mistake.
 constexpr std::size_t kMostSpeeds = 1000;
 
@@ -254,6 +260,11 @@ const std::vector<CaseKey> &caseKeys() {
 CaseFile readCaseFile(const std::string &path) {
   const std::string text = readSmallFile(path, "the load-case file", kCaseFileLimit);
   const CaseReader reader(path);
+  if (const std::optional<int> line = lineNestedDeeperThan(text, kDeepestNesting))
+    reader.fail(*line, formatInCLocale("tables, arrays or dotted keys nested more than %d levels "
+                                       "deep; a load-case file needs at most %d (a [[set]] table "
+                                       "with grid.nx or a hub_speeds range in it)",
+                                       kDeepestNesting, kDeepestNesting));
   toml::table top;
   try {
     top = toml::parse(text, path);
