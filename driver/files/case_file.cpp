@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
@@ -213,7 +214,7 @@ private:
   }
 
   // {from, to, step}: from, from + step, ... up to `to` (within a millionth of
-  // a step, so that 4 to 24 by 2 ends at 24).
+  // a step, so that 4 to 24 by 2 ends at 24), counted before any is made.
   std::vector<double> range(const toml::table &table) const {
     const int line = static_cast<int>(table.source().begin.line);
     double bounds[3] = {0.0, 0.0, 0.0};
@@ -231,11 +232,25 @@ private:
       fail(line, "set.hub_speeds: a range has the numbers from, to and step, e.g. {from = 4.0, "
                  "to = 24.0, step = 2.0}");
     const auto [from, to, step] = bounds;
-    if (!(std::isfinite(from) && std::isfinite(to) && step > 0.0 && from <= to &&
-          (to - from) / step < static_cast<double>(kMostSpeeds)))
-      fail(line, formatInCLocale("set.hub_speeds: the range from %g to %g by %g must have from "
-                                 "<= to, a step above 0, and at most %zu speeds",
-                                 from, to, step, kMostSpeeds));
+    const std::string range =
+        formatInCLocale("set.hub_speeds: the range from %g to %g by %g", from, to, step);
+    for (const auto &[name, bound] : {std::pair{"from", from}, std::pair{"to", to}})
+      if (!(bound > 0.0 && bound < kHubSpeedLimit))
+        fail(line, formatInCLocale("%s: %s is %g; from and to are hub speeds, finite numbers "
+                                   "above 0 and below %g m/s",
+                                   range.c_str(), name, bound, kHubSpeedLimit));
+    if (from > to)
+      fail(line, range + " runs downwards: give from <= to");
+    if (!(std::isfinite(step) && step > 0.0))
+      fail(line, range + ": the step must be a finite number above 0 m/s");
+    if (!(to + step > to))
+      fail(line, formatInCLocale("%s: the step is too small to change a speed of %g m/s in "
+                                 "double precision; hub speeds 0.01 m/s apart have distinct seeds",
+                                 range.c_str(), to));
+    const double count = std::floor((to - from) / step + 1e-6) + 1.0;
+    if (count > static_cast<double>(kMostSpeeds))
+      fail(line, formatInCLocale("%s gives %.0f speeds, more than %zu, the most a range may give",
+                                 range.c_str(), count, kMostSpeeds));
     std::vector<double> speeds;
     for (std::size_t i = 0; from + static_cast<double>(i) * step <= to + 1e-6 * step; ++i)
       speeds.push_back(from + static_cast<double>(i) * step);

@@ -14,6 +14,9 @@
 
 namespace galevox {
 
+// Hub speeds are above 0 and below this, in m/s.
+constexpr double kHubSpeedLimit = 1000.0;
+
 // One value as the file gives it, with its line. Numbers are doubles where
 // the key is a quantity (an integer in the file is accepted), int64 where it
 // is a count or a seed; hub_speeds is the list of speeds, a range expanded.

@@ -12,6 +12,7 @@
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/design_standard.hpp"
+#include "driver/run/drawn_seed.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_box.hpp"
@@ -22,6 +23,9 @@ namespace {
 constexpr std::int64_t kSeedsPerSpeedStep = 1000; // seeds between speeds 0.01 m/s apart
 constexpr std::int64_t kSetSeedStep = 100000000;  // between the default first seeds of sets
 constexpr std::int64_t kDefaultPoints = 32;
+// Far above any real set; a plan is kept per case, so a typo's millions are
+// refused before they are planned.
+constexpr std::int64_t kMostCases = 100000;
 constexpr const char *kDefaultTemplate = "{set}_U{speed}_s{seed}";
 
 // The file's key for an input a run refuses, so that messages name the key.
@@ -188,17 +192,73 @@ RunInputs caseInputs(const SetValues &v, double speed, std::int64_t seed, const 
   return inputs;
 }
 
+std::int64_t replicatesOf(const SetValues &v) {
+  const std::int64_t replicates = v.get<std::int64_t>("set.seeds_per_speed", 1);
+  if (replicates < 1 || replicates > kSeedsPerSpeedStep)
+    v.fail("set.seeds_per_speed", formatInCLocale("is %lld; give a whole number from 1 to %lld",
+                                                  static_cast<long long>(replicates),
+                                                  static_cast<long long>(kSeedsPerSpeedStep)));
+  return replicates;
+}
+
+std::vector<double> speedsOf(const SetValues &v) {
+  std::vector<double> speeds = v.get<std::vector<double>>("set.hub_speeds", {});
+  if (speeds.empty())
+    v.fail("set.hub_speeds", "is empty; give at least one hub speed");
+  return speeds;
+}
+
+// The cases of the whole file, counted before any is planned: each plan is
+// kept until the set is done.
+void checkCaseCount(const CaseFile &file) {
+  std::int64_t count = 0;
+  for (const CaseValues &values : file.sets) {
+    const SetValues v(file, values);
+    count += replicatesOf(v) * static_cast<std::int64_t>(speedsOf(v).size());
+  }
+  if (count > kMostCases)
+    throw InputError(RunField::None,
+                     formatInCLocale("%s: the sets ask for %lld boxes (hub speeds times "
+                                     "set.seeds_per_speed), more than %lld, the most one "
+                                     "load-case file may plan; split the sets over several files",
+                                     file.path.c_str(), static_cast<long long>(count),
+                                     static_cast<long long>(kMostCases)));
+}
+
+// A case with its seed, for the check that no two draw alike.
+struct SeededCase {
+  std::int32_t seed;
+  std::size_t set; // its index in the file
+  std::string which;
+};
+
+[[noreturn]] void refuseSameBox(const SetValues &v, const SeededCase &planned,
+                                const SeededCase &other) {
+  const bool sameSeed = planned.seed == other.seed;
+  const std::string like =
+      sameSeed ? "like " + other.which
+               : formatInCLocale("which gives the same box as seed %d of %s (the library draws "
+                                 "from a seed's magnitude, and from 1 for 0 and -2147483648)",
+                                 static_cast<int>(other.seed), other.which.c_str());
+  v.fail(sameSeed && planned.set == other.set ? "set.hub_speeds" : "set.first_seed",
+         formatInCLocale("%s would have seed %d, %s; the cases of a file need seeds that give "
+                         "distinct boxes: give speeds at least 0.01 m/s apart, or another "
+                         "set.first_seed (the seeds of all sets must differ in magnitude)",
+                         planned.which.c_str(), static_cast<int>(planned.seed), like.c_str()));
+}
+
 } // namespace
 
 CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
                         const std::string &command) {
+  checkCaseCount(file);
   CaseSetPlan plan;
   plan.outDir = outDir;
   plan.indexFile = (std::filesystem::path(outDir.empty() ? "." : outDir) /
                     (std::filesystem::path(file.path).stem().string() + ".csv"))
                        .lexically_normal()
                        .string();
-  std::map<std::int64_t, std::string> seeds; // seed -> the case that has it
+  std::map<std::uint32_t, SeededCase> seeds; // by the seed the library draws from
   std::set<std::string> names;
   for (std::size_t s = 0; s < file.sets.size(); ++s) {
     const SetValues v(file, file.sets[s]);
@@ -206,19 +266,12 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         v.get<std::string>("set.name", v.get<std::string>("standard.model", "set"));
     const std::int64_t firstSeed =
         v.get<std::int64_t>("set.first_seed", 1 + kSetSeedStep * static_cast<std::int64_t>(s));
-    const std::int64_t replicates = v.get<std::int64_t>("set.seeds_per_speed", 1);
-    if (replicates < 1 || replicates > kSeedsPerSpeedStep)
-      v.fail("set.seeds_per_speed", formatInCLocale("is %lld; give a whole number from 1 to %lld",
-                                                    static_cast<long long>(replicates),
-                                                    static_cast<long long>(kSeedsPerSpeedStep)));
-    const std::vector<double> speeds = v.get<std::vector<double>>("set.hub_speeds", {});
-    if (speeds.empty())
-      v.fail("set.hub_speeds", "is empty; give at least one hub speed");
-    for (const double speed : speeds) {
-      if (!(std::isfinite(speed) && speed > 0.0 && speed < 1000.0))
+    const std::int64_t replicates = replicatesOf(v);
+    for (const double speed : speedsOf(v)) {
+      if (!(speed > 0.0 && speed < kHubSpeedLimit))
         v.fail("set.hub_speeds", formatInCLocale("holds %g; hub speeds are finite numbers above "
-                                                 "0 and below 1000 m/s",
-                                                 speed));
+                                                 "0 and below %g m/s",
+                                                 speed, kHubSpeedLimit));
       for (std::int64_t r = 0; r < replicates; ++r) {
         const std::int64_t seed = firstSeed + kSeedsPerSpeedStep * std::llround(100.0 * speed) + r;
         if (seed < INT32_MIN || seed > INT32_MAX)
@@ -232,14 +285,9 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         planned.hubSpeed = speed;
         const std::string which = formatInCLocale("set %s at %g m/s, replicate %lld", set.c_str(),
                                                   speed, static_cast<long long>(r));
-        if (const auto other = seeds.find(seed); other != seeds.end())
-          v.fail("set.hub_speeds",
-                 formatInCLocale("%s would have seed %lld, like %s; the cases of a set need "
-                                 "distinct seeds: give speeds 0.01 m/s apart or another "
-                                 "set.first_seed",
-                                 which.c_str(), static_cast<long long>(seed),
-                                 other->second.c_str()));
-        seeds[seed] = which;
+        const SeededCase seeded{static_cast<std::int32_t>(seed), s, which};
+        if (const auto [other, fresh] = seeds.emplace(drawnSeed(seeded.seed), seeded); !fresh)
+          refuseSameBox(v, seeded, other->second);
         if (!names.insert(planned.name).second)
           v.fail("set.name_template", "two cases are named \"" + planned.name +
                                           "\"; give each set its own set.name, or a template "

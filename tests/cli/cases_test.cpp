@@ -178,6 +178,76 @@ TEST(Cases, RefusesABadFileWithExitTwoAndWritesNothing) {
   EXPECT_EQ(missing.status, 1);
 }
 
+// Files that crashed the parser or planned without end: refused at once,
+// exit 2, on their line, with nothing written, with and without --dry-run.
+struct HostileFile {
+  const char *name;
+  std::string text;
+  const char *message;
+};
+
+void PrintTo(const HostileFile &f, std::ostream *os) {
+  *os << f.name;
+}
+
+std::string repeated(const std::string &piece, int n, const std::string &separator = "") {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += (i > 0 ? separator : "") + piece;
+  return text;
+}
+
+class CasesHostileFile : public testing::TestWithParam<HostileFile> {};
+
+TEST_P(CasesHostileFile, IsRefusedWithExitTwoAndNothingWritten) {
+  for (const char *mode : {"--dry-run", "-q"}) {
+    TempFolder folder;
+    std::ofstream(folder.file("dlc.toml")) << GetParam().text;
+    const ProgramResult r = cases(folder, std::string("dlc.toml --out-dir out ") + mode);
+    EXPECT_EQ(r.status, 2) << mode << ": " << r.err;
+    EXPECT_THAT(r.err, testing::HasSubstr(GetParam().message)) << mode;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"}) << mode;
+  }
+}
+
+// The small set with other speeds (line 18) and seeds per speed.
+std::string withSpeeds(const std::string &speeds, int seedsPerSpeed) {
+  std::string text = kSet;
+  text.replace(text.find("[6.0, 12.0]"), 11, speeds);
+  text.replace(text.find("seeds_per_speed = 2"), 19,
+               "seeds_per_speed = " + std::to_string(seedsPerSpeed));
+  return text;
+}
+
+// 20000 speeds 0.01 m/s apart.
+std::string manySpeeds() {
+  std::string list = "4.00";
+  for (int i = 1; i < 20000; ++i)
+    list += ", " + std::to_string(4 + i / 100) + "." + std::to_string(i % 100 / 10) +
+            std::to_string(i % 10);
+  return "[" + list + "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CasesHostileFile,
+    testing::Values(
+        // The small set has 21 lines.
+        HostileFile{"DeepTableHeader", kSet + "[" + repeated("a", 50000, ".") + "]\n",
+                    "dlc.toml line 22: tables, arrays or dotted keys nested more than 3 levels"},
+        HostileFile{"DeepDottedKey", kSet + repeated("a", 50000, ".") + " = 1\n",
+                    "dlc.toml line 22: tables, arrays or dotted keys nested more than 3 levels"},
+        HostileFile{"DeepInlineValue",
+                    kSet + "[[extra]]\nx = " + repeated("[{a = ", 20000) + repeated("}]", 20000) +
+                        "\n",
+                    "dlc.toml line 23: tables, arrays or dotted keys nested more than 3 levels"},
+        HostileFile{"StepThatCannotAdvance",
+                    withSpeeds("{from = 10.0, to = 10.0, step = 1e-30}", 2),
+                    "dlc.toml line 18: set.hub_speeds: the range from 10 to 10 by 1e-30: the step "
+                    "is too small"},
+        HostileFile{"MillionsOfCases", withSpeeds(manySpeeds(), 1000),
+                    "dlc.toml: the sets ask for 20000000 boxes"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {

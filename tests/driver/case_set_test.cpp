@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "driver/base/number_text.hpp"
 #include "driver/files/case_file.hpp"
 #include "temp_folder.hpp"
 
@@ -114,10 +115,57 @@ nx = 8192
   EXPECT_EQ(ntm.plan.request.scaling.method, galevox::ScalingRequest::Method::None);
 }
 
+// As deep as the file's keys go: [[set]] tables with a dotted grid.nx and a
+// range; seeds of both signs whose magnitudes stay apart.
+TEST(CaseSet, AcceptsTheDeepestKeysAndSeedsOfBothSigns) {
+  TempFolder folder;
+  const galevox::CaseSetPlan p = plan(folder, kShared + R"(
+[[set]]
+name = "A"
+hub_speeds = {from = 10.0, to = 12.0, step = 2.0}
+grid.nx = 64
+first_seed = -3000001
+
+[[set]]
+name = "B"
+hub_speeds = [10.0]
+)");
+  const auto seeds = seedsByName(p);
+  EXPECT_EQ(seeds.at("A_U10.0_s-2000001"), -2000001);
+  EXPECT_EQ(seeds.at("A_U12.0_s-1800001"), -1800001);
+  EXPECT_EQ(seeds.at("B_U10.0_s101000001"), 101000001);
+  EXPECT_EQ(p.cases[0].plan.boxes.front().pointsLong, 64);
+}
+
+// n copies of `piece`, `separator` between them.
+std::string repeated(const std::string &piece, int n, const std::string &separator = "") {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += (i > 0 ? separator : "") + piece;
+  return text;
+}
+
+// A list of n speeds 0.01 m/s apart from 4 m/s.
+std::string speedList(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i)
+    list += galevox::formatInCLocale(i > 0 ? ", %.2f" : "%.2f", 4.0 + 0.01 * i);
+  return "[" + list + "]";
+}
+
+const std::string kNested = "tables, arrays or dotted keys nested more than 3 levels deep";
+const std::string kBadStep = "the step must be a finite number above 0 m/s";
+const std::string kBadBound = "; from and to are hub speeds, finite numbers above 0 and below "
+                              "1000 m/s";
+
+std::string withRange(const std::string &range) {
+  return kShared + "[set]\nhub_speeds = " + range + "\n";
+}
+
 struct Refusal {
   const char *name;
   std::string text;
-  const char *message;
+  std::string message;
 };
 
 void PrintTo(const Refusal &r, std::ostream *os) {
@@ -182,7 +230,71 @@ INSTANTIATE_TEST_SUITE_P(
                 "(set NTM at 10 m/s, replicate 0): unknown format \"grib\""},
         Refusal{"SeedBeyond32Bits",
                 kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 2147483000\n",
-                "set.first_seed: gives seed 2148483000"}),
+                "set.first_seed: gives seed 2148483000"},
+        // Nesting the parser would recurse on until the stack ends: refused on its line.
+        Refusal{"DeepTableHeader",
+                kShared + "[set]\nhub_speeds = [4.0]\n[" + repeated("a", 50000, ".") + "]\n",
+                "line 15: " + kNested},
+        Refusal{"DeepDottedKey",
+                kShared + "[set]\nhub_speeds = [4.0]\n" + repeated("a", 50000, ".") + " = 1\n",
+                "line 15: " + kNested},
+        Refusal{"DeepArray", withRange(repeated("[", 50000) + "4.0" + repeated("]", 50000)),
+                "line 14: " + kNested},
+        Refusal{"DeepInlineTable",
+                withRange(repeated("{from = ", 50000) + "4.0" + repeated("}", 50000)),
+                "line 14: " + kNested},
+        Refusal{"OneLevelTooDeep", withRange("[[[4.0]]]"), "line 14: " + kNested},
+        // Ranges: each bound and the step named with what is wrong with it.
+        Refusal{"StepInfinite", withRange("{from = 10.0, to = 10.0, step = inf}"),
+                "line 14: set.hub_speeds: the range from 10 to 10 by inf: " + kBadStep},
+        Refusal{"StepNaN", withRange("{from = 4.0, to = 24.0, step = nan}"),
+                "the range from 4 to 24 by nan: " + kBadStep},
+        Refusal{"StepNegative", withRange("{from = 4.0, to = 24.0, step = -2.0}"),
+                "the range from 4 to 24 by -2: " + kBadStep},
+        Refusal{"StepThatCannotAdvance", withRange("{from = 10.0, to = 10.0, step = 1e-30}"),
+                "the range from 10 to 10 by 1e-30: the step is too small to change a speed of 10 "
+                "m/s in double precision"},
+        Refusal{"SmallestStep", withRange("{from = 10.0, to = 10.0, step = 5e-324}"),
+                "the step is too small to change a speed of 10 m/s"},
+        Refusal{"FromNaN", withRange("{from = nan, to = 24.0, step = 2.0}"),
+                "the range from nan to 24 by 2: from is nan" + kBadBound},
+        Refusal{"ToInfinite", withRange("{from = 4.0, to = inf, step = 2.0}"),
+                "the range from 4 to inf by 2: to is inf" + kBadBound},
+        Refusal{"FromNegative", withRange("{from = -4.0, to = 24.0, step = 2.0}"),
+                "the range from -4 to 24 by 2: from is -4" + kBadBound},
+        Refusal{"TooManySpeeds", withRange("{from = 4.0, to = 24.0, step = 0.001}"),
+                "the range from 4 to 24 by 0.001 gives 20001 speeds, more than 1000, the most a "
+                "range may give"},
+        // Counted before a case is planned: 20 million would take minutes and
+        // gigabytes.
+        Refusal{"TooManyCases",
+                kShared + "[set]\nseeds_per_speed = 1000\nhub_speeds = " + speedList(20000) + "\n",
+                "dlc.toml: the sets ask for 20000000 boxes (hub speeds times "
+                "set.seeds_per_speed), more than 100000, the most one load-case file may plan"},
+        Refusal{"TooManyCasesOverTheSets",
+                kShared + "[[set]]\nname = \"A\"\nseeds_per_speed = 1000\nhub_speeds = " +
+                    speedList(60) + "\n[[set]]\nname = \"B\"\nseeds_per_speed = 1000\n" +
+                    "hub_speeds = " + speedList(41) + "\n",
+                "the sets ask for 101000 boxes"},
+        // Seeds the library draws alike: the same magnitude, or 0 and
+        // -2147483648 beside 1, within a set and across sets.
+        Refusal{"SeedsAcrossZero",
+                kShared + "[set]\nhub_speeds = [10.0]\nseeds_per_speed = 3\n"
+                          "first_seed = -1000001\n",
+                "line 16: set.first_seed: set NTM at 10 m/s, replicate 1 would have seed 0, which "
+                "gives the same box as seed -1 of set NTM at 10 m/s, replicate 0"},
+        Refusal{"SeedsOfTwoSetsOfOneMagnitude",
+                kShared + "[[set]]\nname = \"A\"\nhub_speeds = [10.0]\nfirst_seed = 1\n"
+                          "[[set]]\nname = \"B\"\nhub_speeds = [10.0]\n"
+                          "first_seed = -2000001\n",
+                "line 20: set.first_seed: set B at 10 m/s, replicate 0 would have seed -1000001, "
+                "which gives the same box as seed 1000001 of set A at 10 m/s, replicate 0"},
+        Refusal{"MostNegativeSeedBesideOne",
+                kShared + "[[set]]\nname = \"A\"\nhub_speeds = [10.0]\nfirst_seed = -999999\n"
+                          "[[set]]\nname = \"B\"\nhub_speeds = [10.0]\n"
+                          "first_seed = -2148483648\n",
+                "set B at 10 m/s, replicate 0 would have seed -2147483648, which gives the same "
+                "box as seed 1 of set A at 10 m/s, replicate 0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -79,6 +79,13 @@ def test_run_refuses_a_folder_with_the_sets_index(tmp_path):
     (SET.replace("duration = 30.0", "duration = -30.0"), ValueError,
      r"line 6: duration: must be a finite number above 0"),
     (None, FileNotFoundError, "missing.toml"),
+    # Nesting the TOML parser would recurse on until the stack ends.
+    (SET + "[" + ".".join(["a"] * 50000) + "]\n", ValueError,
+     r"dlc.toml line 22: tables, arrays or dotted keys nested more than 3 levels deep"),
+    (SET + ".".join(["a"] * 50000) + " = 1\n", ValueError,
+     r"dlc.toml line 22: tables, arrays or dotted keys nested more than 3 levels deep"),
+    (SET.replace("[6.0, 12.0]", "{from = 10.0, to = 10.0, step = 1e-30}"), ValueError,
+     r"line 18: set.hub_speeds: the range from 10 to 10 by 1e-30: the step is too small"),
 ])
 def test_plan_refusals(tmp_path, text, error, match):
     path = write_set(tmp_path, text) if text else tmp_path / "missing.toml"
