@@ -12,7 +12,9 @@
 // - seeds: first_seed + 1000 * round(100 * U) + r for replicate r, so that
 //   adding speeds or replicates keeps the seeds of the cases there were; sets
 //   count from 1 + 100000000 per set unless first_seed is given. Two cases
-//   with one seed, or one name, are refused.
+//   of the file whose seeds give one box (driver/run/drawn_seed.hpp), or
+//   with one name, are refused;
+// - at most 100000 cases a file, counted before any is planned.
 #ifndef GALEVOX_DRIVER_RUN_CASE_SET_HPP
 #define GALEVOX_DRIVER_RUN_CASE_SET_HPP
 
