@@ -47,7 +47,9 @@ struct CaseReport {
 
 // Runs every case in turn into `buffer`, rewriting the index after each box,
 // and reports each. Returns "" or the failure that stopped the set, after
-// which the index lists the boxes finished before it.
+// which the index lists the boxes finished before it. A report that throws
+// stops the set after that box (listed in the index) and the exception
+// passes through.
 std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
                        const std::function<void(const CaseReport &)> &report);
 

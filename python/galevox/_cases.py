@@ -36,7 +36,8 @@ class CaseSet:
                 another set's (``--overwrite``).
             threads: threads for the synthesis, as for ``generate``.
             progress: None or a callable ``progress(done, total, line)``
-                called after each box on the calling thread.
+                called after each box on the calling thread. An exception it
+                raises stops the set after that box and is raised.
 
         Returns:
             The index's rows, as ``read_index`` gives them.
@@ -48,6 +49,9 @@ class CaseSet:
             RuntimeError: a box failed (the message names it); the index lists
                 the boxes finished before it.
             OSError: the folder or a file could not be written.
+            KeyboardInterrupt: Ctrl-C was pressed: the set stops once the box
+                being made is whole, and the index lists the finished boxes
+                (``resume=True`` goes on from there).
         """
         if resume and overwrite:
             raise ValueError("resume and overwrite exclude each other: give one")

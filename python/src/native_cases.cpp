@@ -54,11 +54,19 @@ py::list NativeCaseSet::warnings() const {
   return list;
 }
 
+namespace {
+
+// Thrown from the report of a finished box to stop the set there: the index
+// written before the report lists exactly the finished boxes.
+struct SetStopped {};
+
+} // namespace
+
 std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const py::object &report) {
   LibraryTurn::refuseReentry("CaseSet.run");
   const CaseSetOptions options{resume, overwrite};
   checkSetFolder(plan_, options);
-  std::exception_ptr failure;
+  std::exception_ptr failure; // the callback's exception or a pending signal's (Ctrl-C)
   std::string echo, stopped;
   {
     const py::gil_scoped_release release;
@@ -67,16 +75,21 @@ std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const p
     OutputFolder folder(plan_.outDir);
     BoxBuffer buffer = allocateBoxBuffer(largestBox(plan_));
     const EchoKept kept(&echo);
-    stopped = runCaseSet(plan_, options, buffer.data.get(), [&](const CaseReport &done) {
-      const py::gil_scoped_acquire gil;
-      if (failure || report.is_none())
-        return;
-      try {
-        report(done.done, done.total, done.line);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
+    try {
+      stopped = runCaseSet(plan_, options, buffer.data.get(), [&](const CaseReport &done) {
+        const py::gil_scoped_acquire gil;
+        try {
+          if (!report.is_none())
+            report(done.done, done.total, done.line);
+          if (PyErr_CheckSignals() != 0)
+            throw py::error_already_set();
+        } catch (...) {
+          failure = std::current_exception();
+          throw SetStopped{};
+        }
+      });
+    } catch (const SetStopped &) {
+    }
     folder.keep();
   }
   if (failure)

@@ -29,7 +29,8 @@ public:
   // called after each box on the calling thread. Returns the library's echo
   // lines. Raises what the command line exits 2 for as ValueError, a box that
   // failed as RuntimeError naming it, after which the index lists the boxes
-  // finished before it.
+  // finished before it. An exception from `report`, or a signal pending after
+  // a box (Ctrl-C), stops the set after that box and is raised.
   std::string run(bool resume, bool overwrite, int threads, const pybind11::object &report);
 
 private:

@@ -3,6 +3,7 @@ the command line's `galevox cases`, and its refusals."""
 
 import json
 import os
+import signal
 import subprocess
 from pathlib import Path
 
@@ -72,6 +73,45 @@ def test_run_refuses_a_folder_with_the_sets_index(tmp_path):
         case_set.run()
     rows = case_set.run(resume=True)
     assert len(rows) == 4
+
+
+class StopRequested(Exception):
+    pass
+
+
+def raise_from_callback():
+    raise StopRequested("the callback stops the set")
+
+
+def press_ctrl_c():
+    os.kill(os.getpid(), signal.SIGINT)
+
+
+@pytest.mark.parametrize("stop, error", [
+    (raise_from_callback, StopRequested),
+    (press_ctrl_c, KeyboardInterrupt),
+], ids=["callback exception", "sigint"])
+def test_a_stopped_run_ends_after_the_current_box(tmp_path, stop, error):
+    case_set = galevox.cases(write_set(tmp_path), folder=tmp_path / "out")
+    reports = []
+
+    def progress(done, total, line):
+        reports.append(done)
+        if done == 2:
+            stop()
+
+    with pytest.raises(error):
+        case_set.run(progress=progress)
+    assert reports == [1, 2]
+    names = [c["name"] for c in case_set.cases]
+    rows = galevox.read_index(case_set.index_path)
+    assert [r["name"] for r in rows] == names[:2]
+    for case in case_set.cases[:2]:
+        galevox.load(tmp_path / "out" / case["metadata"])  # whole: every checksum holds
+    left = os.listdir(tmp_path / "out")
+    assert not [n for n in left if any(n.startswith(c) for c in names[2:])]
+    assert not [n for n in left if n.endswith(".tmp")]
+    assert len(case_set.run(resume=True)) == 4
 
 
 @pytest.mark.parametrize("text, error, match", [
