@@ -20,6 +20,7 @@
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_inputs.hpp"
+#include "driver/run/stored_box_remake.hpp"
 #include "galevox_options.hpp"
 #include "progress_display.hpp"
 #include "run_options.hpp"
@@ -45,8 +46,9 @@ ConstrainOptions parseConstrainOptions(int argc, const char *const *argv) {
   CLI::App app{"Constrains a box already on disk, given by its metadata file (NAME_u.json), to "
                "the series of a time-series file: the box that the run which made it gives "
                "with --constraints, byte for byte (the box is checked against its metadata "
-               "file, then made again from its parameters and seed, conditioned on the "
-               "series). The files take the box's names with \"_constrained\" added "
+               "file, made again from its parameters and seed, which must give the stored box "
+               "bit for bit, then conditioned on the series). The files take the box's names with "
+               "\"_constrained\" added "
                "(NAME_constrained_u.bin, ...); the box itself is left as it is. The box needs "
                "its metadata file with the hub, and must not be scaled.",
                "galevox constrain"};
@@ -164,6 +166,11 @@ int runConstrain(int argc, const char *const *argv) {
   std::unique_ptr<ProgressDisplay> progress;
   if (!o.quiet)
     progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+  try {
+    checkRemakeIsStoredBox(p, buffer.data.get(), *box.metadata);
+  } catch (const BoxReadError &e) {
+    throw Exit(kUsage, e.what());
+  }
   BoxDescription description;
   // The library makes the stored box again from its parameters and seed,
   // conditioned on the lines: the direct run's box, byte for byte.

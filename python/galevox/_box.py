@@ -28,7 +28,7 @@ class Box:
     indexed as the raw files are: i along the mean wind, j lateral with j = 0
     at +Y, k vertical from the bottom. A generated box's arrays are views into
     the one synthesis buffer and keep it alive on their own; a loaded box's
-    arrays are memory maps of its files.
+    arrays are views of the memory its files were read into.
 
     ``np.asarray(box)`` is a new float32 array of shape (3, nx, ny, nz), u, v,
     w indexed as above: always a copy (``copy=False`` is refused), since the
@@ -36,11 +36,11 @@ class Box:
     with coordinates and attributes, as ``galevox.open_dataset`` does.
     """
 
-    def __init__(self, components, parameters, native=None, source=None):
+    def __init__(self, components, parameters, native=None, stored=None):
         self._components = tuple(components)
         self._parameters = parameters
         self._native = native
-        self._source = source  # a loaded box's metadata or info file
+        self._stored = stored  # a loaded box's native box
 
     @property
     def u(self):
@@ -188,8 +188,11 @@ class Box:
         box is made again from its parameters and seed, conditioned on the
         series of the time-series file (their means removed), which it holds
         along the x-lines of their points; away from them it is this box. A
-        loaded box is checked against its metadata file first, as ``load``
-        does.
+        loaded box is the box as it was loaded (its files are not read
+        again), made again from the parameters it was loaded with: that
+        remake must be the loaded box bit for bit, so a box whose metadata
+        file was edited (its seed, its high-frequency compensation) is
+        refused. This costs one more synthesis of the unconstrained box.
 
         Args:
             constraints: the time-series file (str or path-like; TurbSim's
@@ -204,8 +207,9 @@ class Box:
 
         Raises:
             ValueError: a malformed or misplaced series (naming the line), a
-                box without the hub, a scaled or constrained box, or a loaded
-                box without its metadata file.
+                box without the hub, a scaled or constrained box, a loaded
+                box without its metadata file, or one that its recorded
+                parameters do not make again.
         """
         argument = _constraints_argument(constraints)
         thread_count = _thread_count(threads)
@@ -213,7 +217,7 @@ class Box:
         if self._native is not None:
             native = self._native.constrained(argument, command, thread_count)
         else:
-            native = _galevox.constrain_stored(self._source, argument, command, thread_count)
+            native = self._stored.constrained(argument, command, thread_count)
         logging.getLogger("galevox").info(native.echo().rstrip("\n"))
         return Box([native.component(c) for c in range(3)], None, native)
 
@@ -345,12 +349,14 @@ def load(path):
     wrote them (also in other folders, ``--v vv/x_v.bin``), and with a metadata
     file (given, or <stem>_u.json beside the info file) its names must be
     relative and agree with the info file, its grid, tensor and seed must equal
-    the info file's, and every file's size and SHA-256 must match before the
-    components are mapped.
+    the info file's, and every file's size and SHA-256 must match.
 
-    The components are read-only ``numpy.memmap`` arrays of the raw files.
-    ``parameters`` is the metadata file's content; for an info file without
-    one it holds what the info file records (no files listed).
+    The components are read into memory, 12 bytes per node, and checked
+    there: ``u``, ``v``, ``w`` are read-only float32 arrays of that memory,
+    the bytes whose SHA-256 was checked, so that files changed, rewritten or
+    truncated afterwards change nothing in the box. ``parameters`` is the
+    metadata file's content; for an info file without one it holds what the
+    info file records (no files listed).
 
     Raises:
         ValueError: a file that is not a galevox box, does not match its grid
@@ -358,12 +364,11 @@ def load(path):
             message names the file), or a path that is not valid UTF-8.
         OSError: a file cannot be opened or read (``FileNotFoundError`` for a
             missing one).
+        MemoryError: the box does not fit in memory.
     """
-    text, names = _galevox.open_box(utf8_path("path", path))
-    parameters = json.loads(text)
-    shape = tuple(parameters["grid"]["n"])
-    components = [np.memmap(name, dtype="<f4", mode="r", shape=shape) for name in names]
-    return Box(components, parameters, source=utf8_path("path", path))
+    stored = _galevox.open_box(utf8_path("path", path))
+    parameters = json.loads(stored.metadata())
+    return Box([stored.component(c) for c in range(3)], parameters, stored=stored)
 
 
 def max_threads():

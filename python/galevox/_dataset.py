@@ -49,8 +49,8 @@ def open_dataset(path):
       ``galevox_metadata``, the metadata JSON without its ``files`` entry.
 
     A metadata (<stem>_u.json) or info file (<stem>_u.txt) is read as
-    ``galevox.load`` reads it, with every check, and its components stay
-    memory maps; a .nc file is read into memory.
+    ``galevox.load`` reads it, into memory with every check; a .nc file is
+    read into memory too.
 
     Raises:
         FileNotFoundError: the file does not exist (an OSError for other

@@ -15,12 +15,11 @@
 #include "driver/base/library_version.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
-#include "driver/files/box_reader.hpp"
 #include "driver/files/dataset_description.hpp"
-#include "driver/files/metadata_file.hpp"
 #include "driver/files/time_series_file.hpp"
 #include "native_box.hpp"
 #include "native_cases.hpp"
+#include "native_stored_box.hpp"
 
 namespace py = pybind11;
 using galevox::python::NativeBox;
@@ -41,17 +40,16 @@ py::array componentView(const py::object &owner, int c) {
   return std::move(view);
 }
 
-// A box on disk, checked by the driver's reader (sizes and, with a metadata
-// file, the SHA-256 of every file) before Python maps its components: the
-// metadata JSON (the metadata file's own text, or for an info file alone what
-// it records, no files listed) and the u, v, w files as they are opened.
-py::tuple openBox(const std::string &path) {
-  const galevox::BoxOnDisk box = galevox::checkBox(path);
+// Component c of a loaded box as a read-only (nx, ny, nz) array of its memory
+// (file order); the array holds a reference to the box.
+py::array storedComponent(const py::object &owner, int c) {
+  const galevox::Box &box = owner.cast<const galevox::python::NativeStoredBox &>().box();
   const galevox::RunParameters &p = box.parameters;
-  const std::string text =
-      box.metadata ? box.metadata->text
-                   : galevox::metadataText(galevox::metadataFileBeside(box.infoFile), p, {}, {});
-  return py::make_tuple(text, py::make_tuple(p.fileNames[0], p.fileNames[1], p.fileNames[2]));
+  py::array_t<float> view(
+      {py::ssize_t{p.pointsLong}, py::ssize_t{p.pointsWide}, py::ssize_t{p.pointsHigh}},
+      box.components[static_cast<std::size_t>(c)].data(), owner);
+  view.attr("flags").attr("writeable") = false;
+  return std::move(view);
 }
 
 py::dict attributeDict(const galevox::DatasetAttributes &attributes) {
@@ -87,7 +85,7 @@ py::dict datasetDescription(const std::string &metadataText) {
 }
 
 // The population standard deviations of three (nx, ny, nz) float32 arrays
-// of one layout whose z axis is contiguous (a box's views or memory maps), as
+// of one layout whose z axis is contiguous (a box's views), as
 // the scaling and the metadata compute them.
 py::tuple componentSigmas(const py::array_t<float> &u, const py::array_t<float> &v,
                           const py::array_t<float> &w) {
@@ -247,6 +245,16 @@ PYBIND11_MODULE(_galevox, m) {
       .def("constrained", &NativeBox::constrained, py::arg("constraints"), py::arg("command"),
            py::arg("threads"), "A new box: this one constrained to the time-series file.");
 
+  py::class_<galevox::python::NativeStoredBox, std::shared_ptr<galevox::python::NativeStoredBox>>(
+      m, "NativeStoredBox", "A box read from disk into memory.")
+      .def("component", &storedComponent, py::arg("c"),
+           "Component c (0 u, 1 v, 2 w) as a read-only view of the box's memory.")
+      .def("metadata", &galevox::python::NativeStoredBox::metadata,
+           "The metadata file's text, or what the info file records.")
+      .def("constrained", &galevox::python::NativeStoredBox::constrained, py::arg("constraints"),
+           py::arg("command"), py::arg("threads"),
+           "A new box: the loaded box made again and constrained to the series.");
+
   py::class_<galevox::python::NativeCaseSet, std::shared_ptr<galevox::python::NativeCaseSet>>(
       m, "NativeCaseSet", "A planned load-case set.")
       .def("cases", &galevox::python::NativeCaseSet::cases, "Every case as a dict.")
@@ -268,13 +276,10 @@ PYBIND11_MODULE(_galevox, m) {
         py::arg("given_tensor"), py::arg("standard").none(true), py::arg("command"),
         py::arg("threads"), py::arg("progress"), py::arg("constraints"),
         "Synthesises one box from generate's numbers; see galevox.generate.");
-  m.def("constrain_stored", &galevox::python::constrainStoredBox, py::arg("path"),
-        py::arg("constraints"), py::arg("command"), py::arg("threads"),
-        "A box on disk constrained to the time-series file, as galevox constrain does it.");
   m.def("derive_design_standard", &galevox::python::deriveDesignStandard, py::arg("inputs"),
         "The design-standard values for design_standard's arguments.");
-  m.def("open_box", &openBox, py::arg("path"),
-        "Checks the box of an info or metadata file; its metadata JSON text and u, v, w files.");
+  m.def("open_box", &galevox::python::NativeStoredBox::open, py::arg("path"),
+        "Reads the box of an info or metadata file into memory, with every check.");
   m.def("read_time_series", &readTimeSeries, py::arg("path"),
         "Reads a user time-series file: its points, times, values and warnings.");
   m.def("dataset_description", &datasetDescription, py::arg("metadata_text"),

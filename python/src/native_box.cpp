@@ -20,6 +20,7 @@
 #include "driver/run/design_standard.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_plan.hpp"
+#include "driver/run/stored_box_remake.hpp"
 
 namespace py = pybind11;
 
@@ -168,13 +169,14 @@ void NativeBox::save(const std::string &folder, const std::array<std::string, 3>
 
 std::shared_ptr<NativeBox> NativeBox::constrained(const py::object &constraints,
                                                   const std::string &command, int threads) const {
-  return constrainedBox(p_, request_.description, constraintInputsOf(constraints), command,
-                        threads);
+  return constrainedBox(p_, request_.description, constraintInputsOf(constraints), command, threads,
+                        nullptr);
 }
 
 std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
                                           const ConstraintInputs &inputs,
-                                          const std::string &command, int threads) {
+                                          const std::string &command, int threads,
+                                          const BoxMetadata *stored) {
   LibraryTurn::refuseReentry("Box.constrain");
   BoxRequest request;
   request.description = source;
@@ -188,25 +190,14 @@ std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescr
     const LibraryTurn turn;
     brisolt_set_threads(threads); // before the allocation: the memory need depends on it
     buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
+    if (stored != nullptr)
+      checkRemakeIsStoredBox(p, buffer.data.get(), *stored);
     const EchoKept kept(&echo);
     request.description.constraints->largestResidual =
         synthesise(p, buffer.data.get(), request.constraintLines);
   }
   request.constraintLines.clear(); // held by the box now
   return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::move(echo));
-}
-
-std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
-                                              const py::object &constraints,
-                                              const std::string &command, int threads) {
-  const BoxOnDisk box = checkBox(path);
-  if (!box.metadata)
-    throw InputError(RunField::Constraints,
-                     box.infoFile + ": the box has no metadata file; constrain reads the hub and "
-                                    "the box's description from it (NAME_u.json beside the "
-                                    "info file)");
-  return constrainedBox(box.parameters, box.metadata->description, constraintInputsOf(constraints),
-                        command, threads);
 }
 
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/box/box.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/box_buffer.hpp"
@@ -86,16 +87,13 @@ std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compe
 ConstraintInputs constraintInputsOf(const pybind11::object &constraints);
 
 // The box of run p with description `source` made again, conditioned on the
-// series, into a new buffer: the box galevox constrain writes.
+// series, into a new buffer: the box galevox constrain writes. With `stored`,
+// the metadata of the box on disk it is made from, the unconstrained remake
+// must be that box bit for bit first (checkRemakeIsStoredBox).
 std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
                                           const ConstraintInputs &inputs,
-                                          const std::string &command, int threads);
-
-// A box on disk (its metadata or info file, read with every check of load)
-// constrained as galevox constrain does it; refuses a box without metadata.
-std::shared_ptr<NativeBox> constrainStoredBox(const std::string &path,
-                                              const pybind11::object &constraints,
-                                              const std::string &command, int threads);
+                                          const std::string &command, int threads,
+                                          const BoxMetadata *stored);
 
 // Derives the design standard from design_standard's arguments: model,
 // turbine_class, category (texts), iref, hub_speed, hub_height (numbers).

@@ -189,6 +189,7 @@ struct StoredCase {
   const char *name;
   const char *makeArguments; // of the run that makes box_u.* in the folder
   bool dropMetadata;
+  const char *metadataEdit; // "from|to": replaced in box_u.json before constrain, or ""
   const char *stderrPattern;
 };
 
@@ -206,6 +207,14 @@ TEST_P(StoredRefusal, ExitsTwoAndAddsNothing) {
             0);
   if (GetParam().dropMetadata)
     std::filesystem::remove(folder.file("box_u.json"));
+  if (const std::string edit = GetParam().metadataEdit; !edit.empty()) {
+    std::string metadata = readFile(folder.file("box_u.json"));
+    const std::string from = edit.substr(0, edit.find('|'));
+    const std::size_t at = metadata.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    metadata.replace(at, from.size(), edit.substr(edit.find('|') + 1));
+    std::ofstream(folder.file("box_u.json"), std::ios::binary) << metadata;
+  }
   const std::vector<std::string> before = folder.entries();
   const std::string box = GetParam().dropMetadata ? "box_u.txt" : "box_u.json";
   const ProgramResult r = galevox(folder, "constrain " + box + " --constraints '" + kSeries + "'");
@@ -216,17 +225,28 @@ TEST_P(StoredRefusal, ExitsTwoAndAddsNothing) {
 
 const StoredCase kStoredRefusals[] = {
     {"WithoutMetadata", "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin",
-     true, "^galevox: .*box_u.txt: the box has no metadata file"},
-    {"WithoutHub", "--u box_u.bin --v box_v.bin --w box_w.bin", false,
+     true, "", "^galevox: .*box_u.txt: the box has no metadata file"},
+    {"WithoutHub", "--u box_u.bin --v box_v.bin --w box_w.bin", false, "",
      "^galevox: .*box_u.json: the box's metadata records no hub.*--hub-speed and --hub-height"},
     {"Scaled",
      "--hub-speed 10 --hub-height 50 --target-sigma 1,1,1 --u box_u.bin --v box_v.bin --w "
      "box_w.bin",
-     false, "^galevox: .*box_u.json: the box is scaled"},
+     false, "", "^galevox: .*box_u.json: the box is scaled"},
     {"ConstrainedAlready",
      "--hub-speed 10 --hub-height 50 --constraints SERIES --u box_u.bin --v box_v.bin --w "
      "box_w.bin",
-     false, "^galevox: .*box_u.json: the box is constrained already"},
+     false, "", "^galevox: .*box_u.json: the box is constrained already"},
+    // The compensation is in the metadata file alone: the remake shows the edit.
+    {"CompensationEditedOff",
+     "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin", false,
+     "\"high_frequency_compensation\": true|\"high_frequency_compensation\": false",
+     "^galevox: .*box_u.json: the box made again from what its files record \\(seed [0-9]+, "
+     "high-frequency compensation off\\) is not the stored box"},
+    {"CompensationEditedOn",
+     "--hub-speed 10 --hub-height 50 --no-hf --u box_u.bin --v box_v.bin --w box_w.bin", false,
+     "\"high_frequency_compensation\": false|\"high_frequency_compensation\": true",
+     "^galevox: .*box_u.json: the box made again from what its files record \\(seed [0-9]+, "
+     "high-frequency compensation on\\) is not the stored box"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredRefusal, testing::ValuesIn(kStoredRefusals),

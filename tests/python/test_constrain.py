@@ -61,6 +61,36 @@ def test_constrain_of_a_generated_and_of_a_loaded_box_gives_the_cli_bytes(direct
     assert galevox.load(saved).parameters["constraints"]["points"] == 2
 
 
+def test_a_loaded_box_is_constrained_as_it_was_loaded(direct, cli, tmp_path):
+    names = ["--u", "box_u.bin", "--v", "box_v.bin", "--w", "box_w.bin"]
+    cli(tmp_path, *CLI_BOX, *names)
+    loaded = galevox.load(tmp_path / "box_u.json")
+    # Another run rewrites the folder with another seed.
+    cli(tmp_path, *[("8" if a == "7" else a) for a in CLI_BOX], *names)
+    assert galevox.load(tmp_path / "box_u.json").seed == 8
+    constrained = loaded.constrain(SERIES)
+    assert constrained.seed == 7
+    assert_cli_bytes(constrained, direct)
+
+
+@pytest.mark.parametrize("compensation", [True, False], ids=["hf", "no-hf"])
+def test_constrain_refuses_a_box_its_edited_metadata_does_not_make(compensation, cli, tmp_path):
+    cli(tmp_path, *CLI_BOX, *([] if compensation else ["--no-hf"]), "--u", "box_u.bin", "--v",
+        "box_v.bin", "--w", "box_w.bin")
+    metadata = tmp_path / "box_u.json"
+    text = metadata.read_text()
+    recorded = f'"high_frequency_compensation": {str(compensation).lower()}'
+    assert recorded in text
+    metadata.write_text(text.replace(
+        recorded, f'"high_frequency_compensation": {str(not compensation).lower()}'))
+    loaded = galevox.load(metadata)
+    with pytest.raises(ValueError, match=r"box_u.json: the box made again from what its files "
+                                         r"record \(seed 7, high-frequency compensation "
+                                         f"{'off' if compensation else 'on'}\\) is not the "
+                                         r"stored box: the SHA-256 of the remade u, v, w"):
+        loaded.constrain(SERIES)
+
+
 def without_metadata(cli, folder):
     cli(folder, *CLI_BOX, "--u", "box_u.bin", "--v", "box_v.bin", "--w", "box_w.bin")
     os.remove(folder / "box_u.json")

@@ -1,7 +1,9 @@
-"""save writes what the command line writes; load reads it back as memory maps."""
+"""save writes what the command line writes; load reads it back into memory."""
 
 import json
 import os
+import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
@@ -140,13 +142,45 @@ def test_load_of_a_cli_box_equals_generate(opened, cli, tmp_path):
     box = galevox.generate(**CASE)
     loaded = galevox.load(tmp_path / opened)
     for ours, theirs in zip((box.u, box.v, box.w), (loaded.u, loaded.v, loaded.w)):
-        assert isinstance(theirs, np.memmap)
+        assert not isinstance(theirs, np.memmap)
         assert not theirs.flags.writeable
         assert theirs.shape == CASE["shape"]
         assert np.array_equal(ours, theirs)
     assert loaded.spacing == box.spacing
     assert loaded.parameters["tensor"] == box.parameters["tensor"]
     assert loaded.parameters["seed"] == 5
+
+
+# Run in a child interpreter, so that a fault (SIGBUS from a mapped file)
+# fails the test instead of ending the test run.
+CHANGED_AFTER_LOAD = """
+import os, sys
+import numpy as np
+import galevox
+folder, change = sys.argv[1], sys.argv[2]
+box = galevox.load(os.path.join(folder, "box_u.json"))
+before = np.asarray(box)
+for c in "uvw":
+    path = os.path.join(folder, f"box_{c}.bin")
+    if change == "truncated":
+        os.truncate(path, 0)
+    elif change == "rewritten in place":
+        with open(path, "r+b") as f:
+            f.write(np.ones(before[0].size, np.float32).tobytes())
+    else:
+        os.remove(path)
+assert np.array_equal(np.asarray(box), before)
+assert all(np.isfinite(box.sigma))
+print("unchanged")
+"""
+
+
+@pytest.mark.parametrize("change", ["truncated", "rewritten in place", "removed"])
+def test_a_loaded_box_is_unchanged_by_later_changes_to_its_files(change, cli, tmp_path):
+    cli(tmp_path, *cli_arguments(**CASE), *NAMES)
+    result = subprocess.run([sys.executable, "-c", CHANGED_AFTER_LOAD, str(tmp_path), change],
+                            capture_output=True, text=True, check=False)
+    assert (result.returncode, result.stdout) == (0, "unchanged\n"), result.stderr
 
 
 def test_load_refuses_a_truncated_component(cli, tmp_path):
@@ -230,7 +264,7 @@ def test_load_of_components_in_several_folders(cli, tmp_path):
     box = galevox.generate(**CASE)
     for opened in ("x_u.json", "x_u.txt"):
         loaded = galevox.load(tmp_path / "moved" / "uu" / opened)
-        assert loaded.v.filename == str(tmp_path / "moved" / "vv" / "x_v.bin")
+        assert loaded.parameters["files"]["v"]["name"] == "../vv/x_v.bin"
         for ours, theirs in zip((box.u, box.v, box.w), (loaded.u, loaded.v, loaded.w)):
             assert np.array_equal(ours, theirs)
 

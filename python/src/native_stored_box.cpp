@@ -1,0 +1,39 @@
+#include "native_stored_box.hpp"
+
+#include "driver/base/run_errors.hpp"
+#include "driver/files/box_reader.hpp"
+#include "driver/files/metadata_file.hpp"
+#include "native_box.hpp"
+
+namespace py = pybind11;
+
+namespace galevox::python {
+
+std::shared_ptr<NativeStoredBox> NativeStoredBox::open(const std::string &path) {
+  Box box;
+  {
+    const py::gil_scoped_release release;
+    box = readBox(path);
+  }
+  return std::make_shared<NativeStoredBox>(std::move(box));
+}
+
+std::string NativeStoredBox::metadata() const {
+  if (box_.metadata)
+    return box_.metadata->text;
+  return metadataText(metadataFileBeside(box_.infoFile), box_.parameters, {}, {});
+}
+
+std::shared_ptr<NativeBox> NativeStoredBox::constrained(const py::object &constraints,
+                                                        const std::string &command,
+                                                        int threads) const {
+  if (!box_.metadata)
+    throw InputError(RunField::Constraints,
+                     box_.infoFile + ": the box has no metadata file; constrain reads the hub "
+                                     "and the box's description from it (NAME_u.json beside "
+                                     "the info file)");
+  return constrainedBox(box_.parameters, box_.metadata->description,
+                        constraintInputsOf(constraints), command, threads, &*box_.metadata);
+}
+
+} // namespace galevox::python
