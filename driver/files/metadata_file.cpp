@@ -362,10 +362,13 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
   return metadata.dump(2) + "\n";
 }
 
-BoxMetadata readMetadataFile(const std::string &path) {
+namespace {
+
+// The checks of readMetadataFile on `text`, the files listed or not.
+BoxMetadata parseMetadata(const std::string &path, std::string text, bool listsFiles) {
   BoxMetadata metadata;
   metadata.path = path;
-  metadata.text = readSmallFile(path, "the metadata file", kMetadataFileLimit);
+  metadata.text = std::move(text);
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(metadata.text);
@@ -410,6 +413,8 @@ BoxMetadata readMetadataFile(const std::string &path) {
       d.scaling = scalingRecord(*scaling);
     if (const auto constraints = top.optionalObject("constraints"))
       d.constraints = constraintRecord(*constraints);
+    if (!listsFiles)
+      return metadata;
     const Fields files = top.object("files");
     const fs::path folder = fs::path(path).parent_path();
     for (const auto &[role, entry] : files.json().items()) {
@@ -426,6 +431,20 @@ BoxMetadata readMetadataFile(const std::string &path) {
     fail(path, std::string("not a valid metadata file (") + e.what() + ")");
   }
   return metadata;
+}
+
+} // namespace
+
+BoxMetadata readMetadataFile(const std::string &path) {
+  return parseMetadata(path, readSmallFile(path, "the metadata file", kMetadataFileLimit), true);
+}
+
+BoxMetadata datasetMetadata(const std::string &source, const std::string &text) {
+  if (text.size() > kMetadataFileLimit)
+    fail(source, "holds " + std::to_string(text.size()) +
+                     " bytes, more than the metadata of a box (at most " +
+                     std::to_string(kMetadataFileLimit) + ")");
+  return parseMetadata(source, text, false);
 }
 
 std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files) {

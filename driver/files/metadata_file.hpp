@@ -40,6 +40,11 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
 // the file and what is wrong, BoxFileError when it cannot be opened or read.
 BoxMetadata readMetadataFile(const std::string &path);
 
+// The metadata a dataset carries as text (a netCDF file's galevox_metadata,
+// which lists no files): every check of readMetadataFile but the files'.
+// Throws BoxReadError naming `source`.
+BoxMetadata datasetMetadata(const std::string &source, const std::string &text);
+
 // The metadata file's text with `files` listed in it as well (replacing the
 // entries of their roles), everything else as it was read: for a conversion
 // that writes a file into the box's own folder.

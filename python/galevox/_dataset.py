@@ -57,7 +57,11 @@ def open_dataset(path):
             failures to read it).
         ValueError: a file that is not a galevox box, or a .nc file without
             the ``galevox_metadata`` attribute of this version's files (open
-            such a file with ``xarray.open_dataset``).
+            such a file with ``xarray.open_dataset``); for a .nc file also one
+            that is not netCDF, whose metadata is not a box's, whose
+            variables do not lie on the recorded grid as float32 (float64
+            coordinates), or whose size cannot hold that grid, checked before
+            anything is read.
         ImportError: xarray (or netCDF4, for a .nc file) is not installed.
     """
     path = utf8_path("path", path)
@@ -65,6 +69,12 @@ def open_dataset(path):
         return _netcdf_dataset(path)
     from ._box import load
     return load(path).to_xarray()
+
+
+# Deflate writes at least one byte per 1032 bytes of data, so a deflated
+# variable cannot hold more than this many times the file's size.
+_DEFLATE_RATIO = 1032
+_VELOCITIES = ("uvel", "vvel", "wvel")
 
 
 def _netcdf_dataset(path):
@@ -76,23 +86,73 @@ def _netcdf_dataset(path):
                           "(Debian: python3-netcdf4)") from error
     if not os.path.exists(path):
         raise FileNotFoundError(2, "No such file or directory", path)
-    with netCDF4.Dataset(path) as nc:
+    # Failures to open or read the file are OSErrors here; what the netCDF
+    # library cannot read after that is the file's content.
+    with open(path, "rb") as f:
+        f.read(1)
+    try:
+        nc = netCDF4.Dataset(path)
+    except OSError as error:
+        raise ValueError(f"{path}: not a netCDF file ({error.strerror})") from None
+    with nc:
         nc.set_auto_mask(False)
-        if "galevox_metadata" not in nc.ncattrs():
-            raise ValueError(f"{path}: not a netCDF file of a galevox box of this version (it "
-                             f"has no galevox_metadata attribute); open it with "
-                             f"xarray.open_dataset")
-        parameters = json.loads(nc.getncattr("galevox_metadata"))
-        velocities = [nc[name][:] for name in ("uvel", "vvel", "wvel")]
-        coordinates = {name: nc[name][:] for name in _DIMS}
-    if any(v.shape != tuple(parameters["grid"]["n"]) for v in velocities):
-        raise ValueError(f"{path}: its velocities are not the grid its galevox_metadata records")
+        _checked_layout(path, nc)
+        try:
+            parameters = json.loads(nc.getncattr("galevox_metadata"))
+        except RecursionError:  # nested deeper than Python's parser goes, where the checks look
+            raise ValueError(f"{path}: its galevox_metadata attribute nests deeper than a box's "
+                             f"metadata") from None
+        velocities = [nc.variables[name][:] for name in _VELOCITIES]
+        coordinates = {name: nc.variables[name][:] for name in _DIMS}
     dataset = box_dataset(parameters, velocities)
     for name in _DIMS:
         if not np.array_equal(coordinates[name], dataset[name].values):
             raise ValueError(f"{path}: its {name} coordinate is not the one its galevox_metadata "
                              f"records")
     return dataset
+
+
+def _checked_layout(path, nc):
+    """The grid of a galevox .nc file once its metadata, variables and size allow reading it."""
+    if "galevox_metadata" not in nc.ncattrs():
+        raise ValueError(f"{path}: not a netCDF file of a galevox box of this version (it "
+                         f"has no galevox_metadata attribute); open it with "
+                         f"xarray.open_dataset")
+    text = nc.getncattr("galevox_metadata")
+    if not isinstance(text, str):
+        raise ValueError(f"{path}: its galevox_metadata attribute is not text but "
+                         f"{type(text).__name__}")
+    points = _galevox.dataset_points(f"{path}: its galevox_metadata attribute", text)
+    storage = 0
+    for name in _VELOCITIES:
+        var = _variable(path, nc, name, ("nx", "ny", "nz"), points, np.float32)
+        filters = var.filters() or {}
+        others = [f for f in ("szip", "zstd", "bzip2", "blosc") if filters.get(f)]
+        if others:
+            raise ValueError(f"{path}: {name} is compressed with {others[0]}; galevox deflates")
+        nbytes = points[0] * points[1] * points[2] * 4
+        storage += -(-nbytes // _DEFLATE_RATIO) if filters.get("zlib") else nbytes
+    size = os.path.getsize(path)
+    if storage > size:
+        raise ValueError(f"{path}: its velocities declare a {points[0]}x{points[1]}x{points[2]} "
+                         f"grid, which needs at least {storage} bytes of the file; it has "
+                         f"{size}")
+    for axis, name in enumerate(_DIMS):
+        _variable(path, nc, name, ("n" + name,), points[axis:axis + 1], np.float64)
+    return points
+
+
+def _variable(path, nc, name, dimensions, shape, dtype):
+    """Variable `name` of the file, checked to lie on `dimensions` of `shape` as `dtype`."""
+    var = nc.variables.get(name)
+    if var is None:
+        raise ValueError(f"{path}: has no variable {name}")
+    if var.dimensions != dimensions or var.shape != tuple(shape):
+        raise ValueError(f"{path}: {name} lies on {var.dimensions} of shape {var.shape}; its "
+                         f"galevox_metadata records {dimensions} of shape {tuple(shape)}")
+    if var.dtype != np.dtype(dtype).newbyteorder("="):
+        raise ValueError(f"{path}: {name} holds {var.dtype}, not {np.dtype(dtype)}")
+    return var
 
 
 def _xarray(user):

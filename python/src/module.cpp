@@ -16,6 +16,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/dataset_description.hpp"
+#include "driver/files/metadata_file.hpp"
 #include "driver/files/time_series_file.hpp"
 #include "native_box.hpp"
 #include "native_cases.hpp"
@@ -282,6 +283,15 @@ PYBIND11_MODULE(_galevox, m) {
         "Reads the box of an info or metadata file into memory, with every check.");
   m.def("read_time_series", &readTimeSeries, py::arg("path"),
         "Reads a user time-series file: its points, times, values and warnings.");
+  m.def(
+      "dataset_points",
+      [](const std::string &source, const std::string &text) {
+        const std::array<std::int32_t, 3> n = galevox::datasetMetadata(source, text).points;
+        return py::make_tuple(n[0], n[1], n[2]);
+      },
+      py::arg("source"), py::arg("metadata_text"),
+      "Checks a dataset's metadata text as a metadata file is checked (no files listed); its "
+      "grid (nx, ny, nz).");
   m.def("dataset_description", &datasetDescription, py::arg("metadata_text"),
         "Attributes, coordinate axes and velocity variables of a box's dataset.");
   m.def("component_sigmas", &componentSigmas, py::arg("u"), py::arg("v"), py::arg("w"),

@@ -143,3 +143,95 @@ def test_open_dataset_errors(tmp_path, name, error, message):
     xr.Dataset({"uvel": (("nx",), np.zeros(2, np.float32))}).to_netcdf(tmp_path / "plain.nc")
     with pytest.raises(error, match=message):
         galevox.open_dataset(tmp_path / name)
+
+
+def metadata_with(saved, **grid):
+    """The saved box's galevox_metadata with its grid entries replaced."""
+    with netCDF4.Dataset(saved[1] / "box_u.nc") as nc:
+        metadata = json.loads(nc.galevox_metadata)
+    metadata["grid"].update(grid)
+    return json.dumps(metadata)
+
+
+def write_hostile(path, saved, metadata=None, shape=None, skip=(), dtype=np.float32,
+                  compress=False, write=True):
+    """A .nc file laid out as the saved box's, with one thing changed: its
+    galevox_metadata text (or any attribute value), the velocities' shape,
+    a variable left out, the velocities' type, their deflation, or their
+    values never written (declared only)."""
+    box, folder = saved
+    shape = shape or box.shape
+    with netCDF4.Dataset(folder / "box_u.nc") as source:
+        text = source.galevox_metadata
+        coordinates = {name: source[name][:] for name in ("x", "y", "z")}
+    with netCDF4.Dataset(path, "w") as nc:
+        for name, size in zip(("nx", "ny", "nz"), shape):
+            nc.createDimension(name, size)
+        nc.setncattr("galevox_metadata", text if metadata is None else metadata)
+        for name, values in coordinates.items():
+            if name not in skip:
+                size = nc.dimensions["n" + name].size
+                nc.createVariable(name, "f8", ("n" + name,))[:] = \
+                    values if size == len(values) else np.arange(size, dtype=np.float64)
+        for name, values in zip(("uvel", "vvel", "wvel"), (box.u, box.v, box.w)):
+            if name in skip:
+                continue
+            var = nc.createVariable(name, dtype, ("nx", "ny", "nz"), zlib=compress,
+                                    chunksizes=(1, shape[1], shape[2]))
+            if write:
+                var[:] = values[:, ::-1, :] if shape == box.shape else np.zeros(shape, dtype)
+
+
+HOSTILE = [
+    ("not netcdf", b"not a netCDF file\n", r"not a netCDF file \(NetCDF: Unknown file format\)"),
+    ("netcdf header only", b"CDF\x05" + bytes(60), r"not a netCDF file"),
+    ("metadata a number", dict(metadata=5), r"its galevox_metadata attribute is not text"),
+    ("metadata not json", dict(metadata="{"), r"galevox_metadata attribute: not a metadata file "
+                                               r"of a box: not JSON"),
+    ("metadata a list", dict(metadata="[]"), r"galevox_metadata attribute: not a metadata file "
+                                             r"of a box \(its \"format\""),
+    ("metadata nested deep", dict(metadata="[" * 100000 + "]" * 100000),
+     r"galevox_metadata attribute: not a metadata file"),
+    ("unknown key nested deep", "nested key",
+     r"its galevox_metadata attribute nests deeper than a box's metadata"),
+    ("grid of one count", "short grid", r"galevox_metadata attribute: .*grid.n"),
+    ("no uvel", dict(skip=("uvel",)), r"has no variable uvel"),
+    ("no z", dict(skip=("z",)), r"has no variable z"),
+    ("velocities of another shape", dict(shape=(16, 8, 4)),
+     r"uvel lies on \('nx', 'ny', 'nz'\) of shape \(16, 8, 4\); its galevox_metadata records "
+     r"\('nx', 'ny', 'nz'\) of shape \(32, 8, 4\)"),
+    ("velocities as float64", dict(dtype=np.float64), r"uvel holds float64, not float32"),
+    ("huge grid declared", "huge",
+     r"its velocities declare a 4096x2048x2048 grid, which needs at least 206158430208 bytes "
+     r"of the file; it has"),
+    ("huge grid declared deflated", "huge deflated",
+     r"4096x2048x2048 grid, which needs at least 199765923 bytes"),
+]
+
+
+@pytest.mark.parametrize("change, message", [h[1:] for h in HOSTILE], ids=[h[0] for h in HOSTILE])
+def test_open_dataset_refuses_hostile_netcdf_files(saved, tmp_path, change, message):
+    path = tmp_path / "hostile.nc"
+    if isinstance(change, bytes):
+        path.write_bytes(change)
+    elif isinstance(change, dict):
+        write_hostile(path, saved, **change)
+    elif change == "nested key":
+        text = metadata_with(saved).rstrip()
+        write_hostile(path, saved, metadata=text[:-1] + ', "notes": ' + "[" * 100000 +
+                      "]" * 100000 + "}")
+    elif change == "short grid":
+        write_hostile(path, saved, metadata=metadata_with(saved, n=[32]))
+    elif change.startswith("huge"):
+        huge = (4096, 2048, 2048)
+        write_hostile(path, saved, metadata=metadata_with(saved, n=list(huge)), shape=huge,
+                      compress=change.endswith("deflated"), write=False)
+        assert path.stat().st_size < 100_000
+    with pytest.raises(ValueError, match=message):
+        galevox.open_dataset(path)
+
+
+def test_a_rewritten_netcdf_file_of_the_box_opens_as_the_box(saved, tmp_path):
+    """The writer of the hostile files, changing nothing, gives the box."""
+    write_hostile(tmp_path / "same.nc", saved)
+    assert galevox.open_dataset(tmp_path / "same.nc").uvel.equals(saved[0].to_xarray().uvel)
