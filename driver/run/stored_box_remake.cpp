@@ -57,7 +57,8 @@ void checkRemakeIsStoredBox(const RunParameters &p, float *buffer, const BoxMeta
   }
   if (!differing.empty())
     throw BoxReadError(stored.path + ": the box made again from what its files record (" +
-                       usedParameters(p) + ") is not the stored box: the SHA-256 of the remade " + differing +
+                       usedParameters(p) + ") is not the stored box: the SHA-256 of the remade " +
+                       differing +
                        " is not the one recorded for its file; a value in the metadata file was "
                        "edited, so the box cannot be made again to be constrained");
 }
