@@ -163,14 +163,14 @@ int runConstrain(int argc, const char *const *argv) {
   } catch (const MemoryError &e) {
     throw Exit(kFailure, e.what());
   }
-  std::unique_ptr<ProgressDisplay> progress;
-  if (!o.quiet)
-    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
   try {
     checkRemakeIsStoredBox(p, buffer.data.get(), *box.metadata);
   } catch (const BoxReadError &e) {
     throw Exit(kUsage, e.what());
   }
+  std::unique_ptr<ProgressDisplay> progress;
+  if (!o.quiet)
+    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
   BoxDescription description;
   // The library makes the stored box again from its parameters and seed,
   // conditioned on the lines: the direct run's box, byte for byte.
