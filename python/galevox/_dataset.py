@@ -95,7 +95,7 @@ def _netcdf_dataset(path):
     except OSError as error:
         raise ValueError(f"{path}: not a netCDF file ({error.strerror})") from None
     with nc:
-        nc.set_auto_mask(False)
+        nc.set_auto_maskandscale(False)  # the floats as stored
         _checked_layout(path, nc)
         try:
             parameters = json.loads(nc.getncattr("galevox_metadata"))

@@ -183,6 +183,29 @@ def test_a_loaded_box_is_unchanged_by_later_changes_to_its_files(change, cli, tm
     assert (result.returncode, result.stdout) == (0, "unchanged\n"), result.stderr
 
 
+# A child that loads the box with 8 MB of address space to spare: less than
+# one 16 MB component.
+SHORT_OF_MEMORY = """
+import resource, sys
+import galevox
+with open("/proc/self/status") as f:
+    used = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmSize:"))
+resource.setrlimit(resource.RLIMIT_AS, (used + (8 << 20), resource.RLIM_INFINITY))
+try:
+    galevox.load(sys.argv[1])
+except MemoryError as error:
+    print(error)
+"""
+
+
+def test_load_short_of_memory_says_how_much_it_needs(cli, tmp_path):
+    cli(tmp_path, "--nx", "1024", "--ny", "64", "--nz", "64", *NAMES)
+    result = subprocess.run([sys.executable, "-c", SHORT_OF_MEMORY, str(tmp_path / "box_u.json")],
+                            capture_output=True, text=True, check=False)
+    assert result.stdout == (f"{tmp_path / 'box_u.json'}: the box's components need 50331648 "
+                             f"bytes of memory, which could not be allocated\n"), result.stderr
+
+
 def test_load_refuses_a_truncated_component(cli, tmp_path):
     cli(tmp_path, *cli_arguments(**CASE), *NAMES)
     with open(tmp_path / "box_v.bin", "r+b") as f:
