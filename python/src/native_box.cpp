@@ -12,7 +12,6 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/box_reader.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/box_constraint.hpp"
