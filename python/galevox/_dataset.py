@@ -7,6 +7,7 @@ Dataset built here and one read from a .nc file of the same box are identical.
 
 import json
 import os
+import stat
 
 import numpy as np
 
@@ -86,6 +87,11 @@ def _netcdf_dataset(path):
                           "(Debian: python3-netcdf4)") from error
     if not os.path.exists(path):
         raise FileNotFoundError(2, "No such file or directory", path)
+    mode = os.stat(path).st_mode
+    if stat.S_ISDIR(mode):
+        raise IsADirectoryError(21, "Is a directory", path)
+    if not stat.S_ISREG(mode):
+        raise ValueError(f"{path}: not a regular file, so not a netCDF file of a box")
     # Failures to open or read the file are OSErrors here; what the netCDF
     # library cannot read after that is the file's content.
     with open(path, "rb") as f:
@@ -99,7 +105,7 @@ def _netcdf_dataset(path):
         _checked_layout(path, nc)
         try:
             parameters = json.loads(nc.getncattr("galevox_metadata"))
-        except RecursionError:  # nested deeper than Python's parser goes, where the checks look
+        except RecursionError:  # in a key the checks do not read, deeper than Python parses
             raise ValueError(f"{path}: its galevox_metadata attribute nests deeper than a box's "
                              f"metadata") from None
         velocities = [nc.variables[name][:] for name in _VELOCITIES]

@@ -209,6 +209,16 @@ HOSTILE = [
 ]
 
 
+@pytest.mark.parametrize("target, error, message", [
+    ("/dev/zero", ValueError, r"not a regular file"),
+    (".", IsADirectoryError, r"Is a directory"),
+], ids=["device", "folder"])
+def test_open_dataset_of_a_nc_name_that_is_no_file(tmp_path, target, error, message):
+    os.symlink(os.path.abspath(target), tmp_path / "box_u.nc")
+    with pytest.raises(error, match=message):
+        galevox.open_dataset(tmp_path / "box_u.nc")
+
+
 @pytest.mark.parametrize("change, message", [h[1:] for h in HOSTILE], ids=[h[0] for h in HOSTILE])
 def test_open_dataset_refuses_hostile_netcdf_files(saved, tmp_path, change, message):
     path = tmp_path / "hostile.nc"
