@@ -144,9 +144,11 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   BoxDescription description = plan.request.description;
   failure = publishingFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
-    if (description.constraints)
+    if (description.constraints) {
       description.constraints->largestResidual =
           largestResidual(mapped.view().readOnly(), plan.request.constraintLines);
+      checkConstrainedBox(mapped.view().readOnly(), description.constraints->largestResidual);
+    }
     if (plan.request.scaling.method != ScalingRequest::Method::None) {
       description.scaling = scaleBox(mapped.view(), plan.request.scaling);
       mapped.sync();

@@ -346,7 +346,9 @@ double LineConditioning::largestResidual(const float *const field[3]) const {
       for (int p = 0; p < u.nodeCount; p++)
         sum += u.nodes[p].weight *
                (double)field[u.component][(i * grid_.N2 + u.nodes[p].j) * grid_.N3 + u.nodes[p].k];
-      largest = std::max(largest, std::fabs(sum - u.values[i]));
+      const double residual = std::fabs(sum - u.values[i]);
+      if (residual > largest || std::isnan(residual)) // a NaN stays: std::max would drop it
+        largest = residual;
     }
   return largest;
 }

@@ -1,10 +1,14 @@
 #include "driver/files/time_series_file.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -13,23 +17,21 @@
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/sha256.hpp"
+#include "driver/files/time_series_rules.hpp"
 
 namespace galevox {
 namespace {
 
-// The table's step may vary by this fraction of the first step.
-constexpr double kStepTolerance = 1e-6;
+// Far above any real series (100 points of 3 components over 16384 rows, at
+// 25 characters a value, take 120 MiB); a larger input is not one, and the
+// reader never grows to the memory limit on a device or a pipe.
+constexpr std::uint64_t kSeriesFileLimit = 512ull << 20;
 
 // The three free lines before the header numbers, the two before the points
 // and the three before the table.
 constexpr int kFirstHeaderLine = 4;
 constexpr int kFirstPointLine = 9;
 constexpr int kLinesBeforeTable = 3;
-
-// Numbers computed from the file's; the file's own are shown as shortestText.
-std::string numberText(double value) {
-  return formatInCLocale("%.10g", value);
-}
 
 // A blank-separated piece of a line and its 1-based column. Commas separate
 // values too, as in list-directed input.
@@ -71,6 +73,14 @@ std::optional<double> realOf(std::string_view text) {
   if (digits.empty() || stop != end ||
       (error != std::errc() && error != std::errc::result_out_of_range))
     return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    // from_chars leaves the value as it was; the wider type tells an
+    // overflow (infinite, refused later) from an underflow (0).
+    long double wide = 0.0L;
+    if (!parseFloatText(digits, wide))
+      return std::nullopt;
+    return static_cast<double>(wide);
+  }
   return value;
 }
 
@@ -101,14 +111,15 @@ public:
   TimeSeries parse() {
     TimeSeries series;
     series.name = name_;
-    series.components = static_cast<int>(headerInteger(kFirstHeaderLine, "nComp",
-                                                       "the number of velocity components", 1, 3,
-                                                       "1 (u), 2 (u, v) or 3 (u, v, w)"));
-    const std::int64_t points = headerInteger(kFirstHeaderLine + 1, "nPoints",
-                                              "the number of points", 1, INT32_MAX, "at least 1");
-    series.referencePoint = static_cast<int>(
-        headerInteger(kFirstHeaderLine + 2, "RefPtID", "the index of the reference point", 1,
-                      points, "a point of the file, 1 to " + std::to_string(points)));
+    series.components = static_cast<int>(
+        headerInteger(kFirstHeaderLine, "nComp", "the number of velocity components",
+                      [](std::int64_t n) { return componentsFault(n, "nComp"); }));
+    const std::int64_t points =
+        headerInteger(kFirstHeaderLine + 1, "nPoints", "the number of points",
+                      [](std::int64_t n) { return pointCountFault(n, "nPoints"); });
+    series.referencePoint = static_cast<int>(headerInteger(
+        kFirstHeaderLine + 2, "RefPtID", "the index of the reference point",
+        [points](std::int64_t n) { return referencePointFault(n, points, "RefPtID"); }));
     readPoints(series, points);
     readTable(series, kFirstPointLine + static_cast<int>(points) + kLinesBeforeTable);
     return series;
@@ -116,43 +127,52 @@ public:
 
 private:
   [[noreturn]] void fail(int line, const std::string &message, std::size_t column = 0) const {
+    throw InputError(RunField::Constraints, place(line, column) + ": " + message);
+  }
+
+  std::string place(int line, std::size_t column = 0) const {
     std::string where = name_ + " line " + std::to_string(line);
     if (column > 0)
       where += " column " + std::to_string(column);
-    throw InputError(RunField::Constraints, where + ": " + message);
+    return where;
   }
 
   // The tokens of a line that must hold something; `needed` says what.
   std::vector<Token> filledLine(int line, const std::string &needed) const {
-    if (line > static_cast<int>(lines_.size()))
+    if (line > lineCount())
       fail(line, "the file ends here; " + needed + " is needed");
-    std::vector<Token> tokens = tokensOf(lines_[static_cast<std::size_t>(line - 1)]);
+    std::vector<Token> tokens = tokensAt(line);
     if (tokens.empty())
       fail(line, "blank line; " + needed + " is needed here");
     return tokens;
   }
 
+  int lineCount() const { return static_cast<int>(lines_.size()); }
+  std::vector<Token> tokensAt(int line) const {
+    return tokensOf(lines_[static_cast<std::size_t>(line - 1)]);
+  }
+
+  // The whole number that starts a header line, and the rule it meets.
   std::int64_t headerInteger(int line, const std::string &key, const std::string &meaning,
-                             std::int64_t lowest, std::int64_t highest,
-                             const std::string &allowed) const {
-    const std::string rule = key + ", " + meaning + ", must be " + allowed;
+                             const std::function<std::string(std::int64_t)> &rule) const {
     const Token first = filledLine(line, key + " (" + meaning + ")").front();
     const std::optional<std::int64_t> value = integerOf(first.text);
     if (!value)
-      fail(line, "\"" + std::string(first.text) + "\" is not a whole number; " + rule,
+      fail(line,
+           "\"" + std::string(first.text) + "\" is not a whole number; " + key + ", " + meaning +
+               ", is a whole number",
            first.column);
-    if (*value < lowest || *value > highest)
-      fail(line, key + " is " + std::string(first.text) + "; " + rule, first.column);
+    const std::string fault = rule(*value);
+    if (!fault.empty())
+      fail(line, fault, first.column);
     return *value;
   }
 
-  // A number of a point line or a row, finite.
-  double finiteNumber(int line, const Token &token, const std::string &what) const {
+  // A number of a point line or a row.
+  double number(int line, const Token &token, const std::string &what) const {
     const std::optional<double> value = realOf(token.text);
     if (!value)
       fail(line, "\"" + std::string(token.text) + "\" is not a number; " + what, token.column);
-    if (!std::isfinite(*value))
-      fail(line, "\"" + std::string(token.text) + "\" is not finite; " + what, token.column);
     return *value;
   }
 
@@ -165,38 +185,44 @@ private:
           filledLine(line, point + " of " + std::to_string(count) + " (its Y and Z in m)");
       if (tokens.size() < 2)
         fail(line, point + " has one number; " + what);
-      const double y = finiteNumber(line, tokens[0], what);
-      const double z = finiteNumber(line, tokens[1], what);
-      for (std::size_t q = 0; q < series.points.size(); ++q)
-        if (series.points[q][0] == y && series.points[q][1] == z)
-          fail(line, point + " (Y " + shortestText(y) + ", Z " + shortestText(z) +
-                         ") repeats point " + std::to_string(q + 1) +
-                         "; each point must be another place");
-      if (!series.points.empty()) {
-        const double below = series.points.back()[1];
-        if (z < below)
-          fail(line, point + " is at Z " + shortestText(z) + " m, below point " +
-                         std::to_string(p) + " at " + shortestText(below) +
-                         " m; list the points by increasing height");
-        if (z == below)
-          series.warnings.push_back(name_ + " line " + std::to_string(line) + ": points " +
-                                    std::to_string(p) + " and " + std::to_string(p + 1) +
-                                    " are at one height (Z " + shortestText(z) + " m)");
+      double yz[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        const Token &token = tokens[static_cast<std::size_t>(i)];
+        yz[i] = number(line, token, what);
+        const std::string fault = coordinateFault(yz[i], std::string(token.text), what);
+        if (!fault.empty())
+          fail(line, fault, token.column);
       }
-      series.points.push_back({y, z});
+      const std::string fault = pointFault(series.points, yz[0], yz[1]);
+      if (!fault.empty())
+        fail(line, fault);
+      if (!series.points.empty() && yz[1] == series.points.back()[1])
+        series.warnings.push_back(place(line) + ": points " + std::to_string(p) + " and " +
+                                  std::to_string(p + 1) + " are at one height (Z " +
+                                  shortestText(yz[1]) + " m)");
+      series.points.push_back({yz[0], yz[1]});
     }
   }
 
+  // A row's values: its tokens up to a comment ("! ...") after them.
+  static std::size_t rowValues(const std::vector<Token> &tokens) {
+    std::size_t count = 0;
+    while (count < tokens.size() && tokens[count].text.front() != '!')
+      ++count;
+    return count;
+  }
+
   // The rows from `first` to the first line that does not start with a
-  // number, blank lines skipped.
+  // number, blank lines skipped. Nothing but text may follow that line: a
+  // row after it would be dropped.
   void readTable(TimeSeries &series, int first) {
     const std::size_t points = series.points.size();
     const std::size_t width = points * static_cast<std::size_t>(series.components);
     const std::size_t needed = 1 + width;
     series.values.assign(width, {});
     int line = first, firstRow = first;
-    for (; line <= static_cast<int>(lines_.size()); ++line) {
-      const std::vector<Token> tokens = tokensOf(lines_[static_cast<std::size_t>(line - 1)]);
+    for (; line <= lineCount(); ++line) {
+      const std::vector<Token> tokens = tokensAt(line);
       if (tokens.empty())
         continue;
       if (!realOf(tokens[0].text))
@@ -204,49 +230,64 @@ private:
       const std::size_t row = series.times.size() + 1;
       const std::string what = "row " + std::to_string(row) + " holds t (s) and then " +
                                std::to_string(series.components) +
-                               " velocities (m/s) for each point, finite numbers";
-      if (tokens.size() < needed)
-        fail(line, "row " + std::to_string(row) + " has " + std::to_string(tokens.size()) +
+                               " velocities (m/s) for each point";
+      const std::size_t given = rowValues(tokens);
+      if (given != needed)
+        fail(line, "row " + std::to_string(row) + " has " + std::to_string(given) +
                        " numbers; it needs " + std::to_string(needed) + " (t, then " +
                        std::to_string(series.components) + " components of each of the " +
                        std::to_string(points) + " points)");
-      const double t = finiteNumber(line, tokens[0], what);
-      checkTime(series, line, t);
+      const double t = number(line, tokens[0], what);
+      std::string fault = coordinateFault(t, std::string(tokens[0].text), what);
+      if (!fault.empty())
+        fail(line, fault, tokens[0].column);
+      fault = timeFault(series.times, t);
+      if (!fault.empty())
+        fail(line, fault);
       if (row == 1)
         firstRow = line;
       series.times.push_back(t);
-      for (std::size_t i = 0; i < width; ++i)
-        series.values[i].push_back(finiteNumber(line, tokens[1 + i], what));
+      for (std::size_t i = 0; i < width; ++i) {
+        const Token &token = tokens[1 + i];
+        const double value = number(line, token, what);
+        fault = speedFault(value, std::string(token.text));
+        if (!fault.empty())
+          fail(line, fault, token.column);
+        series.values[i].push_back(value);
+      }
     }
-    if (series.times.size() < 2)
-      fail(line, "the time series " +
-                     (line > static_cast<int>(lines_.size()) ? std::string("ends with the file")
-                                                             : std::string("ends here")) +
-                     " after " + std::to_string(series.times.size()) + " row" +
-                     (series.times.size() == 1 ? "" : "s") + " (it starts at line " +
-                     std::to_string(first) + "); at least 2 rows are needed");
+    const std::size_t rows = series.times.size();
+    if (!rowCountFault(rows).empty())
+      fail(line,
+           "the time series " +
+               (line > lineCount() ? std::string("ends with the file") : std::string("ends here")) +
+               " after " + std::to_string(rows) + " row" + (rows == 1 ? "" : "s") +
+               " (it starts at line " + std::to_string(first) + "); " + rowCountFault(rows));
+    if (line <= lineCount())
+      checkAfterTable(series, line);
     if (series.times.front() != 0.0)
-      series.warnings.push_back(name_ + " line " + std::to_string(firstRow) +
-                                ": the time starts at " + shortestText(series.times.front()) +
+      series.warnings.push_back(place(firstRow) + ": the time starts at " +
+                                shortestText(series.times.front()) +
                                 " s; the box counts time from the first row");
   }
 
-  void checkTime(const TimeSeries &series, int line, double t) const {
-    const std::size_t count = series.times.size();
-    if (count == 0)
-      return;
-    const std::string row = "row " + std::to_string(count + 1);
-    const double previous = series.times.back();
-    if (!(t > previous))
-      fail(line, row + "'s time " + shortestText(t) + " s is not after the previous row's " +
-                     shortestText(previous) + " s; times must increase by a constant step");
-    if (count < 2)
-      return;
-    const double step = series.times[1] - series.times[0];
-    if (std::fabs((t - previous) - step) > kStepTolerance * step)
-      fail(line, row + " is " + numberText(t - previous) + " s after the previous row; the step " +
-                     "must be constant, " + numberText(step) + " s as between the first two rows " +
-                     "(within a relative 1e-06)");
+  // The table ended at line `end`, which does not start with a number: a row
+  // after it is refused, text after it is noted as not read.
+  void checkAfterTable(TimeSeries &series, int end) {
+    const Token ending = tokensAt(end).front();
+    for (int line = end + 1; line <= lineCount(); ++line) {
+      const std::vector<Token> tokens = tokensAt(line);
+      if (!tokens.empty() && realOf(tokens[0].text))
+        fail(end,
+             "\"" + std::string(ending.text) + "\" is not a number, so the table would end here " +
+                 "after " + std::to_string(series.times.size()) + " rows, but line " +
+                 std::to_string(line) + " holds another row; the rows must be one table, with " +
+                 "only blank lines between them",
+             ending.column);
+    }
+    series.warnings.push_back(place(end) + ": the table ends here, after " +
+                              std::to_string(series.times.size()) +
+                              " rows; the text from this line on is not read");
   }
 
   const std::string &name_;
@@ -266,19 +307,36 @@ TimeSeries parseTimeSeries(std::string_view text, const std::string &name) {
 TimeSeries readTimeSeriesFile(const std::string &path) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"),
                                                               std::fclose);
-  if (!file) {
-    const int errnum = errno;
-    throw FileError(fileErrorMessage(errnum), path, errnum);
-  }
+  const auto failed = [&path](int errnum) {
+    return FileError(fileErrorMessage(errnum), path, errnum);
+  };
+  if (!file)
+    throw failed(errno);
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) != 0)
+    throw failed(errno);
+  if (S_ISDIR(status.st_mode))
+    throw FileError("is a folder, not a file", path, EISDIR);
+  const std::string limit =
+      "; a time-series file is at most " + std::to_string(kSeriesFileLimit >> 20) + " MiB";
+  if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > kSeriesFileLimit)
+    throw InputError(RunField::Constraints, path + ": the file holds " +
+                                                std::to_string(status.st_size) + " bytes" + limit);
+  // Read in blocks up to the limit: a device or a pipe has no size to trust.
   std::string text;
   char block[1 << 16];
   std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
+  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) {
+    if (text.size() + got > kSeriesFileLimit)
+      throw InputError(RunField::Constraints, path + ": the file holds more than " +
+                                                  std::to_string(kSeriesFileLimit) + " bytes" +
+                                                  limit);
+    if (text.size() + got > text.capacity())
+      text.reserve(std::min<std::size_t>(2 * text.capacity() + got, kSeriesFileLimit));
     text.append(block, got);
-  if (std::ferror(file.get())) {
-    const int errnum = errno;
-    throw FileError(fileErrorMessage(errnum), path, errnum);
   }
+  if (std::ferror(file.get()))
+    throw failed(errno);
   return parseTimeSeries(text, path);
 }
 

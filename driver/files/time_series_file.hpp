@@ -1,7 +1,8 @@
 // Reads the user time-series input of the full-field format (the file its
 // "TIMESR" model reads): measured or synthetic series at points of the rotor
 // plane, which a constrained box reproduces. Every malformed file is refused
-// with the line and column of what is wrong and what is allowed.
+// with the line and column of what is wrong and what is allowed; the values
+// meet the rules of driver/files/time_series_rules.hpp.
 #ifndef GALEVOX_DRIVER_FILES_TIME_SERIES_FILE_HPP
 #define GALEVOX_DRIVER_FILES_TIME_SERIES_FILE_HPP
 
@@ -31,7 +32,8 @@ struct TimeSeries {
 // ..."). Throws InputError (RunField::Constraints) for every malformed file.
 TimeSeries parseTimeSeries(std::string_view text, const std::string &name);
 
-// Reads and parses the file at path. Throws FileError when it cannot be read.
+// Reads and parses the file at path. Throws FileError when it cannot be read
+// (a folder: "is a folder, not a file"), InputError for more than 512 MiB.
 TimeSeries readTimeSeriesFile(const std::string &path);
 
 } // namespace galevox

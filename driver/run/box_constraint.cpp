@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/files/time_series_rules.hpp"
 #include "driver/run/constraint_lines.hpp"
 #include "driver/run/run_box.hpp"
 
@@ -34,7 +36,9 @@ void addConstraints(const ConstraintInputs &inputs, const RunParameters &p, BoxR
                      {"alfaeps is 0, so the box has no variance to hold the series; give ",
                       RunField::AlphaEpsilon, " above 0"});
   TimeSeries read;
-  if (!inputs.series) {
+  if (inputs.series) {
+    checkTimeSeries(*inputs.series); // a file is checked as it is read
+  } else {
     try {
       read = readTimeSeriesFile(inputs.file);
     } catch (const FileError &e) {
@@ -87,9 +91,29 @@ double largestResidual(const BoxView &box, const std::vector<ConstraintLine> &li
             if (weight != 0.0)
               sum += weight * static_cast<double>(box.row(c, i, line.yIndex + a)[line.zIndex + b]);
           }
-        largest = std::max(largest, std::fabs(sum - line.values[c][static_cast<std::size_t>(i)]));
+        const double residual = std::fabs(sum - line.values[c][static_cast<std::size_t>(i)]);
+        if (residual > largest || std::isnan(residual)) // a NaN stays: std::max would drop it
+          largest = residual;
       }
   return largest;
+}
+
+void checkConstrainedBox(const BoxView &box, double largestResidual) {
+  const char *const names[3] = {"u", "v", "w"};
+  for (int c = 0; c < 3; ++c)
+    for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+      for (std::ptrdiff_t j = 0; j < box.ny(); ++j) {
+        const float *row = box.row(c, i, j);
+        for (std::ptrdiff_t k = 0; k < box.nz(); ++k)
+          if (!std::isfinite(row[k]))
+            throw BoxValueError(formatInCLocale(
+                "the constrained box is not finite (%s is %g at x-plane %td, column %td, row "
+                "%td): the series cannot be held; nothing is published",
+                names[c], static_cast<double>(row[k]), i, j, k));
+      }
+  if (!std::isfinite(largestResidual))
+    throw BoxValueError("the constrained box's largest residual is not finite; nothing is "
+                        "published");
 }
 
 std::int64_t constrainWorkingBytes(const RunParameters &p, std::int64_t count) {

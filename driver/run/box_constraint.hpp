@@ -44,6 +44,10 @@ std::vector<brisolt_constraint_line> libraryLines(const std::vector<ConstraintLi
 // box assembled from parts, which report no residual themselves.
 double largestResidual(const BoxView &box, const std::vector<ConstraintLine> &lines);
 
+// Throws BoxValueError unless every value of the constrained box and its
+// largest residual are finite: what cannot be held is never published.
+void checkConstrainedBox(const BoxView &box, double largestResidual);
+
 // The library's working bytes for the constrained synthesis of run p with
 // `count` lines at the current thread count (besides the box buffer), or -1
 // for a box it refuses.

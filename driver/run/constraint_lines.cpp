@@ -86,31 +86,32 @@ void mapTime(const TimeSeries &series, const RunParameters &p, const Hub &hub,
   const double dt = static_cast<double>(spacing(p)[0]) / hub.speed;
   const double period = p.pointsLong * dt;
   const double step = series.step();
+  const std::size_t rows = series.times.size();
   record.seriesStep = step;
   record.boxStep = dt;
-  if (std::fabs(step - dt) <= kSameStep * dt) {
-    record.resampling = "none";
-    record.samplesUsed = p.pointsLong;
-  } else {
-    record.resampling = "fourier";
-    record.samplesUsed = std::llround(period / step);
-    if (record.samplesUsed < 2)
-      throw InputError(RunField::Constraints,
-                       series.name + ": the series' step " + numberText(step) +
-                           " s is too long for the box: its period of " + numberText(period) +
-                           " s needs at least 2 steps of the series; the step must be at most " +
-                           numberText(period / 1.5) + " s");
-    record.stretch = period / (static_cast<double>(record.samplesUsed) * step);
-  }
-  const std::size_t rows = series.times.size();
-  const double usedStep = record.resampling == "none" ? dt : step;
-  if (rows < static_cast<std::size_t>(record.samplesUsed))
+  const bool resampled = std::fabs(step - dt) > kSameStep * dt;
+  const double usedStep = resampled ? step : dt;
+  // In double: a step far too short takes more rows than any integer holds.
+  const double needed = resampled ? std::round(period / step) : p.pointsLong;
+  const std::string steps = "; with " + std::to_string(rows) + " rows the step must be from " +
+                            numberText(period / static_cast<double>(rows)) + " to " +
+                            numberText(period / 1.5) + " s";
+  if (resampled && !(needed >= 2.0))
+    throw InputError(RunField::Constraints, series.name + ": the series' step " + numberText(step) +
+                                                " s is too long for the box: its period of " +
+                                                numberText(period) +
+                                                " s needs at least 2 steps of the series" + steps);
+  if (!(needed <= static_cast<double>(rows)))
     throw InputError(RunField::Constraints,
-                     series.name + ": the box needs at least " +
-                         numberText(record.samplesUsed * usedStep) + " s of series (" +
-                         std::to_string(record.samplesUsed) + " rows at " + numberText(usedStep) +
-                         " s); the file has " + std::to_string(rows) + " rows (" +
-                         numberText(series.times.back() - series.times.front()) + " s)");
+                     series.name + ": the box needs at least " + numberText(needed * usedStep) +
+                         " s of series (" + numberText(needed) + " rows at " +
+                         numberText(usedStep) + " s); the file has " + std::to_string(rows) +
+                         " rows (" + numberText(series.times.back() - series.times.front()) +
+                         " s)" + (resampled ? ": the step is too short for them" + steps : ""));
+  record.resampling = resampled ? "fourier" : "none";
+  record.samplesUsed = static_cast<std::int64_t>(needed);
+  if (resampled)
+    record.stretch = period / (needed * step);
 }
 
 std::string unusedNote(const TimeSeries &series, const ConstraintRecord &record) {

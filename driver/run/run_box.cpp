@@ -24,9 +24,12 @@ double synthesise(const RunParameters &p, float *buffer, const std::vector<Const
     // Every front end reads the box a user asked for, the quarter of the buffer.
     const brisolt_box box = libraryBox(p);
     brisolt_simulate_box(&box, buffer);
-  } else
+  } else {
     largestResidual = constrainedSynthesis(p, buffer, lines);
+  }
   writeStandardOutput(std::string()); // the library's echo, before the files
+  if (!lines.empty())
+    checkConstrainedBox(BoxView::ofBuffer(p, buffer), largestResidual);
   return largestResidual;
 }
 

@@ -23,8 +23,9 @@ using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
 // The library fills `buffer` with the box of run p: brisolt_simulate_box
 // (DoTheSimulationP's box in the quarter that BoxView reads), or with lines
 // brisolt_constrain, which makes the same box conditioned on them.
-// Returns the largest residual left at the lines (0 without lines). Lines
-// written to standard output so far go out before the library's echo.
+// Returns the largest residual left at the lines (0 without lines); a
+// constrained box that is not finite throws BoxValueError. Lines written to
+// standard output so far go out before the library's echo.
 double synthesise(const RunParameters &p, float *buffer, const std::vector<ConstraintLine> &lines);
 
 // Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for

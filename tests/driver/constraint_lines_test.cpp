@@ -265,10 +265,15 @@ const ShortSeriesCase kShortSeries[] = {
      "rows (59.8 s)"},
     {"AtAnotherStep", 64, 64.0f, 20, 0.25,
      "wind.txt: the box needs at least 6.5 s of series (26 rows at 0.25 s); the file has 20 rows "
-     "(4.75 s)"},
+     "(4.75 s): the step is too short for them; with 20 rows the step must be from 0.32 to "
+     "4.266666667 s"},
+    {"StepFarTooShort", 64, 64.0f, 20, 1e-300,
+     "wind.txt: the box needs at least 6.4 s of series (6.4e+300 rows at 1e-300 s); the file has "
+     "20 rows (1.9e-299 s): the step is too short for them; with 20 rows the step must be from "
+     "0.32 to 4.266666667 s"},
     {"StepLongerThanThePeriod", 64, 64.0f, 20, 5.0,
      "wind.txt: the series' step 5 s is too long for the box: its period of 6.4 s needs at least "
-     "2 steps of the series; the step must be at most 4.266666667 s"},
+     "2 steps of the series; with 20 rows the step must be from 0.32 to 4.266666667 s"},
 };
 
 class ShortSeriesTest : public testing::TestWithParam<ShortSeriesCase> {};

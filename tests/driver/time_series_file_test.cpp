@@ -66,8 +66,7 @@ const RefusalCase kRefusals[] = {
     {"NCompBlank", 4, "", "line 4", "blank line; nComp (the number of velocity components)"},
     {"FileEndsBeforeNPoints", 5, nullptr, "line 5", "the file ends here; nPoints"},
     {"NPointsZero", 5, "0 nPoints", "line 5 column 1", "nPoints is 0;"},
-    {"RefPtIdAbovePoints", 6, "3 RefPtID", "line 6 column 1",
-     "must be a point of the file, 1 to 2"},
+    {"RefPtIdAbovePoints", 6, "3 RefPtID", "line 6 column 1", "must be one of the points, 1 to 2"},
     {"RefPtIdZero", 6, "0 RefPtID", "line 6 column 1", "RefPtID is 0;"},
     {"PointWithOneNumber", 10, "0.0", "line 10", "point 2 has one number"},
     {"PointNotANumber", 10, "0.0 high", "line 10 column 5", "\"high\" is not a number"},
@@ -76,6 +75,8 @@ const RefusalCase kRefusals[] = {
     {"PointInfinite", 9, "0 -Inf", "line 9 column 3", "\"-Inf\" is not finite"},
     {"PointRepeated", 10, "0.0 80.0", "line 10", "point 2 (Y 0, Z 80) repeats point 1"},
     {"PointBelowItsPredecessor", 10, "0.0 70", "line 10", "below point 1 at 80 m"},
+    {"PointBelowTheGround", 9, "0.0 -10", "line 9", "point 1 is at Z -10 m, not above the ground"},
+    {"PointOnTheGround", 9, "0.0 0.0", "line 9", "point 1 is at Z 0 m, not above the ground"},
     {"NPointsAboveTheList", 5, "3 nPoints", "line 11 column 1", "\"--------Time\" is not a number"},
     {"NPointsBelowTheList", 5, "1 nPoints", "line 13", "ends here after 0 rows"},
     {"OneRow", 15, "-------- end of table", "line 15", "ends here after 1 row"},
@@ -88,6 +89,29 @@ const RefusalCase kRefusals[] = {
      "\"x\" is not a number"},
     {"ShortRow", 15, "0.05  8.2 0.1 -0.2  9.1 0.2", "line 15",
      "row 2 has 6 numbers; it needs 7 (t, then 3 components of each of the 2 points)"},
+    {"LongRow", 15, "0.05  8.2 0.1 -0.2  9.1 0.2 0.1 7.7", "line 15",
+     "row 2 has 8 numbers; it needs 7 (t, then 3 components of each of the 2 points)"},
+    {"FewerComponentsThanTheRowsHold", 4, "1  nComp", "line 14",
+     "row 1 has 7 numbers; it needs 3 (t, then 1 components of each of the 2 points)"},
+    {"TextInTheTable", 16, "garbage\n0.10  8.3 0.0 -0.3  9.2 0.1 0.2", "line 16 column 1",
+     "\"garbage\" is not a number, so the table would end here after 2 rows, but line 17 holds "
+     "another row"},
+    {"RowsAfterASkippedLinesMark", 16, "[*** lines skipped ***]\n\n0.10  8.3 0.0 -0.3  9.2 0.1 0.2",
+     "line 16 column 1",
+     "\"[***\" is not a number, so the table would end here after 2 rows, "
+     "but line 18 holds another row"},
+    {"SpeedBeyondAnyWind", 15, "0.05  8.2 1e300 -0.2  9.1 0.2 0.1", "line 15 column 11",
+     "\"1e300\" m/s is beyond what a wind speed can be; velocities must be finite numbers from "
+     "-1000 to 1000 m/s"},
+    {"MissingValueMark", 16, "0.10  -9.99e37 0.0 -0.3  9.2 0.1 0.2", "line 16 column 7",
+     "\"-9.99e37\" m/s is beyond what a wind speed can be"},
+    {"SpeedBeyondADouble", 15, "0.05  8.2 0.1 -0.2  9.1 0.2 1e400", "line 15 column 29",
+     "\"1e400\" is not finite"},
+    {"TimeBeyondADouble", 16, "1e400  8.3 0.0 -0.3  9.2 0.1 0.2", "line 16 column 1",
+     "\"1e400\" is not finite"},
+    {"StepBeyondADouble", 14,
+     "-1.7e308  8.1 0.2 -0.1  9.0 0.3 0.0\n1.7e308  8.1 0.2 -0.1  9.0 0.3 0.0", "line 15",
+     "row 2's time 1.7e+308 s is too far after the previous row's -1.7e+308 s"},
     {"RepeatedTime", 15, "0.00  8.2 0.1 -0.2  9.1 0.2 0.1", "line 15",
      "row 2's time 0 s is not after the previous row's 0 s"},
     {"DecreasingTime", 16, "0.04  8.3 0.0 -0.3  9.2 0.1 0.2", "line 16",
@@ -143,19 +167,29 @@ TEST(TimeSeriesFileTest, ReadsPointsTimesAndValuesPointByPoint) {
   EXPECT_EQ(series.sha256, digest.hex());
 }
 
-// Blank lines between rows are skipped, extra values ignored, Fortran's D
-// exponent and comma separators read, and a comment line ends the table:
-// the rows after it are not read.
+// Blank lines between rows are skipped, a comment after a row's values
+// ignored, Fortran's D exponent and comma separators read, and text after
+// the table (with no row after it) ends the table with a note.
 TEST(TimeSeriesFileTest, ReadsTheTableAsListDirectedInputDoes) {
   std::vector<std::string> lines(kGoodLines.begin(), kGoodLines.begin() + 13);
   lines[3] = "1   nComp";
-  lines.insert(lines.end(), {"0.00, 8.1, 9.0", "", "  0.05 8.2D0 9.1 17 extra", "0.10 +8.3 9.2e0",
-                             "! end of the measurement", "0.15 8.4 9.3"});
+  lines.insert(lines.end(), {"0.00, 8.1, 9.0", "", "  0.05 8.2D0 9.1 ! gust", "0.10 +8.3 9.2e0", "",
+                             "! end of the measurement", "lidar off", ""});
   const TimeSeries series = galevox::parseTimeSeries(textOf(lines, "\r\n"), "wind.txt");
   EXPECT_EQ(series.times, (std::vector<double>{0.0, 0.05, 0.1}));
   ASSERT_EQ(series.values.size(), 2u);
   EXPECT_EQ(series.values[0], (std::vector<double>{8.1, 8.2, 8.3}));
   EXPECT_EQ(series.values[1], (std::vector<double>{9.0, 9.1, 9.2}));
+  EXPECT_EQ(series.warnings, (std::vector<std::string>{
+                                 "wind.txt line 19: the table ends here, after 3 rows; the text "
+                                 "from this line on is not read"}));
+}
+
+// Trailing blank lines are not text after the table: no note.
+TEST(TimeSeriesFileTest, BlankLinesAfterTheTableEndIt) {
+  const TimeSeries series = galevox::parseTimeSeries(textOf(kGoodLines) + "\n \n\t\n", "wind.txt");
+  EXPECT_EQ(series.times.size(), 3u);
+  EXPECT_TRUE(series.warnings.empty());
 }
 
 TEST(TimeSeriesFileTest, WarnsOfALaterStartAndOfRepeatedHeights) {
