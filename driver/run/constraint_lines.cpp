@@ -105,7 +105,7 @@ void mapTime(const TimeSeries &series, const RunParameters &p, const Hub &hub,
     throw InputError(RunField::Constraints,
                      series.name + ": the box needs at least " + numberText(needed * usedStep) +
                          " s of series (" + numberText(needed) + " rows at " +
-                         numberText(usedStep) + " s); the file has " + std::to_string(rows) +
+                         numberText(usedStep) + " s); the series has " + std::to_string(rows) +
                          " rows (" + numberText(series.times.back() - series.times.front()) +
                          " s)" + (resampled ? ": the step is too short for them" + steps : ""));
   record.resampling = resampled ? "fourier" : "none";

@@ -159,6 +159,21 @@ TEST_P(Conditioning, HoldsTheSeriesOfAnotherSeedAtTheLines) {
   EXPECT_NE(delivered(target, plain), delivered(target, b));
 }
 
+// Finite values too large for the floats of the box: the residual says so
+// (a NaN at one plane is not passed over by the largest of the others).
+TEST(ConditioningResidual, IsNotFiniteWhenTheBoxCannotHoldTheSeries) {
+  const Case c{"Huge", 16, 4, 4, true, {{1, 2, 0.0, 0.0, 1}}};
+  const brisolt_box box = boxOf(c, 5);
+  std::vector<double> values(16, 0.0);
+  values[3] = 1e300;
+  values[4] = -1e300;
+  brisolt_constraint_line line{1, 2, 0.0, 0.0, 1, {values.data(), nullptr, nullptr}};
+  std::vector<float> data((size_t)(12 * box.points_long * box.points_wide * box.points_high));
+  double residual = 0.0;
+  brisolt_constrain(&box, data.data(), 1, &line, &residual);
+  EXPECT_FALSE(std::isfinite(residual)) << residual;
+}
+
 TEST_P(Conditioning, BitsDoNotDependOnThreadsOrTheBuffer) {
   const Case &c = GetParam();
   const brisolt_box source = boxOf(c, 11), target = boxOf(c, 29);

@@ -261,14 +261,14 @@ void PrintTo(const ShortSeriesCase &c, std::ostream *os) {
 
 const ShortSeriesCase kShortSeries[] = {
     {"AtTheBoxsStep", 4096, 8192.0f, 300, 0.2,
-     "wind.txt: the box needs at least 819.2 s of series (4096 rows at 0.2 s); the file has 300 "
+     "wind.txt: the box needs at least 819.2 s of series (4096 rows at 0.2 s); the series has 300 "
      "rows (59.8 s)"},
     {"AtAnotherStep", 64, 64.0f, 20, 0.25,
-     "wind.txt: the box needs at least 6.5 s of series (26 rows at 0.25 s); the file has 20 rows "
+     "wind.txt: the box needs at least 6.5 s of series (26 rows at 0.25 s); the series has 20 rows "
      "(4.75 s): the step is too short for them; with 20 rows the step must be from 0.32 to "
      "4.266666667 s"},
     {"StepFarTooShort", 64, 64.0f, 20, 1e-300,
-     "wind.txt: the box needs at least 6.4 s of series (6.4e+300 rows at 1e-300 s); the file has "
+     "wind.txt: the box needs at least 6.4 s of series (6.4e+300 rows at 1e-300 s); the series has "
      "20 rows (1.9e-299 s): the step is too short for them; with 20 rows the step must be from "
      "0.32 to 4.266666667 s"},
     {"StepLongerThanThePeriod", 64, 64.0f, 20, 5.0,
