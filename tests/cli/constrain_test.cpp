@@ -174,6 +174,11 @@ const RefusalCase kRunRefusals[] = {
      "^galevox: --constraints: cannot read nosuch.txt"},
     {"MalformedFile", "--hub-speed 10 --hub-height 50 --constraints /dev/null",
      "^galevox: --constraints: .*/dev/null"},
+    {"AFolder", "--hub-speed 10 --hub-height 50 --constraints .",
+     "^galevox: --constraints: cannot read .: is a folder, not a file\n$"},
+    {"EndlessDevice", "--hub-speed 10 --hub-height 50 --constraints /dev/zero",
+     "^galevox: --constraints: /dev/zero: the file holds more than 536870912 bytes; a "
+     "time-series file is at most 512 MiB\n$"},
     {"ShorterThanThePeriod", "--nx 128 --hub-speed 10 --hub-height 50 --constraints SERIES",
      "^galevox: --constraints: "},
     {"PointOutsideTheGrid", "--hub-speed 10 --hub-height 80 --constraints SERIES",
@@ -181,6 +186,96 @@ const RefusalCase kRunRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunRefusal, testing::ValuesIn(kRunRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The fixture with one line (1-based) replaced; "" removes it.
+std::string seriesWithLine(int line, const std::string &replacement) {
+  std::istringstream in(readFile(kSeries));
+  std::string text;
+  int n = 0;
+  for (std::string row; std::getline(in, row);)
+    if (++n != line)
+      text += row + "\n";
+    else if (!replacement.empty())
+      text += replacement + "\n";
+  return text;
+}
+
+// The fixture's times multiplied by `factor`.
+std::string seriesWithTimesScaled(double factor) {
+  std::istringstream in(readFile(kSeries));
+  std::string text;
+  int n = 0;
+  for (std::string row; std::getline(in, row);) {
+    if (++n >= 14) {
+      std::istringstream values(row);
+      double t = 0.0;
+      values >> t;
+      std::string rest;
+      std::getline(values, rest);
+      std::ostringstream scaled;
+      scaled.precision(17);
+      scaled << t * factor << rest;
+      row = scaled.str();
+    }
+    text += row + "\n";
+  }
+  return text;
+}
+
+struct EditedSeriesCase {
+  const char *name;
+  std::string (*series)();
+  const char *stderrPattern; // after "galevox: --constraints: edited.txt "
+};
+
+void PrintTo(const EditedSeriesCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+const EditedSeriesCase kEditedSeries[] = {
+    {"SpeedOf1e300", [] { return seriesWithLine(20, "1.2000  10.4 1e300 -0.3 10.6 0.5 0.2"); },
+     "line 20 column 14: \"1e300\" m/s is beyond what a wind speed can be; velocities must be "
+     "finite numbers from -1000 to 1000 m/s"},
+    {"SpeedOf1e39", [] { return seriesWithLine(20, "1.2000  10.4 0.1 -0.3 10.6 0.5 1e39"); },
+     "line 20 column 32: \"1e39\" m/s is beyond what a wind speed can be"},
+    {"MissingValueMark",
+     [] { return seriesWithLine(30, "3.2000  -9.99e37 0.1 -0.3 10.6 0.5 0.2"); },
+     "line 30 column 9: \"-9.99e37\" m/s is beyond what a wind speed can be"},
+    {"PointBelowTheGround", [] { return seriesWithLine(9, "3.0 -10.0"); },
+     "line 9: point 1 is at Z -10 m, not above the ground"},
+    {"FewerComponentsThanTheRowsHold", [] { return seriesWithLine(4, "1 nComp"); },
+     "line 14: row 1 has 7 numbers; it needs 3"},
+    {"TextInTheTable", [] { return seriesWithLine(40, "[*** lines skipped ***]"); },
+     "line 40 column 1: \"\\[\\*\\*\\*\" is not a number, so the table would end here after "
+     "26 rows, but line 41 holds another row"},
+    {"StepFarTooShort", [] { return seriesWithTimesScaled(1e-300); },
+     "the box needs .* rows at 2e-301 s\\); the series has 64 rows .*: the step is too short "
+     "for them; with 64 rows the step must be from 0.2 to 8.533333333 s"},
+};
+
+class EditedSeries : public testing::TestWithParam<EditedSeriesCase> {};
+
+// The run and galevox constrain refuse the file alike (exit 2), nothing written.
+TEST_P(EditedSeries, IsRefusedByTheRunAndByConstrain) {
+  TempFolder folder;
+  std::ofstream(folder.file("edited.txt"), std::ios::binary) << GetParam().series();
+  const std::string pattern =
+      std::string("^galevox: --constraints: edited.txt:? ") + GetParam().stderrPattern;
+  const ProgramResult run = galevox(folder, kBox + " --out-dir run --constraints edited.txt");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_THAT(run.err, testing::ContainsRegex(pattern));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"edited.txt"});
+
+  ASSERT_EQ(galevox(folder, kBox).status, 0);
+  const std::vector<std::string> before = folder.entries();
+  const ProgramResult stored = galevox(folder, "constrain box_u.json --constraints edited.txt");
+  EXPECT_EQ(stored.status, 2) << stored.err;
+  EXPECT_THAT(stored.err, testing::ContainsRegex(pattern));
+  EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditedSeries, testing::ValuesIn(kEditedSeries),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A stored box that cannot be constrained: the box is left as it was and no

@@ -57,3 +57,72 @@ def test_a_missing_file_raises_file_not_found(tmp_path):
     with pytest.raises(FileNotFoundError) as error:
         galevox.read_time_series(tmp_path / "missing.txt")
     assert error.value.filename == str(tmp_path / "missing.txt")
+
+
+def test_a_folder_raises_is_a_directory(tmp_path):
+    with pytest.raises(IsADirectoryError, match="is a folder, not a file"):
+        galevox.read_time_series(tmp_path)
+
+
+# A series of two points on nodes of a 64 x 8 x 8 box at hub 10 m/s and 50 m,
+# 64 rows at dx / hub speed: built in memory as a program would.
+BOX = dict(shape=(64, 8, 8), spacing=(2.0, 2.0, 2.0), seed=7, hub_speed=10.0, hub_height=50.0)
+
+
+def hand_built(**changes):
+    rows = 64
+    time = np.arange(rows) * 0.2
+    values = np.stack([np.stack([np.sin(time + p + c) for c in range(3)]) for p in range(2)])
+    fields = dict(points=np.array([[3.0, 49.0], [-1.0, 51.0]]), time=time, values=values,
+                  components=3, reference_point=1, warnings=(), name="lidar", sha256="")
+    fields.update(changes)
+    return galevox.TimeSeries(**fields)
+
+
+def with_value(value, at=(1, 2, 17)):
+    values = hand_built().values.copy()
+    values[at] = value
+    return dict(values=values)
+
+
+def uneven_time():
+    time = np.arange(64) * 0.2
+    time[30] += 0.01
+    return dict(time=time)
+
+
+BAD_SERIES = [
+    ("five components", dict(components=5, values=np.zeros((2, 5, 64))),
+     r"lidar: components is 5; .*must be 1 \(u\), 2 \(u, v\) or 3 \(u, v, w\)"),
+    ("no components", dict(components=0, values=np.zeros((2, 0, 64))),
+     r"lidar: components is 0;"),
+    ("nan value", with_value(np.nan),
+     r"lidar: values: point 2's w at row 18 \(t 3.4\d* s\): \"nan\" is not finite; velocities must "
+     r"be finite numbers from -1000 to 1000 m/s"),
+    ("huge value", with_value(1e300, at=(0, 0, 3)),
+     r"lidar: values: point 1's u at row 4 .* m/s is beyond what a wind speed can be"),
+    ("uneven time", uneven_time(),
+     r"lidar: time: row 31 is 0.21 s after the previous row; the step must be constant"),
+    ("no rows", dict(time=np.zeros(0), values=np.zeros((2, 3, 0))),
+     r"lidar: time: it has 0 rows; at least 2 rows are needed"),
+    ("one row", dict(time=np.zeros(1), values=np.zeros((2, 3, 1))),
+     r"lidar: time: it has 1 row; at least 2 rows are needed"),
+    ("point below ground", dict(points=np.array([[3.0, -10.0], [-1.0, 51.0]])),
+     r"lidar: points: point 1 is at Z -10 m, not above the ground"),
+    ("reference point", dict(reference_point=3), r"lidar: the reference point is 3;"),
+]
+
+
+@pytest.mark.parametrize("changes, message", [c[1:] for c in BAD_SERIES],
+                         ids=[c[0] for c in BAD_SERIES])
+def test_a_hand_built_series_is_checked_as_a_file_is(changes, message):
+    series = hand_built(**changes)
+    with pytest.raises(ValueError, match="^constraints: " + message):
+        galevox.generate(**BOX, constraints=series)
+    with pytest.raises(ValueError, match="^constraints: " + message):
+        galevox.generate(**BOX).constrain(series)
+
+
+def test_a_good_hand_built_series_constrains_the_box():
+    box = galevox.generate(**BOX, constraints=hand_built())
+    assert box.parameters["constraints"]["largest_residual"] < 1e-4
