@@ -111,15 +111,15 @@ public:
   TimeSeries parse() {
     TimeSeries series;
     series.name = name_;
-    series.components = static_cast<int>(
+    series.components =
         headerInteger(kFirstHeaderLine, "nComp", "the number of velocity components",
-                      [](std::int64_t n) { return componentsFault(n, "nComp"); }));
+                      [](std::int64_t n) { return componentsFault(n, "nComp"); });
     const std::int64_t points =
         headerInteger(kFirstHeaderLine + 1, "nPoints", "the number of points",
                       [](std::int64_t n) { return pointCountFault(n, "nPoints"); });
-    series.referencePoint = static_cast<int>(headerInteger(
+    series.referencePoint = headerInteger(
         kFirstHeaderLine + 2, "RefPtID", "the index of the reference point",
-        [points](std::int64_t n) { return referencePointFault(n, points, "RefPtID"); }));
+        [points](std::int64_t n) { return referencePointFault(n, points, "RefPtID"); });
     readPoints(series, points);
     readTable(series, kFirstPointLine + static_cast<int>(points) + kLinesBeforeTable);
     return series;

@@ -7,6 +7,7 @@
 #define GALEVOX_DRIVER_FILES_TIME_SERIES_FILE_HPP
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,8 @@ namespace galevox {
 struct TimeSeries {
   std::string name;                          // the file as named, for messages and the metadata
   std::string sha256;                        // of the file's bytes, lower-case hex
-  int components = 0;                        // 1: u; 2: u, v; 3: u, v, w
-  int referencePoint = 0;                    // 1-based
+  std::int64_t components = 0;               // 1: u; 2: u, v; 3: u, v, w
+  std::int64_t referencePoint = 0;           // 1-based
   std::vector<std::array<double, 2>> points; // (Y, Z) in m: InflowWind's lateral and height
   std::vector<double> times;                 // s, one per row, uniformly spaced
   // values[p * components + c][row]: component c of point p, m/s, in InflowWind's

@@ -66,7 +66,7 @@ std::vector<ConstraintLine> placeLines(const TimeSeries &series, const RunParame
     line.yWeight = y.weight;
     line.zIndex = z.index;
     line.zWeight = z.weight;
-    line.components = series.components;
+    line.components = static_cast<int>(series.components);
     for (std::size_t q = 0; q < lines.size(); ++q)
       if (lines[q].yIndex == line.yIndex && lines[q].zIndex == line.zIndex &&
           lines[q].yWeight == line.yWeight && lines[q].zWeight == line.zWeight)
@@ -133,7 +133,7 @@ ConstraintPlan planConstraintLines(const TimeSeries &series, const RunParameters
   record.file = series.name;
   record.sha256 = series.sha256;
   record.points = static_cast<int>(series.points.size());
-  record.components = series.components;
+  record.components = static_cast<int>(series.components);
   record.meanRemoved = "series";
   mapTime(series, p, hub, record);
 

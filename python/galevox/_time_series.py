@@ -12,6 +12,11 @@ from ._file_names import utf8_path
 class TimeSeries:
     """The content of a user time-series file, as the galevox reader reads it.
 
+    One built by hand is checked by the reader's rules where it is used
+    (``generate``, ``Box.constrain``): a ValueError names the field and what
+    is allowed, a TypeError a ``components`` or ``reference_point`` that is
+    not an int.
+
     Attributes:
         points: (P, 2) float64 array, each point's Y and Z in m (InflowWind's
             lateral coordinate, positive to the left looking downwind, and

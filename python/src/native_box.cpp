@@ -89,6 +89,19 @@ public:
   ProgressInstalled &operator=(const ProgressInstalled &) = delete;
 };
 
+// An int field of a TimeSeries as the driver's checks take it; one beyond
+// 64 bits is taken as the end of the range on its side, which they refuse.
+std::int64_t wholeNumber(const py::object &series, const char *field) {
+  const py::object value = series.attr(field);
+  if (!py::isinstance<py::int_>(value))
+    throw py::type_error(std::string("TimeSeries.") + field + " must be an int");
+  try {
+    return value.cast<std::int64_t>();
+  } catch (const py::cast_error &) {
+    return value < py::int_(0) ? INT64_MIN : INT64_MAX;
+  }
+}
+
 } // namespace
 
 ConstraintInputs constraintInputsOf(const py::object &constraints) {
@@ -103,8 +116,8 @@ ConstraintInputs constraintInputsOf(const py::object &constraints) {
   TimeSeries series;
   series.name = constraints.attr("name").cast<std::string>();
   series.sha256 = constraints.attr("sha256").cast<std::string>();
-  series.components = constraints.attr("components").cast<int>();
-  series.referencePoint = constraints.attr("reference_point").cast<int>();
+  series.components = wholeNumber(constraints, "components");
+  series.referencePoint = wholeNumber(constraints, "reference_point");
   series.warnings = constraints.attr("warnings").cast<std::vector<std::string>>();
   const Doubles points = constraints.attr("points").cast<Doubles>();
   const Doubles times = constraints.attr("time").cast<Doubles>();

@@ -110,6 +110,8 @@ BAD_SERIES = [
     ("point below ground", dict(points=np.array([[3.0, -10.0], [-1.0, 51.0]])),
      r"lidar: points: point 1 is at Z -10 m, not above the ground"),
     ("reference point", dict(reference_point=3), r"lidar: the reference point is 3;"),
+    ("reference point beyond 64 bits", dict(reference_point=2**70),
+     r"lidar: the reference point is 9223372036854775807;"),
 ]
 
 
@@ -126,3 +128,8 @@ def test_a_hand_built_series_is_checked_as_a_file_is(changes, message):
 def test_a_good_hand_built_series_constrains_the_box():
     box = galevox.generate(**BOX, constraints=hand_built())
     assert box.parameters["constraints"]["largest_residual"] < 1e-4
+
+
+def test_a_count_that_is_not_an_int_is_a_type_error():
+    with pytest.raises(TypeError, match="TimeSeries.components must be an int"):
+        galevox.generate(**BOX, constraints=hand_built(components=3.0))
