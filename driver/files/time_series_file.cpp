@@ -189,7 +189,7 @@ private:
       for (int i = 0; i < 2; ++i) {
         const Token &token = tokens[static_cast<std::size_t>(i)];
         yz[i] = number(line, token, what);
-        const std::string fault = coordinateFault(yz[i], std::string(token.text), what);
+        const std::string fault = coordinateFault(yz[i], token.text, what);
         if (!fault.empty())
           fail(line, fault, token.column);
       }
@@ -238,7 +238,7 @@ private:
                        std::to_string(series.components) + " components of each of the " +
                        std::to_string(points) + " points)");
       const double t = number(line, tokens[0], what);
-      std::string fault = coordinateFault(t, std::string(tokens[0].text), what);
+      std::string fault = coordinateFault(t, tokens[0].text, what);
       if (!fault.empty())
         fail(line, fault, tokens[0].column);
       fault = timeFault(series.times, t);
@@ -250,7 +250,7 @@ private:
       for (std::size_t i = 0; i < width; ++i) {
         const Token &token = tokens[1 + i];
         const double value = number(line, token, what);
-        fault = speedFault(value, std::string(token.text));
+        fault = speedFault(value, token.text);
         if (!fault.empty())
           fail(line, fault, token.column);
         series.values[i].push_back(value);

@@ -43,10 +43,10 @@ std::string referencePointFault(std::int64_t reference, std::int64_t points,
                     "one of the points, 1 to " + std::to_string(points));
 }
 
-std::string coordinateFault(double value, const std::string &shown, const std::string &what) {
+std::string coordinateFault(double value, std::string_view shown, const std::string &what) {
   if (std::isfinite(value))
     return {};
-  return "\"" + shown + "\" is not finite; " + what;
+  return "\"" + std::string(shown) + "\" is not finite; " + what;
 }
 
 std::string pointFault(const std::vector<std::array<double, 2>> &before, double y, double z) {
@@ -87,15 +87,16 @@ std::string timeFault(const std::vector<double> &before, double t) {
   return {};
 }
 
-std::string speedFault(double value, const std::string &shown) {
+std::string speedFault(double value, std::string_view shown) {
+  if (std::fabs(value) <= kFastestSeriesSpeed)
+    return {};
   const std::string allowed = "velocities must be finite numbers from " +
                               shortestText(-kFastestSeriesSpeed) + " to " +
                               shortestText(kFastestSeriesSpeed) + " m/s";
+  const std::string quoted = "\"" + std::string(shown) + "\"";
   if (!std::isfinite(value))
-    return "\"" + shown + "\" is not finite; " + allowed;
-  if (std::fabs(value) > kFastestSeriesSpeed)
-    return "\"" + shown + "\" m/s is beyond what a wind speed can be; " + allowed;
-  return {};
+    return quoted + " is not finite; " + allowed;
+  return quoted + " m/s is beyond what a wind speed can be; " + allowed;
 }
 
 std::string rowCountFault(std::size_t rows) {
@@ -155,11 +156,12 @@ void checkTimeSeries(const TimeSeries &series) {
   for (std::size_t i = 0; i < series.values.size(); ++i)
     for (std::size_t r = 0; r < rows; ++r) {
       const double value = series.values[i][r];
+      if (speedFault(value, {}).empty()) // the text only for a fault: many values pass
+        continue;
       const std::string fault = speedFault(value, shortestText(value));
-      if (!fault.empty())
-        refuse(fault, "values: point " + std::to_string(i / components + 1) + "'s " +
-                          kComponentNames[i % components] + " at row " + std::to_string(r + 1) +
-                          " (t " + shortestText(series.times[r]) + " s)");
+      refuse(fault, "values: point " + std::to_string(i / components + 1) + "'s " +
+                        kComponentNames[i % components] + " at row " + std::to_string(r + 1) +
+                        " (t " + shortestText(series.times[r]) + " s)");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/files/time_series_file.hpp"
@@ -28,7 +29,7 @@ std::string referencePointFault(std::int64_t reference, std::int64_t points,
                                 const std::string &key);
 
 // A coordinate of a point or a time: a finite number.
-std::string coordinateFault(double value, const std::string &shown, const std::string &what);
+std::string coordinateFault(double value, std::string_view shown, const std::string &what);
 
 // The point at (y, z) after the points `before`: above the ground, not where
 // another point is, not below its predecessor.
@@ -39,7 +40,7 @@ std::string pointFault(const std::vector<std::array<double, 2>> &before, double 
 std::string timeFault(const std::vector<double> &before, double t);
 
 // A velocity: finite and within kFastestSeriesSpeed.
-std::string speedFault(double value, const std::string &shown);
+std::string speedFault(double value, std::string_view shown);
 
 // The number of rows: at least 2.
 std::string rowCountFault(std::size_t rows);
