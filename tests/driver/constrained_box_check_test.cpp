@@ -10,6 +10,10 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/run/box_constraint.hpp"
+#include "driver/run/memory_need.hpp"
+#include "driver/run/run_box.hpp"
+#include "temp_folder.hpp"
+#include "test_runs.hpp"
 
 namespace {
 
@@ -76,6 +80,32 @@ TEST(ConstrainedBoxCheck, AValueThatIsNotFiniteIsRefusedByItsPlace) {
 TEST(ConstrainedBoxCheck, AResidualThatIsNotFiniteIsRefused) {
   Filled box;
   EXPECT_THROW(galevox::checkConstrainedBox(box.view(), std::nan("")), galevox::BoxValueError);
+}
+
+// Values no float holds, given to the run past the reader's bound: the run
+// refuses the box, with its files written ahead while it was made, and
+// leaves nothing behind.
+TEST(ConstrainedBoxCheck, TheRunPublishesNothingThatIsNotFinite) {
+  TempFolder folder;
+  const RunParameters p =
+      testRun({folder.file("box_u.bin"), folder.file("box_v.bin"), folder.file("box_w.bin")}, 16, 4,
+              4, 2.0f);
+  galevox::BoxRequest request;
+  ConstraintLine line;
+  line.yIndex = 1;
+  line.zIndex = 2;
+  line.components = 1;
+  line.values[0].assign(16, 0.0);
+  line.values[0][3] = 1e300;
+  line.values[0][4] = -1e300;
+  request.constraintLines = {line};
+  request.description.constraints = galevox::ConstraintRecord{};
+  request.description.constraints->points = 1;
+  request.description.constraints->components = 1;
+  std::vector<float> buffer(static_cast<std::size_t>(
+      *galevox::boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh)));
+  EXPECT_THROW(galevox::runBox(p, buffer.data(), request), galevox::BoxValueError);
+  EXPECT_TRUE(folder.entries().empty());
 }
 
 } // namespace
