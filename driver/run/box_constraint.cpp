@@ -2,7 +2,6 @@
 
 #include <brisolt/brisolt.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "driver/base/number_text.hpp"
