@@ -11,6 +11,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/hidden_names.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/drawn_seed.hpp"
 #include "driver/run/grid_sizing.hpp"
@@ -258,6 +259,10 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
                     (std::filesystem::path(file.path).stem().string() + ".csv"))
                        .lexically_normal()
                        .string();
+  if (const std::optional<std::string> problem = nameLengthProblem(plan.indexFile))
+    throw InputError(RunField::None, file.path + ": the set's index \"" + plan.indexFile +
+                                         "\" cannot be written: " + *problem +
+                                         "; give the case file or the folder a shorter name");
   std::map<std::uint32_t, SeededCase> seeds; // by the seed the library draws from
   std::set<std::string> names;
   for (std::size_t s = 0; s < file.sets.size(); ++s) {

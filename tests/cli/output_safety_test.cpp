@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, FullStandardOutput, testing::ValuesIn(kFullOu
 
 TEST(OutputSafety, ErrorsNameTheFileThatFailed) {
   TempFolder folder;
-  const ProgramResult r = galevox(folder, kSmallGrid + " --v no/such/v.bin");
+  const ProgramResult r = galevox(folder, kSmallGrid + " --v /dev/null/v.bin");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "galevox: cannot write no/such/v.bin: File not found\n");
+  EXPECT_EQ(r.err, "galevox: cannot write /dev/null/v.bin: Access denied\n");
   EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -154,7 +154,7 @@ TEST(OutputSafety, ABatchStopsAtABoxThatFailsWithTheBoxesBeforeItPublished) {
 
 TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
   TempFolder folder;
-  const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /no/such/v.bin");
+  const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /dev/null/v.bin");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(folder.entries().empty());
 }
