@@ -10,6 +10,7 @@
 #include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/hidden_names.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
@@ -74,6 +75,8 @@ double mebibytes(std::int64_t floats) {
 
 void checkPlannedBox(const RunParameters &p, const BoxRequest &request) {
   checkRunParameters(p);
+  if (const std::optional<Hub> &hub = request.description.hub)
+    checkGridAboveGround(p, *hub);
   checkBoxFiles(p, request);
 }
 
@@ -82,6 +85,10 @@ RunPlan planRun(const RunInputs &inputs) {
     throw InputError(RunField::OutDir,
                      "The output folder's name is not UTF-8 text, which the metadata file "
                      "records names in; choose another folder");
+  if (const std::optional<std::string> problem = nameLengthProblem(inputs.outDir))
+    throw InputError(RunField::OutDir, "The output folder \"" + inputs.outDir +
+                                           "\" cannot be written: " + *problem +
+                                           "; choose a shorter name");
   RunPlan plan;
   plan.outDir = inputs.outDir;
   plan.request = requestOf(inputs);
