@@ -1,5 +1,6 @@
 #include "driver/files/hidden_names.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "driver/base/number_text.hpp"
@@ -29,8 +30,7 @@ std::string hiddenStem(const std::string &fileName) {
     return fileName;
   Sha256 digest;
   digest.update(fileName.data(), fileName.size());
-  return utf8Start(fileName, longest - 1 - kHashDigits) + "~" +
-         digest.hex().substr(0, kHashDigits);
+  return utf8Start(fileName, longest - 1 - kHashDigits) + "~" + digest.hex().substr(0, kHashDigits);
 }
 
 std::string hiddenName(const std::string &name, const std::string &suffix) {

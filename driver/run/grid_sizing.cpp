@@ -48,14 +48,14 @@ std::int64_t durationPoints(double speed, double duration, double spacing) {
   std::int64_t points = 1;
   while (speed * duration / static_cast<double>(points) > spacing) {
     if (points == kMostPoints)
-      throw InputError(RunField::Duration,
-                       {RunField::Duration,
-                        formatInCLocale(" %g s at %g m/s needs more than %lld points along x to "
-                                        "keep dx at most %g m; give a shorter ",
-                                        duration, speed, static_cast<long long>(kMostPoints),
-                                        spacing),
-                        RunField::Duration, " or ", RunField::PointsX},
-                       shortestText(duration));
+      throw InputError(
+          RunField::Duration,
+          {RunField::Duration,
+           formatInCLocale(" %g s at %g m/s needs more than %lld points along x to "
+                           "keep dx at most %g m; give a shorter ",
+                           duration, speed, static_cast<long long>(kMostPoints), spacing),
+           RunField::Duration, " or ", RunField::PointsX},
+          shortestText(duration));
     points *= 2;
   }
   return points;

@@ -311,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "galevox: --ny: Points along y must be a power of two between 2 and "
                    "1073741824 for a grid sized from the rotor diameter (got 1)"},
         SizingCase{"OneRowSizedFromTheRotor",
-                   "--nx 64 --nz 1 --dz 3 --hub-speed 10 --hub-height 150 --rotor-diameter 240",
-                   2, "", "galevox: --nz: Points along z must be a power of two between 2"},
+                   "--nx 64 --nz 1 --dz 3 --hub-speed 10 --hub-height 150 --rotor-diameter 240", 2,
+                   "", "galevox: --nz: Points along z must be a power of two between 2"},
         SizingCase{"OneColumnWithTypedSpacings",
                    "--nx 64 --ny 1 --dy 3 --dz 3 --hub-speed 10 --hub-height 150 "
                    "--rotor-diameter 240",
@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "galevox: --duration: --duration 1e+300 s at 10 m/s over 64 points along x "
                    "puts them 1.5625e+299 m apart"},
-        SizingCase{"TinyDuration", "--nx 64 --hub-speed 10 --hub-height 150 --duration 1e-300",
-                   2, "", "galevox: --duration: --duration 1e-300 s"}),
+        SizingCase{"TinyDuration", "--nx 64 --hub-speed 10 --hub-height 150 --duration 1e-300", 2,
+                   "", "galevox: --duration: --duration 1e-300 s"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The same grid gets the same refusal as a single box and in a set.
@@ -343,7 +343,8 @@ TEST(Cases, RefuseAGridBelowGroundAsASingleBoxDoes) {
                               "centred on the hub height 150 m put the bottom row at Z = -9.5 m";
   const ProgramResult set = cases(folder, "low.toml --out-dir out --dry-run");
   EXPECT_EQ(set.status, 2);
-  EXPECT_THAT(set.err, testing::HasSubstr("hub_height (set NTM at 10 m/s, replicate 0): " + refusal));
+  EXPECT_THAT(set.err,
+              testing::HasSubstr("hub_height (set NTM at 10 m/s, replicate 0): " + refusal));
   const ProgramResult box = runProgram(GALEVOX_PATH, folder,
                                        "--turbulence-category B --turbulence-model NTM "
                                        "--hub-speed 10 --hub-height 150 --rotor-diameter 290 "

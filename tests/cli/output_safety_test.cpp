@@ -194,8 +194,7 @@ TEST(OutputSafety, ARunRemovesTheTemporaryFilesAKilledRunLeftOfItsNames) {
 TEST(OutputSafety, LongNamesAreLockedWrittenAndCleanedLikeShortOnes) {
   TempFolder folder;
   const std::string stem(246, 'l'); // the metadata file's name has 253 bytes
-  const std::string names =
-      " --u " + stem + "_u.bin --v " + stem + "_v.bin --w " + stem + "_w.bin";
+  const std::string names = " --u " + stem + "_u.bin --v " + stem + "_v.bin --w " + stem + "_w.bin";
   std::ofstream(folder.file(galevox::hiddenName(stem + "_u.json", ".4194301.tmp"))) << "stale";
   {
     const galevox::OutputSet held({folder.file(stem + "_w.bin")}, 0);

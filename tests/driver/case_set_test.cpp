@@ -326,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"HugeDurationWithNx", kOneSpeed + "duration = 1e300\n[set.grid]\nnx = 64\n",
                 "line 15: duration" + kCase + "duration 1e+300 s at 4 m/s over 64 points along x"},
         Refusal{"TinyDuration", kOneSpeed + "duration = 1e-300\n",
-                "line 15: duration" + kCase + "duration 1e-300 s at 4 m/s over 1 point along x puts them"},
+                "line 15: duration" + kCase +
+                    "duration 1e-300 s at 4 m/s over 1 point along x puts them"},
         Refusal{"HugeRotor", kOneSpeed + "rotor_diameter = 1e300\n",
                 "line 15: rotor_diameter" + kCase + "rotor_diameter 1e+300 m with a margin of 0.1"},
         Refusal{"TinyRotor", kOneSpeed + "rotor_diameter = 1e-300\n",

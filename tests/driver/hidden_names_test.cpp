@@ -76,16 +76,16 @@ TEST_P(NameLength, IsRefusedBeyondTheFileSystemsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameLength,
-    testing::Values(
-        LengthCase{"Short", "out/test_u.bin", ""},
-        LengthCase{"LongestName", "out/" + std::string(255, 'a'), ""},
-        LengthCase{"NameTooLong", "out/" + std::string(256, 'a'),
-                   "has 256 bytes, and a file system allows at most 255 bytes a name"},
-        LengthCase{"FolderTooLong", std::string(300, 'f') + "/u.bin", "has 300 bytes"},
-        LengthCase{"LongestPath", pathOf(4079), ""},
-        LengthCase{"PathTooLong", pathOf(4080),
-                   "it has 4080 bytes, and with its temporary names a path may have at most "
-                   "4079 bytes"}),
+    testing::Values(LengthCase{"Short", "out/test_u.bin", ""},
+                    LengthCase{"LongestName", "out/" + std::string(255, 'a'), ""},
+                    LengthCase{"NameTooLong", "out/" + std::string(256, 'a'),
+                               "has 256 bytes, and a file system allows at most 255 bytes a name"},
+                    LengthCase{"FolderTooLong", std::string(300, 'f') + "/u.bin", "has 300 bytes"},
+                    LengthCase{"LongestPath", pathOf(4079), ""},
+                    LengthCase{
+                        "PathTooLong", pathOf(4080),
+                        "it has 4080 bytes, and with its temporary names a path may have at most "
+                        "4079 bytes"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
