@@ -129,6 +129,16 @@ void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
 
 } // namespace
 
+void checkOutputFolderName(const std::string &folder) {
+  if (!isUtf8(folder))
+    throw InputError(RunField::OutDir,
+                     "The output folder's name is not UTF-8 text, which the metadata file "
+                     "records names in; choose another folder");
+  if (const std::optional<std::string> problem = nameLengthProblem(folder))
+    throw InputError(RunField::OutDir, "The output folder \"" + folder + "\" cannot be written: " +
+                                           *problem + "; choose a shorter name");
+}
+
 void checkBoxFiles(const RunParameters &p, const BoxRequest &request) {
   if (request.formats.compress && !request.formats.netcdf)
     throw InputError(RunField::Compress,

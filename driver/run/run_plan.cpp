@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/hidden_names.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
@@ -81,14 +79,7 @@ void checkPlannedBox(const RunParameters &p, const BoxRequest &request) {
 }
 
 RunPlan planRun(const RunInputs &inputs) {
-  if (!isUtf8(inputs.outDir))
-    throw InputError(RunField::OutDir,
-                     "The output folder's name is not UTF-8 text, which the metadata file "
-                     "records names in; choose another folder");
-  if (const std::optional<std::string> problem = nameLengthProblem(inputs.outDir))
-    throw InputError(RunField::OutDir, "The output folder \"" + inputs.outDir +
-                                           "\" cannot be written: " + *problem +
-                                           "; choose a shorter name");
+  checkOutputFolderName(inputs.outDir);
   RunPlan plan;
   plan.outDir = inputs.outDir;
   plan.request = requestOf(inputs);
