@@ -338,6 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 16: grid.dy" + kCase + "Spacing along y must be between"},
         Refusal{"TinyDz", kOneSpeed + "[set.grid]\ndz = 1e-300\n",
                 "line 16: grid.dz" + kCase + "Spacing along z must be between"},
+        Refusal{"LongSetName",
+                kShared + "[[set]]\nname = \"A\"\nhub_speeds = [4.0]\n[[set]]\nname = \"" +
+                    std::string(230, 'b') + "\"\nhub_speeds = [4.0]\n",
+                "(set " + std::string(230, 'b') +
+                    " at 4 m/s, replicate 0): The inflowwind file (named after the u file)"},
         Refusal{"TypedDzBelowGround", kOneSpeed + "hub_height = 100.0\n[set.grid]\ndz = 20.0\n",
                 "line 15: hub_height" + kCase +
                     "The grid reaches below the ground: 16 rows 20 m apart centred on the hub "
