@@ -146,6 +146,7 @@ int runConstrain(int argc, const char *const *argv) {
     ConstraintInputs inputs;
     inputs.file = o.constraints;
     addConstraints(inputs, p, request, warnings);
+    checkOutputFolderName(o.outDir);
     checkBoxFiles(p, request);
   } catch (const InputError &e) {
     refuseInput(e);

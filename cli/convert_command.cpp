@@ -144,6 +144,7 @@ int runConvert(int argc, const char *const *argv) {
   const bool updateMetadata = box.metadata && sameFile(metadataName, box.metadata->path);
   request.metadata = updateMetadata;
   try {
+    checkOutputFolderName(o.outDir);
     checkBoxFiles(p, request);
   } catch (const InputError &e) {
     refuseInput(e, convertOptionName);

@@ -14,6 +14,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/full_field.hpp"
+#include "driver/files/hidden_names.hpp"
 #include "driver/files/inflowwind_file.hpp"
 
 namespace galevox {
@@ -106,6 +107,10 @@ void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
                        "The " + output.role +
                            " name contains a control character such as a line break or tab; "
                            "use printable characters only");
+    if (const std::optional<std::string> problem = nameLengthProblem(output.name))
+      throw InputError(output.field, "The " + output.role + " \"" + output.name +
+                                         "\" cannot be written: " + *problem +
+                                         "; give a shorter name");
     identities.push_back(identify(output.name));
     if (identities.back().isFolder)
       throw InputError(output.field, formatInCLocale("The %s \"%s\" is a folder; give a file name",
@@ -123,6 +128,16 @@ void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
 }
 
 } // namespace
+
+void checkOutputFolderName(const std::string &folder) {
+  if (!isUtf8(folder))
+    throw InputError(RunField::OutDir,
+                     "The output folder's name is not UTF-8 text, which the metadata file "
+                     "records names in; choose another folder");
+  if (const std::optional<std::string> problem = nameLengthProblem(folder))
+    throw InputError(RunField::OutDir, "The output folder \"" + folder + "\" cannot be written: " +
+                                           *problem + "; choose a shorter name");
+}
 
 void checkBoxFiles(const RunParameters &p, const BoxRequest &request) {
   if (request.formats.compress && !request.formats.netcdf)

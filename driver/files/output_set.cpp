@@ -15,25 +15,19 @@
 #include "driver/base/file_errors.hpp"
 #include "driver/base/interrupt_cleanup.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/files/hidden_names.hpp"
 
 namespace galevox {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A hidden name beside `name`: ".<file name><suffix>" in the same folder, so
-// that the final rename never crosses a file system.
-std::string besideName(const std::string &name, const std::string &suffix) {
-  const fs::path path(name);
-  return (path.parent_path() / ("." + path.filename().string() + suffix)).string();
-}
-
 std::string folderOf(const std::string &name) {
   const fs::path folder = fs::path(name).parent_path();
   return folder.empty() ? "." : folder.string();
 }
 
-// The final file name of a temporary name ".NAME.PID.tmp", else nothing.
+// The hidden stem of a temporary name ".STEM.PID.tmp", else nothing.
 std::optional<std::string> temporaryOwner(const std::string &entry) {
   const std::string suffix = ".tmp";
   if (entry.size() <= 1 + suffix.size() || entry[0] != '.' ||
@@ -60,6 +54,14 @@ void syncFolder(const std::string &folder) {
 OutputSet::OutputSet(std::vector<std::string> finalNames, std::size_t describingFiles)
     : finalNames_(std::move(finalNames)), describingFiles_(describingFiles),
       temporaries_(finalNames_.size()) {
+  std::set<std::string> folders;
+  std::error_code error;
+  for (const std::string &name : finalNames_)
+    if (const fs::path folder = fs::path(name).parent_path();
+        !folder.empty() && !fs::exists(folder, error))
+      folders.insert(folder.string());
+  for (const std::string &folder : folders)
+    folders_.push_back(std::make_unique<OutputFolder>(folder));
   std::vector<std::string> order = finalNames_;
   std::sort(order.begin(), order.end());
   try {
@@ -78,7 +80,7 @@ OutputSet::~OutputSet() {
 }
 
 void OutputSet::lockName(const std::string &name) {
-  Lock lock{besideName(name, ".lock")};
+  Lock lock{hiddenName(name, ".lock")};
   lock.slot = rememberPath(lock.path);
   // A lock file that its holder removed between our open and our flock is no
   // longer the lock of this name: open the new one and try again.
@@ -113,7 +115,7 @@ void OutputSet::lockName(const std::string &name) {
 void OutputSet::removeStaleTemporaries() {
   std::map<std::string, std::set<std::string>> namesByFolder;
   for (const std::string &name : finalNames_)
-    namesByFolder[folderOf(name)].insert(fs::path(name).filename().string());
+    namesByFolder[folderOf(name)].insert(hiddenStem(fs::path(name).filename().string()));
   for (const auto &[folder, names] : namesByFolder) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
@@ -128,7 +130,7 @@ void OutputSet::removeStaleTemporaries() {
 const std::string &OutputSet::temporaryName(std::size_t index) {
   Temporary &temporary = temporaries_.at(index);
   if (temporary.path.empty()) {
-    temporary.path = besideName(finalNames_[index], "." + std::to_string(getpid()) + ".tmp");
+    temporary.path = hiddenName(finalNames_[index], "." + std::to_string(getpid()) + ".tmp");
     temporary.slot = rememberPath(temporary.path);
   }
   return temporary.path;
@@ -159,6 +161,8 @@ void OutputSet::commit() {
   }
   for (const std::string &folder : folders)
     syncFolder(folder);
+  for (const auto &created : folders_)
+    created->keep();
 }
 
 void OutputSet::removeTemporaries() {

@@ -6,11 +6,16 @@
 // failed run removes its temporary files and leaves the previous box intact.
 // Temporary files of these names that a run killed outright left behind are
 // removed by the next set that takes their locks: their writer held them.
+// Missing folders of the names are created, and removed again while still
+// empty unless the set is published.
 #ifndef GALEVOX_DRIVER_FILES_OUTPUT_SET_HPP
 #define GALEVOX_DRIVER_FILES_OUTPUT_SET_HPP
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "driver/files/output_folder.hpp"
 
 namespace galevox {
 
@@ -18,7 +23,7 @@ class OutputSet {
 public:
   // Locks every name at once, in a fixed order; throws LockError naming the
   // file when another run holds one of them, FileError when a lock file
-  // cannot be made. `describingFiles` is how many names at the end of the
+  // cannot be made or a folder created. `describingFiles` is how many names at the end of the
   // list describe the set: they are removed before and renamed after the others.
   OutputSet(std::vector<std::string> finalNames, std::size_t describingFiles);
   ~OutputSet();
@@ -51,6 +56,7 @@ private:
   void removeTemporaries();
   void releaseLocks();
 
+  std::vector<std::unique_ptr<OutputFolder>> folders_; // created here; emptied ones go last
   std::vector<std::string> finalNames_;
   std::size_t describingFiles_;
   std::vector<Temporary> temporaries_;

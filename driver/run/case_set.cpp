@@ -11,6 +11,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/hidden_names.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/drawn_seed.hpp"
 #include "driver/run/grid_sizing.hpp"
@@ -26,6 +27,7 @@ constexpr std::int64_t kDefaultPoints = 32;
 // Far above any real set; a plan is kept per case, so a typo's millions are
 // refused before they are planned.
 constexpr std::int64_t kMostCases = 100000;
+constexpr double kMostRotorMargin = 10.0; // a grid of 11 rotor diameters
 constexpr const char *kDefaultTemplate = "{set}_U{speed}_s{seed}";
 
 // The file's key for an input a run refuses, so that messages name the key.
@@ -46,6 +48,8 @@ constexpr FieldName kCaseKeyNames[] = {
     {RunField::Model, "standard.model"},
     {RunField::HubSpeed, "set.hub_speeds"},
     {RunField::HubHeight, "hub_height"},
+    {RunField::RotorDiameter, "rotor_diameter"},
+    {RunField::Duration, "duration"},
     {RunField::ShearExponent, "shear_exponent"},
     {RunField::ScaleToSigma, "set.scale"},
     {RunField::Format, "set.formats"},
@@ -131,20 +135,15 @@ RunInputs caseInputs(const SetValues &v, double speed, std::int64_t seed, const 
   const double duration = v.quantity("duration", "the length of each box in s");
   const double margin =
       v.has("margin") ? v.quantity("margin", "the rotor margin", true) : kDefaultRotorMargin;
+  if (margin > kMostRotorMargin)
+    v.fail("margin", formatInCLocale("is %g; give at most %g, the share of the rotor diameter "
+                                     "the grid adds",
+                                     margin, kMostRotorMargin));
   const std::int64_t ny = v.get<std::int64_t>("grid.ny", kDefaultPoints);
   const std::int64_t nz = v.get<std::int64_t>("grid.nz", kDefaultPoints);
-  const double covering = rotorSpacing(diameter, margin, std::min(ny, nz));
-  const double dy = v.has("grid.dy") ? v.quantity("grid.dy", "the lateral spacing in m") : covering;
-  const double dz = v.has("grid.dz")   ? v.quantity("grid.dz", "the vertical spacing in m")
-                    : v.has("grid.dy") ? dy
-                                       : covering;
-  const double bottom = hubHeight - static_cast<double>(nz - 1) * dz / 2.0;
-  if (!(bottom > 0.0))
-    v.fail(v.has("grid.dz") ? "grid.dz" : "hub_height",
-           formatInCLocale("the grid reaches the ground: %lld rows %g m apart centred on the hub "
-                           "height %g m put the bottom row at Z = %g m; raise hub_height above "
-                           "%g m, or give fewer rows, a smaller margin or grid.dz",
-                           static_cast<long long>(nz), dz, hubHeight, bottom, hubHeight - bottom));
+  const double dy = v.has("grid.dy") ? v.quantity("grid.dy", "the lateral spacing in m")
+                                     : rotorSpacing(diameter, margin, ny, nz);
+  const double dz = v.has("grid.dz") ? v.quantity("grid.dz", "the vertical spacing in m") : dy;
   const bool nxGiven = v.has("grid.nx");
   const std::int64_t nx =
       nxGiven ? v.get<std::int64_t>("grid.nx", 0) : durationPoints(speed, duration, dy);
@@ -152,7 +151,7 @@ RunInputs caseInputs(const SetValues &v, double speed, std::int64_t seed, const 
   RunInputs inputs;
   RunFields &f = inputs.fields;
   f.points = {NumberInput(nx), NumberInput(ny), NumberInput(nz)};
-  f.spacings = {NumberInput(speed * duration / static_cast<double>(nx)), NumberInput(dy),
+  f.spacings = {NumberInput(durationSpacing(speed, duration, nx)), NumberInput(dy),
                 NumberInput(dz)};
   f.seed = NumberInput(seed);
   f.fileNames = {name + "_u.bin", name + "_v.bin", name + "_w.bin"};
@@ -258,6 +257,10 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
                     (std::filesystem::path(file.path).stem().string() + ".csv"))
                        .lexically_normal()
                        .string();
+  if (const std::optional<std::string> problem = nameLengthProblem(plan.indexFile))
+    throw InputError(RunField::None, file.path + ": the set's index \"" + plan.indexFile +
+                                         "\" cannot be written: " + *problem +
+                                         "; give the case file or the folder a shorter name");
   std::map<std::uint32_t, SeededCase> seeds; // by the seed the library draws from
   std::set<std::string> names;
   for (std::size_t s = 0; s < file.sets.size(); ++s) {

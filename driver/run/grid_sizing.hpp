@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/box/hub.hpp"
+#include "driver/box/run_parameters.hpp"
 #include "driver/run/run_inputs.hpp"
 
 namespace galevox {
@@ -19,14 +20,27 @@ namespace galevox {
 // The grid spans the rotor diameter and this share of it again, node to node.
 constexpr double kDefaultRotorMargin = 0.1;
 
-// The spacing at which `points` nodes span the rotor with its margin:
-// (points - 1) * d = diameter * (1 + margin). One point has no span: the
-// diameter is returned.
-double rotorSpacing(double diameter, double margin, std::int64_t points);
+// The spacing dy = dz at which the grid's nodes span the rotor with its
+// margin: (n - 1) * d = diameter * (1 + margin), n the smaller of ny and nz.
+// Throws InputError naming the count unless ny and nz are powers of two of 2
+// or more, and naming the rotor diameter when d leaves the spacings a box may
+// have.
+double rotorSpacing(double diameter, double margin, std::int64_t ny, std::int64_t nz);
 
 // The fewest points along x, a power of two, for which dx = speed * duration
-// / nx is at most `spacing`.
+// / nx is at most `spacing`. Throws InputError naming the duration when that
+// takes more points than a box may have.
 std::int64_t durationPoints(double speed, double duration, double spacing);
+
+// dx = speed * duration / nx, for which the box lasts the duration. Throws
+// InputError naming nx when it is not a count a box may have, and naming the
+// duration when dx leaves the spacings a box may have.
+double durationSpacing(double speed, double duration, std::int64_t nx);
+
+// Throws InputError naming the hub height when the grid, centred on the hub,
+// puts its bottom row at or below the ground: no reader of a box has wind
+// there. One rule for every box with a hub, however its grid was sized.
+void checkGridAboveGround(const RunParameters &p, const Hub &hub);
 
 // A warning when the grid's nodes, centred on the hub, do not span the rotor
 // laterally or vertically, or when the box's period nx * dx / speed is

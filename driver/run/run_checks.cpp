@@ -49,11 +49,7 @@ void checkSpectralParameters(const RunParameters &p) {
 void checkGrid(const RunParameters &p) {
   const std::int32_t points[3] = {p.pointsLong, p.pointsWide, p.pointsHigh};
   for (int axis = 0; axis < 3; ++axis)
-    if (!isPowerOfTwo(points[axis]))
-      throw InputError(kPointFields[axis],
-                       formatInCLocale("Points along %s must be a power of two between 1 and "
-                                       "1073741824 (got %d)",
-                                       kAxisNames[axis], static_cast<int>(points[axis])));
+    checkPointCount(axis, points[axis]);
 
   // The spacing is the library's own, extent / points; for power-of-two
   // counts it equals the typed spacing rounded to float.
@@ -86,6 +82,17 @@ InputError alphaEpsilonRefusal(const std::string &value) {
 
 bool isPowerOfTwo(std::int32_t count) {
   return count > 0 && (count & (count - 1)) == 0;
+}
+
+void checkPointCount(int axis, std::int64_t count, std::int64_t fewest, const char *purpose) {
+  constexpr std::int64_t kMostPoints = std::int64_t{1} << 30;
+  if (count < fewest || count > kMostPoints || !isPowerOfTwo(static_cast<std::int32_t>(count)))
+    throw InputError(kPointFields[axis],
+                     formatInCLocale("Points along %s must be a power of two between %lld and "
+                                     "%lld%s (got %lld)",
+                                     kAxisNames[axis], static_cast<long long>(fewest),
+                                     static_cast<long long>(kMostPoints), purpose,
+                                     static_cast<long long>(count)));
 }
 
 void checkRunParameters(const RunParameters &p) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_constraint.hpp"
@@ -74,14 +73,13 @@ double mebibytes(std::int64_t floats) {
 
 void checkPlannedBox(const RunParameters &p, const BoxRequest &request) {
   checkRunParameters(p);
+  if (const std::optional<Hub> &hub = request.description.hub)
+    checkGridAboveGround(p, *hub);
   checkBoxFiles(p, request);
 }
 
 RunPlan planRun(const RunInputs &inputs) {
-  if (!isUtf8(inputs.outDir))
-    throw InputError(RunField::OutDir,
-                     "The output folder's name is not UTF-8 text, which the metadata file "
-                     "records names in; choose another folder");
+  checkOutputFolderName(inputs.outDir);
   RunPlan plan;
   plan.outDir = inputs.outDir;
   plan.request = requestOf(inputs);

@@ -28,7 +28,8 @@ struct RunPlan {
 RunPlan planRun(const RunInputs &inputs);
 
 // The checks of one box and its files before it is synthesised: the run
-// parameters, then the files (driver/files/box_file_set.hpp). Throws InputError.
+// parameters, a grid with a hub above the ground, then the files (driver/files/box_file_set.hpp).
+// Throws InputError.
 void checkPlannedBox(const RunParameters &p, const BoxRequest &request);
 
 // Grid, extents, memory need and files of the plan, as text.

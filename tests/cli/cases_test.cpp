@@ -297,7 +297,61 @@ INSTANTIATE_TEST_SUITE_P(
         SizingCase{"DurationWithoutHub", "--duration 600", 2, "",
                    "--duration: --duration needs --hub-speed"},
         SizingCase{"NegativeDiameter", "--rotor-diameter -3", 2, "",
-                   "--rotor-diameter: the rotor diameter (m) must be a finite number above 0"}),
+                   "--rotor-diameter: the rotor diameter (m) must be a finite number above 0"},
+        SizingCase{"GridBelowGround", "--nx 64 --hub-speed 10 --hub-height 10", 2, "",
+                   "galevox: --hub-height: The grid reaches below the ground: 32 rows 2 m apart "
+                   "centred on the hub height 10 m put the bottom row at Z = -21 m; raise "
+                   "--hub-height above 31 m"},
+        SizingCase{"RotorSizedBelowGround",
+                   "--nx 64 --hub-speed 10 --hub-height 150 --rotor-diameter 290", 2, "",
+                   "galevox: --hub-height: The grid reaches below the ground: 32 rows 10.2903 m "
+                   "apart centred on the hub height 150 m put the bottom row at Z = -9.5 m"},
+        SizingCase{"OneColumnSizedFromTheRotor",
+                   "--nx 64 --ny 1 --hub-speed 10 --hub-height 150 --rotor-diameter 240", 2, "",
+                   "galevox: --ny: Points along y must be a power of two between 2 and "
+                   "1073741824 for a grid sized from the rotor diameter (got 1)"},
+        SizingCase{"OneRowSizedFromTheRotor",
+                   "--nx 64 --nz 1 --dz 3 --hub-speed 10 --hub-height 150 --rotor-diameter 240", 2,
+                   "", "galevox: --nz: Points along z must be a power of two between 2"},
+        SizingCase{"OneColumnWithTypedSpacings",
+                   "--nx 64 --ny 1 --dy 3 --dz 3 --hub-speed 10 --hub-height 150 "
+                   "--rotor-diameter 240",
+                   0, "spacing   2 x 3 x 3",
+                   "warning: the grid's nodes span 0 m across and 93 m up, less than the rotor "
+                   "diameter 240 m"},
+        SizingCase{"HugeRotor", "--hub-speed 10 --hub-height 150 --rotor-diameter 1e300", 2, "",
+                   "galevox: --rotor-diameter: --rotor-diameter 1e+300 m with a margin of 0.1 "
+                   "puts the nodes across and up 3.54839e+298 m apart, where a box's spacings "
+                   "are from 0.001 to 10000 m"},
+        SizingCase{"TinyRotor", "--hub-speed 10 --hub-height 150 --rotor-diameter 1e-300", 2, "",
+                   "galevox: --rotor-diameter: --rotor-diameter 1e-300 m"},
+        SizingCase{"HugeDuration", "--nx 64 --hub-speed 10 --hub-height 150 --duration 1e300", 2,
+                   "",
+                   "galevox: --duration: --duration 1e+300 s at 10 m/s over 64 points along x "
+                   "puts them 1.5625e+299 m apart"},
+        SizingCase{"TinyDuration", "--nx 64 --hub-speed 10 --hub-height 150 --duration 1e-300", 2,
+                   "", "galevox: --duration: --duration 1e-300 s"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The same grid gets the same refusal as a single box and in a set.
+TEST(Cases, RefuseAGridBelowGroundAsASingleBoxDoes) {
+  TempFolder folder;
+  std::ofstream(folder.file("low.toml")) << "hub_height = 150.0\nrotor_diameter = 290.0\n"
+                                            "duration = 60.0\n[standard]\ncategory = \"B\"\n"
+                                            "model = \"NTM\"\n[set]\nhub_speeds = [10.0]\n";
+  const std::string refusal = "The grid reaches below the ground: 32 rows 10.2903 m apart "
+                              "centred on the hub height 150 m put the bottom row at Z = -9.5 m";
+  const ProgramResult set = cases(folder, "low.toml --out-dir out --dry-run");
+  EXPECT_EQ(set.status, 2);
+  EXPECT_THAT(set.err,
+              testing::HasSubstr("hub_height (set NTM at 10 m/s, replicate 0): " + refusal));
+  const ProgramResult box = runProgram(GALEVOX_PATH, folder,
+                                       "--turbulence-category B --turbulence-model NTM "
+                                       "--hub-speed 10 --hub-height 150 --rotor-diameter 290 "
+                                       "--duration 60 --dry-run");
+  EXPECT_EQ(box.status, 2);
+  EXPECT_THAT(box.err, testing::HasSubstr("--hub-height: " + refusal));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"low.toml"});
+}
 
 } // namespace

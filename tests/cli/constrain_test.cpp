@@ -347,4 +347,21 @@ const StoredCase kStoredRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, StoredRefusal, testing::ValuesIn(kStoredRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The new files' folder is checked as a run's --out-dir is, by convert too.
+TEST(Constrain, StoredBoxCommandsRefuseAFolderNameTooLong) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder, kBox).status, 0);
+  const std::vector<std::string> before = folder.entries();
+  const std::string outDir = " --out-dir " + std::string(256, 'd');
+  for (const std::string &command :
+       {"constrain box_u.json --constraints '" + kSeries + "'" + outDir,
+        "convert --to bts box_u.json" + outDir}) {
+    const ProgramResult r = galevox(folder, command);
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_THAT(r.err, testing::StartsWith("galevox: --out-dir: The output folder \"ddd"));
+    EXPECT_THAT(r.err, testing::HasSubstr("a file system allows at most 255 bytes a name"));
+    EXPECT_EQ(folder.entries(), before) << command;
+  }
+}
+
 } // namespace

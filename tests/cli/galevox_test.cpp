@@ -82,7 +82,7 @@ const OptionCase kOptionCases[] = {
     {"InfoNameClash", "--u a.txt --v a.bin", 2, "^galevox: --u: "},
     {"SeedAndSeeds", "--seed 1 --seeds 1-2", 2, "excludes"},
     {"BadSeedList", "--seeds 3-1", 2, "^galevox: --seeds: range 3-1 runs backwards"},
-    {"MissingFolder", "--u no/such/dir/u.bin", 1, "File not found"},
+    {"FolderUnderADevice", "--u /dev/null/u.bin", 1, "Access denied"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Options, testing::ValuesIn(kOptionCases),

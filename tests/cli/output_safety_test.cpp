@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "driver/files/hidden_names.hpp"
 #include "driver/files/output_set.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
@@ -108,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, FullStandardOutput, testing::ValuesIn(kFullOu
 
 TEST(OutputSafety, ErrorsNameTheFileThatFailed) {
   TempFolder folder;
-  const ProgramResult r = galevox(folder, kSmallGrid + " --v no/such/v.bin");
+  const ProgramResult r = galevox(folder, kSmallGrid + " --v /dev/null/v.bin");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "galevox: cannot write no/such/v.bin: File not found\n");
+  EXPECT_EQ(r.err, "galevox: cannot write /dev/null/v.bin: Access denied\n");
   EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -154,7 +155,7 @@ TEST(OutputSafety, ABatchStopsAtABoxThatFailsWithTheBoxesBeforeItPublished) {
 
 TEST(OutputSafety, AFailedRunRemovesTheFolderItCreated) {
   TempFolder folder;
-  const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /no/such/v.bin");
+  const ProgramResult r = galevox(folder, kSmallGrid + " --out-dir new/deep --v /dev/null/v.bin");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(folder.entries().empty());
 }
@@ -184,6 +185,86 @@ TEST(OutputSafety, ARunRemovesTheTemporaryFilesAKilledRunLeftOfItsNames) {
   expected.insert(expected.end(), others.begin(), others.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder.entries(), expected);
+}
+
+// Names up to the file system's 255 bytes are written although their hidden
+// names would be longer: those are shortened, the same for the same name, so
+// that a second run sees the lock and a run finds a killed run's temporary
+// files.
+TEST(OutputSafety, LongNamesAreLockedWrittenAndCleanedLikeShortOnes) {
+  TempFolder folder;
+  const std::string stem(246, 'l'); // the metadata file's name has 253 bytes
+  const std::string names = " --u " + stem + "_u.bin --v " + stem + "_v.bin --w " + stem + "_w.bin";
+  std::ofstream(folder.file(galevox::hiddenName(stem + "_u.json", ".4194301.tmp"))) << "stale";
+  {
+    const galevox::OutputSet held({folder.file(stem + "_w.bin")}, 0);
+    const ProgramResult r = galevox(folder, kSmallGrid + names);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, testing::HasSubstr("another run is writing this file now"));
+  }
+  const ProgramResult r = galevox(folder, kSmallGrid + names);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> expected = {stem + "_u.bin", stem + "_u.json", stem + "_u.txt",
+                                             stem + "_v.bin", stem + "_w.bin"};
+  EXPECT_EQ(folder.entries(), expected);
+}
+
+// A name a file system cannot hold is refused before anything is made, with
+// the input it comes from, the part too long and the limit.
+struct LongNameCase {
+  const char *name;
+  std::string arguments;
+  std::string message;
+};
+
+void PrintTo(const LongNameCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+const std::string kLongStem(240, 's');
+const LongNameCase kLongNameCases[] = {
+    {"ComponentFile", "--v " + std::string(256, 'v'),
+     "galevox: --v: The v file \"" + std::string(256, 'v') + "\" cannot be written: its part"},
+    {"FileNamedAfterTheU",
+     "--hub-speed 10 --hub-height 100 --u " + kLongStem + "_u.bin --v v.bin --w w.bin",
+     "galevox: --u: The inflowwind file (named after the u file) \"" + kLongStem +
+         "_u_inflowwind.dat\" cannot be written: its part"},
+    {"OutputFolder", "--out-dir " + std::string(256, 'd'),
+     "galevox: --out-dir: The output folder \"" + std::string(256, 'd') +
+         "\" cannot be written: its part"},
+    {"BatchFolder", "--seeds 1-2 --out-dir a/" + std::string(300, 'd'),
+     "galevox: --out-dir: The output folder"},
+};
+
+class LongNames : public testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongNames, AreRefusedBeforeAnythingIsMade) {
+  TempFolder folder;
+  const ProgramResult r = galevox(folder, kSmallGrid + " " + GetParam().arguments);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, testing::StartsWith(GetParam().message));
+  EXPECT_THAT(r.err, testing::HasSubstr("a file system allows at most 255 bytes a name"));
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNames, testing::ValuesIn(kLongNameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Component files in folders that do not exist yet: the folders are made as
+// --out-dir is, and taken away again while still empty when the run fails.
+TEST(OutputSafety, ComponentFoldersAreMadeAndRemovedAgainWhenTheRunFails) {
+  TempFolder folder;
+  const std::string names = " --out-dir S --u uu/x_u.bin --v vv/x_v.bin --w ww/deep/x_w.bin";
+  const ProgramResult r = galevox(folder, kSmallGrid + names);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char *file : {"S/uu/x_u.bin", "S/uu/x_u.txt", "S/vv/x_v.bin", "S/ww/deep/x_w.bin"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file(file))) << file;
+
+  TempFolder failing;
+  const ProgramResult failed =
+      galevox(failing, kSmallGrid + " --out-dir S --u uu/x_u.bin --v vv/x_v.bin --w /dev/null/w");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(failing.entries().empty());
 }
 
 // A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a

@@ -278,19 +278,20 @@ TEST(SimulateTest, SmallRunEchoesOnceAndWritesTheLibrarysBox) {
     EXPECT_EQ(readFile(p.fileNames[c]), deliveredBytes(buffer, p, c)) << "component " << c;
 }
 
-// The files are claimed before the synthesis, so a folder that does not exist
-// ends the run before the library spends any time on it.
+// The files are claimed before the synthesis, so a name that cannot be
+// written (its folder is a device) ends the run before the library spends any
+// time on it.
 TEST(SimulateTest, FileErrorReachesTheCallerBeforeTheLibraryRuns) {
   TempFolder folder;
   RunParameters p = smallRun(folder);
-  p.fileNames[0] = folder.file("missing/u.bin");
+  p.fileNames[0] = "/dev/null/u.bin";
   store(p);
   CaptureStdout();
   try {
     BrisoltInterface::Simulate(false);
     FAIL() << "no error";
   } catch (const galevox::FileError &error) {
-    EXPECT_STREQ(error.what(), "File not found");
+    EXPECT_STREQ(error.what(), "Access denied");
     EXPECT_EQ(error.path(), p.fileNames[0]);
   }
   EXPECT_EQ(GetCapturedStdout(), "");

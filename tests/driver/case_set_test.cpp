@@ -209,9 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NegativeDuration", kShared + "[set]\nhub_speeds = [4.0]\nduration = -600.0\n",
                 "line 15: duration: must be a finite number above 0, not -600"},
         Refusal{"GridBelowGround", kShared + "[set]\nhub_speeds = [4.0]\nhub_height = 100.0\n",
-                "line 15: hub_height: the grid reaches the ground: 16 rows 17.6 m apart centred on "
-                "the hub "
-                "height 100 m put the bottom row at Z = -32 m; raise hub_height above 132 m"},
+                "line 15: hub_height (set NTM at 4 m/s, replicate 0): The grid reaches below the "
+                "ground: 16 rows 17.6 m apart centred on the hub height 100 m put the bottom row "
+                "at Z = -32 m; raise hub_height above 132 m"},
         Refusal{"SharedSeed", kShared + "[set]\nhub_speeds = [10.0, 10.001]\n",
                 "line 14: set.hub_speeds: set NTM at 10.001 m/s, replicate 0 would have seed "
                 "1000001, like set NTM at 10 m/s"},
@@ -295,6 +295,58 @@ INSTANTIATE_TEST_SUITE_P(
                           "first_seed = -2148483648\n",
                 "set B at 10 m/s, replicate 0 would have seed -2147483648, which gives the same "
                 "box as seed 1 of set A at 10 m/s, replicate 0"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The inputs the grid is sized from, each blamed for what it does: never
+// hub_height for a count, never grid.nx for the duration.
+const std::string kOneSpeed = kShared + "[set]\nhub_speeds = [4.0]\n";
+const std::string kCase = " (set NTM at 4 m/s, replicate 0): ";
+const std::string kCounts = "must be a power of two between 2 and 1073741824 for a grid sized "
+                            "from the rotor diameter (got ";
+
+INSTANTIATE_TEST_SUITE_P(
+    GridSizing, CaseFileRefusal,
+    testing::Values(
+        Refusal{"NyZero", kOneSpeed + "[set.grid]\nny = 0\n",
+                "line 16: grid.ny" + kCase + "Points along y " + kCounts + "0)"},
+        Refusal{"NyNegative", kOneSpeed + "[set.grid]\nny = -8\n",
+                "line 16: grid.ny" + kCase + "Points along y " + kCounts + "-8)"},
+        Refusal{"NyOne", kOneSpeed + "[set.grid]\nny = 1\n",
+                "line 16: grid.ny" + kCase + "Points along y " + kCounts + "1)"},
+        Refusal{"NzOne", kOneSpeed + "[set.grid]\nnz = 1\n",
+                "line 16: grid.nz" + kCase + "Points along z " + kCounts + "1)"},
+        Refusal{"NyZeroWithSpacings", kOneSpeed + "[set.grid]\nny = 0\ndy = 3.0\n",
+                "line 16: grid.ny" + kCase + "Points along y must be a power of two between 1"},
+        Refusal{"NxZero", kOneSpeed + "[set.grid]\nnx = 0\n",
+                "line 16: grid.nx" + kCase + "Points along x must be a power of two between 1"},
+        Refusal{"HugeDuration", kOneSpeed + "duration = 1e300\n",
+                "line 15: duration" + kCase +
+                    "duration 1e+300 s at 4 m/s needs more than 1073741824 points along x to "
+                    "keep dx at most 17.6 m; give a shorter duration or grid.nx"},
+        Refusal{"HugeDurationWithNx", kOneSpeed + "duration = 1e300\n[set.grid]\nnx = 64\n",
+                "line 15: duration" + kCase + "duration 1e+300 s at 4 m/s over 64 points along x"},
+        Refusal{"TinyDuration", kOneSpeed + "duration = 1e-300\n",
+                "line 15: duration" + kCase +
+                    "duration 1e-300 s at 4 m/s over 1 point along x puts them"},
+        Refusal{"HugeRotor", kOneSpeed + "rotor_diameter = 1e300\n",
+                "line 15: rotor_diameter" + kCase + "rotor_diameter 1e+300 m with a margin of 0.1"},
+        Refusal{"TinyRotor", kOneSpeed + "rotor_diameter = 1e-300\n",
+                "line 15: rotor_diameter" + kCase + "rotor_diameter 1e-300 m with a margin of 0.1"},
+        Refusal{"HugeMargin", kOneSpeed + "margin = 1e300\n",
+                "line 15: margin: is 1e+300; give at most 10"},
+        Refusal{"HugeDy", kOneSpeed + "[set.grid]\ndy = 1e300\n",
+                "line 16: grid.dy" + kCase + "Spacing along y must be between"},
+        Refusal{"TinyDz", kOneSpeed + "[set.grid]\ndz = 1e-300\n",
+                "line 16: grid.dz" + kCase + "Spacing along z must be between"},
+        Refusal{"LongSetName",
+                kShared + "[[set]]\nname = \"A\"\nhub_speeds = [4.0]\n[[set]]\nname = \"" +
+                    std::string(230, 'b') + "\"\nhub_speeds = [4.0]\n",
+                "(set " + std::string(230, 'b') +
+                    " at 4 m/s, replicate 0): The inflowwind file (named after the u file)"},
+        Refusal{"TypedDzBelowGround", kOneSpeed + "hub_height = 100.0\n[set.grid]\ndz = 20.0\n",
+                "line 15: hub_height" + kCase +
+                    "The grid reaches below the ground: 16 rows 20 m apart centred on the hub "
+                    "height 100 m put the bottom row at Z = -50 m"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

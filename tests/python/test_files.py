@@ -369,3 +369,19 @@ def test_shear_orders_the_standard_deviations(seed):
                            gamma=3.9, seed=seed)
     su, sv, sw = (float(np.std(a, dtype=np.float64)) for a in (box.u, box.v, box.w))
     assert su > sv > sw > 0
+
+
+@pytest.mark.parametrize("stem_bytes, written", [(246, True), (250, False)],
+                         ids=["longest-fits", "too-long"])
+def test_save_writes_names_up_to_the_file_systems_limit(stem_bytes, written, tmp_path):
+    # <stem>_u.json must fit 255 bytes; its hidden temporary name need not.
+    box = galevox.generate(shape=(8, 4, 4), spacing=(1.0, 1.0, 1.0), seed=3)
+    stem = "s" * stem_bytes
+    if written:
+        box.save(tmp_path / "out", stem=stem)
+        assert sorted(p.name for p in (tmp_path / "out").iterdir()) == [
+            stem + suffix for suffix in ("_u.bin", "_u.json", "_u.txt", "_v.bin", "_w.bin")]
+    else:
+        with pytest.raises(ValueError, match="a file system allows at most 255 bytes a name"):
+            box.save(tmp_path / "out", stem=stem)
+        assert not (tmp_path / "out").exists()
