@@ -12,6 +12,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/box_buffer.hpp"
+#include "run_options.hpp"
 #include "set_progress.hpp"
 #include "tool_exit.hpp"
 
@@ -44,14 +45,16 @@ int runCases(int argc, const char *const *argv) {
       if (progress)
         progress->boxDone(report.done, report.total, report.kept);
     });
+  } catch (const LockError &e) {
+    throw Exit(kFailure, e.describe());
   } catch (const FileError &e) {
     failure = "cannot write " + e.describe();
-  } catch (const BoxReadError &e) {
-    throw Exit(kUsage, e.what());
+  } catch (const InputError &e) {
+    throw Exit(kUsage, e.message(optionName));
   }
-  folder->keep();
   if (!failure.empty())
-    throw Exit(kFailure, failure);
+    throw Exit(kFailure, failure); // the folder goes again if it was made and stayed empty
+  folder->keep();
   return kSuccess;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,12 +12,13 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "rank_texts.hpp"
+#include "run_options.hpp"
 #include "seed_queue.hpp"
 
 namespace galevox::mpi {
 namespace {
 
-constexpr int kSuccess = 0, kFailure = 1;
+constexpr int kSuccess = 0, kFailure = 1, kUsage = 2;
 
 // "index<TAB>0|1<TAB>line<TAB>index row" records, for the gather on rank 0.
 std::string record(std::size_t index, const CaseOutcome &outcome) {
@@ -59,12 +61,18 @@ int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MP
   std::map<std::size_t, SetIndexRow> kept;
   std::vector<char> keptFlags(plan.cases.size(), 0);
   int status = kSuccess;
+  std::optional<SetIndexWriter> index; // rank 0 holds the set's lock for the whole run
   if (rank == 0) {
     try {
+      index.emplace(plan.indexFile);
+      checkSetFolder(plan, options); // again, now that no other run can change it
       kept = keptBoxes(plan, options);
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "galevox-mpi: %s\n", e.what());
+    } catch (const FileError &e) {
+      std::fprintf(stderr, "galevox-mpi: %s\n", e.describe().c_str());
       status = kFailure;
+    } catch (const InputError &e) {
+      std::fprintf(stderr, "galevox-mpi: %s\n", e.message(cli::optionName).c_str());
+      status = kUsage;
     }
     for (const auto &entry : kept)
       keptFlags[entry.first] = 1;
@@ -108,7 +116,7 @@ int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MP
     for (const auto &entry : rows)
       ordered.push_back(entry.second);
     try {
-      writeSetIndex(plan.indexFile, ordered);
+      index->write(ordered);
     } catch (const FileError &e) {
       std::fprintf(stderr, "galevox-mpi: cannot write %s\n", e.describe().c_str());
       status = kFailure;

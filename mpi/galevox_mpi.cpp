@@ -195,13 +195,13 @@ bool prepareRanks(const std::string &outDir, int rank, std::optional<OutputFolde
   return folderMade != 0;
 }
 
-// A load-case set over the ranks; the folder is kept once the set has run.
+// A load-case set over the ranks; the folder is kept once the set has run whole.
 int runCases(const CasesJob &job, int rank) {
   std::optional<OutputFolder> folder;
   if (!prepareRanks(job.plan.outDir, rank, folder))
     return kFailure;
   const int status = galevox::mpi::runCaseSetOnRanks(job.plan, job.options, MPI_COMM_WORLD);
-  if (rank == 0)
+  if (rank == 0 && status == kSuccess) // else the folder goes again if it was made and is empty
     folder->keep();
   return status;
 }

@@ -53,6 +53,12 @@ struct ScalingRecord {
   double hubSigmaUBefore = 0.0, hubSigmaUAfter = 0.0;
 };
 
+// What a set's index lists of a box, measured by the run.
+struct BoxStatistics {
+  std::array<double, 3> sigma{}; // of u, v, w over the whole box, after any scaling
+  double sigmaUHub = 0.0;        // of u at the hub as InflowWind interpolates it
+};
+
 struct BoxDescription {
   std::optional<DesignStandard> designStandard;
   std::optional<Hub> hub;
@@ -60,6 +66,7 @@ struct BoxDescription {
   std::string command;                  // the command line or API call
   // Of a constrained box: the series it holds (largestResidual filled in by the run).
   std::optional<ConstraintRecord> constraints;
+  std::optional<BoxStatistics> statistics; // filled in by the run when the request asks
 };
 
 // The formats a box is written in: the raw files (u, v, w, info), TurbSim's
@@ -77,7 +84,8 @@ struct BoxRequest {
   BoxDescription description;
   ScalingRequest scaling;
   OutputFormats formats;
-  bool metadata = true; // <stem>.json, listing every file written
+  bool metadata = true;    // <stem>.json, listing every file written
+  bool statistics = false; // the box's BoxStatistics in the metadata (a set's box)
   // The lines the box is constrained to right after its synthesis, the same
   // for every seed; empty: an unconstrained box.
   std::vector<ConstraintLine> constraintLines;

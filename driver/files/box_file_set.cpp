@@ -327,6 +327,8 @@ void BoxFileSet::writeFilesWhile(Writing &w, std::size_t first, std::size_t last
 void BoxFileSet::writeAll(const RunParameters &p, const BoxView &box,
                           const BoxDescription &description, bool componentsWritten) {
   Writing w{p, box, description, componentsWritten, boxDescriptionLine(p, description)};
+  if (description.statistics)
+    w.sigmas = description.statistics->sigma;
   const auto indexOf = [this](const char *role) {
     return static_cast<std::size_t>(
         std::find_if(planned_.begin(), planned_.end(),

@@ -358,6 +358,9 @@ std::string metadataText(const std::string &metadataPath, const RunParameters &p
   // Only a constrained box has the entry: unconstrained files stay as they were.
   if (d.constraints)
     metadata["constraints"] = constraintsEntry(*d.constraints);
+  if (d.statistics)
+    metadata["statistics"] = {{"sigma", triple(d.statistics->sigma)},
+                              {"sigma_u_hub", d.statistics->sigmaUHub}};
   metadata["command"] = d.command;
   return metadata.dump(2) + "\n";
 }
@@ -413,6 +416,8 @@ BoxMetadata parseMetadata(const std::string &path, std::string text, bool listsF
       d.scaling = scalingRecord(*scaling);
     if (const auto constraints = top.optionalObject("constraints"))
       d.constraints = constraintRecord(*constraints);
+    if (const auto statistics = top.optionalObject("statistics"))
+      d.statistics = BoxStatistics{statistics->triple("sigma"), statistics->number("sigma_u_hub")};
     if (!listsFiles)
       return metadata;
     const Fields files = top.object("files");
@@ -445,6 +450,36 @@ BoxMetadata datasetMetadata(const std::string &source, const std::string &text) 
                      " bytes, more than the metadata of a box (at most " +
                      std::to_string(kMetadataFileLimit) + ")");
   return parseMetadata(source, text, false);
+}
+
+bool describeOneBox(const std::string &a, const std::string &b) {
+  // Who made the box and what the run measured of it: not what the box is.
+  const auto essence = [](const std::string &text) {
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object())
+      return nlohmann::json();
+    for (const char *key : {"library", "command", "statistics"})
+      json.erase(key);
+    if (json.contains("files") && json["files"].is_object())
+      for (auto &entry : json["files"])
+        if (entry.is_object()) {
+          entry.erase("bytes");
+          entry.erase("sha256");
+        }
+    if (json.contains("scaling") && json["scaling"].is_object()) {
+      nlohmann::json &scaling = json["scaling"];
+      for (const char *key :
+           {"factors", "sigma_before", "sigma_after", "sigma_u_hub_before", "sigma_u_hub_after"})
+        scaling.erase(key);
+      if (scaling.value("method", "") != "per_component") // the targets follow from sigma1
+        scaling.erase("targets");
+    }
+    if (json.contains("constraints") && json["constraints"].is_object())
+      json["constraints"].erase("largest_residual");
+    return json;
+  };
+  const nlohmann::json first = essence(a);
+  return !first.is_null() && first == essence(b);
 }
 
 std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files) {

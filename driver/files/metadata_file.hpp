@@ -45,6 +45,12 @@ BoxMetadata readMetadataFile(const std::string &path);
 // Throws BoxReadError naming `source`.
 BoxMetadata datasetMetadata(const std::string &source, const std::string &text);
 
+// Whether two metadata texts describe one box: equal in everything but who
+// made it (library, command) and what its run measured (the files' sizes and
+// SHA-256, the scaling's factors and sigmas, the largest residual, the
+// statistics). False when either is not JSON.
+bool describeOneBox(const std::string &a, const std::string &b);
+
 // The metadata file's text with `files` listed in it as well (replacing the
 // entries of their roles), everything else as it was read: for a conversion
 // that writes a file into the box's own folder.

@@ -6,6 +6,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/files/csv_text.hpp"
 #include "driver/files/file_reading.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/output_file.hpp"
@@ -31,14 +32,6 @@ double real(const std::string &text) {
   return static_cast<double>(value);
 }
 
-std::vector<std::string> cells(const std::string &line) {
-  std::vector<std::string> result;
-  std::istringstream in(line);
-  for (std::string cell; std::getline(in, cell, ',');)
-    result.push_back(cell);
-  return result;
-}
-
 // SHA-256 of a file, or "" when it cannot be read whole.
 std::string fileSha256(const std::string &path, std::uint64_t *bytes = nullptr) {
   std::ifstream in(path, std::ios::binary);
@@ -61,17 +54,19 @@ std::string fileSha256(const std::string &path, std::uint64_t *bytes = nullptr) 
 } // namespace
 
 std::string setIndexLine(const SetIndexRow &r) {
-  std::string text = r.name + "," + r.set + "," + number(r.hubSpeed) + "," +
-                     std::to_string(r.seed) + "," + number(r.sigma1);
+  std::vector<std::string> fields = {r.name, r.set, number(r.hubSpeed), std::to_string(r.seed),
+                                     number(r.sigma1)};
   for (const double sigma : r.sigma)
-    text += "," + number(sigma);
-  text += "," + number(r.sigmaUHub) + "," + number(r.tiHub) + "," + number(r.dt) + "," +
-          number(r.duration);
+    fields.push_back(number(sigma));
+  for (const double value : {r.sigmaUHub, r.tiHub, r.dt, r.duration})
+    fields.push_back(number(value));
   for (const std::int64_t n : r.points)
-    text += "," + std::to_string(n);
+    fields.push_back(std::to_string(n));
   for (const double d : r.spacing)
-    text += "," + number(d);
-  return text + "," + r.metadata + "," + r.metadataSha256;
+    fields.push_back(number(d));
+  fields.push_back(r.metadata);
+  fields.push_back(r.metadataSha256);
+  return csvLine(fields);
 }
 
 const std::string &setIndexHeader() {
@@ -81,8 +76,9 @@ const std::string &setIndexHeader() {
   return header;
 }
 
-SetIndexRow parseSetIndexLine(const std::string &line) {
-  const std::vector<std::string> c = cells(line);
+namespace {
+
+SetIndexRow indexRow(const std::vector<std::string> &c) {
   if (c.size() != kColumns)
     throw std::invalid_argument("columns");
   SetIndexRow r;
@@ -106,35 +102,59 @@ SetIndexRow parseSetIndexLine(const std::string &line) {
   return r;
 }
 
+} // namespace
+
+SetIndexRow parseSetIndexLine(const std::string &line) {
+  const std::vector<CsvRecord> records = csvRecords(line);
+  if (records.size() != 1)
+    throw std::invalid_argument("not one row");
+  return indexRow(records.front().fields);
+}
+
 bool isSetIndex(const std::string &path) {
   std::ifstream in(path);
   std::string first;
   return in && std::getline(in, first) && first == setIndexHeader();
 }
 
-void writeSetIndex(const std::string &path, const std::vector<SetIndexRow> &rows) {
-  OutputSet published({path}, 1);
-  OutputFile file(published.temporaryName(0), path, "w");
+SetIndexWriter::SetIndexWriter(const std::string &path)
+    : path_(path), published_([&path] {
+        try {
+          return OutputSet({path}, 0);
+        } catch (const LockError &) {
+          throw LockError("another run is making this load-case set now; let it finish, or give "
+                          "another folder",
+                          path);
+        }
+      }()) {}
+
+void SetIndexWriter::write(const std::vector<SetIndexRow> &rows) {
+  OutputFile file(published_.temporaryName(0), path_, "w");
   file.writeLine(setIndexHeader());
   for (const SetIndexRow &row : rows)
     file.writeLine(setIndexLine(row));
   file.close();
-  published.commit();
+  published_.commit();
 }
 
 std::vector<SetIndexRow> readSetIndex(const std::string &path) {
-  std::istringstream in(readSmallFile(path, "the set's index", kIndexLimit));
-  std::string line;
-  if (!std::getline(in, line) || line != setIndexHeader())
-    throw BoxReadError(path + ": not the index of a load-case set (its first line is not \"" +
-                       setIndexHeader() + "\")");
+  const std::string text = readSmallFile(path, "the set's index", kIndexLimit);
+  const std::string notIndex = path + ": not the index of a load-case set";
+  std::vector<CsvRecord> records;
+  try {
+    records = csvRecords(text);
+  } catch (const std::invalid_argument &e) {
+    throw BoxReadError(notIndex + " (" + e.what() + ")");
+  }
+  if (records.empty() || csvLine(records.front().fields) != setIndexHeader())
+    throw BoxReadError(notIndex + " (its first line is not \"" + setIndexHeader() + "\")");
   std::vector<SetIndexRow> rows;
-  for (int number = 2; std::getline(in, line); ++number) {
+  for (std::size_t at = 1; at < records.size(); ++at) {
     try {
-      rows.push_back(parseSetIndexLine(line));
+      rows.push_back(indexRow(records[at].fields));
     } catch (const std::exception &) {
       throw BoxReadError(formatInCLocale("%s line %d: not a row of a set's index (%s)",
-                                         path.c_str(), number, setIndexHeader().c_str()));
+                                         path.c_str(), records[at].line, setIndexHeader().c_str()));
     }
   }
   return rows;
@@ -148,18 +168,11 @@ void recordMetadata(SetIndexRow &row, const std::string &folder, const std::stri
   row.metadataSha256 = fileSha256(metadataPath);
 }
 
-bool boxIsWhole(const std::string &folder, const SetIndexRow &row) {
-  const std::string metadataPath = (fs::path(folder) / row.metadata).string();
-  if (fileSha256(metadataPath) != row.metadataSha256)
-    return false;
-  try {
-    for (const auto &[role, file] : readMetadataFile(metadataPath).files) {
-      std::uint64_t bytes = 0;
-      if (fileSha256(file.name, &bytes) != file.sha256 || bytes != file.bytes)
-        return false;
-    }
-  } catch (const std::exception &) {
-    return false;
+bool boxIsWhole(const BoxMetadata &metadata) {
+  for (const auto &[role, file] : metadata.files) {
+    std::uint64_t bytes = 0;
+    if (fileSha256(file.name, &bytes) != file.sha256 || bytes != file.bytes)
+      return false;
   }
   return true;
 }

@@ -1,8 +1,9 @@
 // The index of a load-case set, <out-dir>/<case file's stem>.csv: one row per
 // finished box, rewritten and published after every box, so that it always
-// lists exactly the boxes that are whole. Its first line is the header below;
-// --resume trusts a row only while the box's metadata file still has the
-// recorded SHA-256 and every file it lists its recorded size and SHA-256.
+// lists exactly the boxes that are whole. CSV as spreadsheets and Python's
+// csv module read it (driver/files/csv_text.hpp), its first line the header
+// below. Every row is made from the box's metadata file, never copied from an
+// earlier index (driver/run/case_box.hpp).
 #ifndef GALEVOX_DRIVER_FILES_SET_INDEX_HPP
 #define GALEVOX_DRIVER_FILES_SET_INDEX_HPP
 
@@ -10,6 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "driver/box/box.hpp"
+#include "driver/files/output_set.hpp"
 
 namespace galevox {
 
@@ -39,9 +43,20 @@ SetIndexRow parseSetIndexLine(const std::string &line);
 // Whether `path` is a set index: a file whose first line is the header.
 bool isSetIndex(const std::string &path);
 
-// Writes the index under a temporary name and publishes it by a rename.
-// Throws FileError naming the file.
-void writeSetIndex(const std::string &path, const std::vector<SetIndexRow> &rows);
+// The index of a set while a run makes it. The lock on the index's name,
+// taken at construction and held for the run's whole life, keeps a second
+// run off the set: it throws LockError (naming the index) before it touches
+// anything. write() publishes the rows under a temporary name and a rename.
+// Both throw FileError naming the file.
+class SetIndexWriter {
+public:
+  explicit SetIndexWriter(const std::string &path);
+  void write(const std::vector<SetIndexRow> &rows);
+
+private:
+  std::string path_;
+  OutputSet published_;
+};
 
 // The rows of an index. Throws BoxReadError naming the file and line for a
 // file that is not one, BoxFileError when it cannot be read.
@@ -51,10 +66,8 @@ std::vector<SetIndexRow> readSetIndex(const std::string &path);
 // to the index's folder `folder` and its SHA-256.
 void recordMetadata(SetIndexRow &row, const std::string &folder, const std::string &metadataPath);
 
-// Whether the row's box is whole: its metadata file (relative to the index's
-// folder `folder`) has the recorded SHA-256 and lists files that all have
-// their recorded sizes and SHA-256.
-bool boxIsWhole(const std::string &folder, const SetIndexRow &row);
+// Whether every file the metadata lists has its recorded size and SHA-256.
+bool boxIsWhole(const BoxMetadata &metadata);
 
 } // namespace galevox
 

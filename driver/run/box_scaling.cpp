@@ -22,13 +22,20 @@ double largestMagnitude(const BoxView &box, int c) {
 
 } // namespace
 
+std::string scalingMethodName(ScalingRequest::Method method) {
+  using Method = ScalingRequest::Method;
+  return method == Method::Sigma1AtHub ? "sigma1_hub"
+         : method == Method::Sigma1    ? "sigma1"
+                                       : "per_component";
+}
+
 ScalingRecord scaleBox(const MutableBoxView &box, const ScalingRequest &request) {
   using Method = ScalingRequest::Method;
   const BoxView view = box.readOnly();
   const bool atHub = request.method == Method::Sigma1AtHub;
   const bool sharedFactor = request.method == Method::Sigma1 || atHub;
   ScalingRecord record;
-  record.method = atHub ? "sigma1_hub" : sharedFactor ? "sigma1" : "per_component";
+  record.method = scalingMethodName(request.method);
   record.sigmaBefore = componentSigmas(view);
   if (atHub)
     record.hubSigmaUBefore = hubSigma(view, 0);

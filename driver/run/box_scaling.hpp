@@ -6,6 +6,8 @@
 #ifndef GALEVOX_DRIVER_RUN_BOX_SCALING_HPP
 #define GALEVOX_DRIVER_RUN_BOX_SCALING_HPP
 
+#include <string>
+
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_view.hpp"
@@ -17,6 +19,9 @@ class ScalingError : public BoxValueError {
 public:
   using BoxValueError::BoxValueError;
 };
+
+// The method's name in the metadata: "sigma1", "sigma1_hub" or "per_component".
+std::string scalingMethodName(ScalingRequest::Method method);
 
 // Scales the box in place. Throws ScalingError before changing anything when
 // the sigma a factor divides by is 0.

@@ -15,7 +15,7 @@
 namespace galevox {
 
 struct CaseSetOptions {
-  bool resume = false;    // keep the boxes the index lists that are still whole
+  bool resume = false;    // keep the boxes in the folder that are the plan's and whole
   bool overwrite = false; // start over in a folder that holds an index
 };
 
@@ -24,8 +24,9 @@ struct CaseSetOptions {
 // --overwrite. Throws InputError (field OutDir).
 void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options);
 
-// The boxes of an earlier run that --resume keeps: by case index, the rows of
-// the index whose boxes are still whole. Empty without --resume.
+// The boxes of an earlier run that resuming keeps: by case index, the rows of
+// the boxes in the folder that are exactly the plan's and whole (keptCaseBox),
+// made from their metadata files. Empty without resume.
 std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,
                                              const CaseSetOptions &options);
 
@@ -46,7 +47,9 @@ struct CaseReport {
 };
 
 // Runs every case in turn into `buffer`, rewriting the index after each box,
-// and reports each. Returns "" or the failure that stopped the set, after
+// and reports each. First it takes the set's lock (SetIndexWriter: LockError
+// when another run holds the set, nothing touched) and checks the folder
+// again (InputError). Returns "" or the failure that stopped the set, after
 // which the index lists the boxes finished before it. A report that throws
 // stops the set after that box (listed in the index) and the exception
 // passes through.

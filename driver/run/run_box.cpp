@@ -6,6 +6,7 @@
 
 #include "driver/base/file_errors.hpp"
 #include "driver/box/box_view.hpp"
+#include "driver/box/hub_sigma.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/box_constraint.hpp"
@@ -69,6 +70,10 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
     description.constraints->largestResidual = largestResidual;
   if (scaled)
     description.scaling = scaleBox(MutableBoxView::ofBuffer(p, buffer), request.scaling);
+  if (request.statistics) {
+    const BoxView box = BoxView::ofBuffer(p, buffer);
+    description.statistics = BoxStatistics{componentSigmas(box), hubSigma(box, 0)};
+  }
   files.write(p, BoxView::ofBuffer(p, buffer), description);
   return description;
 }

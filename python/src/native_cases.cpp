@@ -90,7 +90,8 @@ std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const p
       });
     } catch (const SetStopped &) {
     }
-    folder.keep();
+    if (stopped.empty()) // else the folder goes again if it was made and stayed empty
+      folder.keep();
   }
   if (failure)
     std::rethrow_exception(failure);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/files/metadata_file.hpp"
 #include "driver/files/set_index.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
@@ -56,7 +57,9 @@ TEST(Cases, MakesTheBoxesAndAnIndexOfThem) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].name, kNames[i]);
     EXPECT_EQ(rows[i].metadata, kNames[i] + "_u.json");
-    EXPECT_TRUE(galevox::boxIsWhole(folder.file("out"), rows[i])) << kNames[i];
+    EXPECT_TRUE(
+        galevox::boxIsWhole(galevox::readMetadataFile(folder.file("out/" + rows[i].metadata))))
+        << kNames[i];
     EXPECT_NEAR(rows[i].sigmaUHub, rows[i].sigma1, 1e-6 * rows[i].sigma1) << "scaled at the hub";
     EXPECT_NEAR(rows[i].duration, rows[i].points[0] * rows[i].dt, 1e-4);
     EXPECT_TRUE(std::filesystem::exists(folder.file("out/" + kNames[i] + "_u.wnd")));
@@ -153,7 +156,8 @@ TEST(Cases, AnInterruptedSetKeepsItsFinishedBoxesAndIndex) {
   ASSERT_GE(rows.size(), 2u);
   ASSERT_LT(rows.size(), kNames.size());
   for (const galevox::SetIndexRow &row : rows)
-    EXPECT_TRUE(galevox::boxIsWhole(folder.file("out"), row)) << row.name;
+    EXPECT_TRUE(galevox::boxIsWhole(galevox::readMetadataFile(folder.file("out/" + row.metadata))))
+        << row.name;
   for (const auto &entry : std::filesystem::directory_iterator(folder.file("out"))) {
     const std::string name = entry.path().filename().string();
     bool listed = name == "dlc.csv";

@@ -51,7 +51,7 @@ void PrintTo(const LineCase &c, std::ostream *os) {
 
 const LineCase kCases[] = {
     {"IrefWithoutCategory",
-     {standard("NTM", "", ""), std::nullopt, std::nullopt, "", std::nullopt},
+     {standard("NTM", "", ""), std::nullopt, std::nullopt, "", std::nullopt, std::nullopt},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; not scaled; NTM Iref 0.18, hub 11.4123 m/s at "
      "150.5 m"},
     {"Plain",
@@ -60,27 +60,27 @@ const LineCase kCases[] = {
      "standard"},
     {"Sigma1WithTheStandard",
      {standard("ETM", "I", "A+"), galevox::Hub{11.4123, 150.5}, scaling("sigma1", 1.71223456, 0, 0),
-      "", std::nullopt},
+      "", std::nullopt, std::nullopt},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled to sigma1 x1.71223 (u v w); "
      "ETM class I category A+, hub 11.4123 m/s at 150.5 m"},
     {"Sigma1AtTheHub",
      {standard("NTM", "I", "B"), galevox::Hub{11.4123, 150.5},
-      scaling("sigma1_hub", 1.08123456, 0, 0), "", std::nullopt},
+      scaling("sigma1_hub", 1.08123456, 0, 0), "", std::nullopt, std::nullopt},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled to sigma1 at the hub x1.08123 (u v w); "
      "NTM class I category B, hub 11.4123 m/s at 150.5 m"},
     {"PerComponentWithoutClassOrIref",
      {standard("EWM", "", ""), std::nullopt, scaling("per_component", 1.5, 0.25, 2e-5), "",
-      std::nullopt},
+      std::nullopt, std::nullopt},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; scaled per component x1.5 0.25 "
      "2e-05; EWM, hub 11.4123 m/s at 150.5 m"},
     {"ConstrainedByItsFileName",
      {std::nullopt, galevox::Hub{11.4123, 150.5}, std::nullopt, "",
-      constraints("measured/lidar.txt", 5)},
+      constraints("measured/lidar.txt", 5), std::nullopt},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; not scaled; no design standard; constrained by "
      "lidar.txt (5 points)"},
     {"ConstrainedByOnePointOfAnOddName",
      {std::nullopt, galevox::Hub{11.4123, 150.5}, std::nullopt, "",
-      constraints("m\xc3\xa4st\n.txt", 1)},
+      constraints("m\xc3\xa4st\n.txt", 1), std::nullopt},
      "seed 202; alfaeps 1 L 40 m Gamma 3, hf on; not scaled; no design standard; constrained by "
      "m??st?.txt (1 point)"},
 };
@@ -104,8 +104,8 @@ TEST(DescriptionLine, FitsTheBtsDescriptionForTheLongestValues) {
   p.gamma = 3.90000010f;
   galevox::DesignStandard s = standard("ETM", "III", "A+");
   const galevox::BoxDescription d{
-      s, std::nullopt, scaling("per_component", 1.23456789e-5, 1.23456789e-5, 1.23456789e-5), "",
-      std::nullopt};
+      s,  std::nullopt, scaling("per_component", 1.23456789e-5, 1.23456789e-5, 1.23456789e-5),
+      "", std::nullopt, std::nullopt};
   const std::string line = galevox::boxDescriptionLine(p, d);
   EXPECT_LE(line.size(), 200u) << line;
 }
@@ -114,8 +114,12 @@ TEST(DescriptionLine, FitsTheBtsDescriptionForTheLongestValues) {
 TEST(DescriptionLine, ShortensALongConstraintsFileName) {
   galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 64, 8, 8, 2.0f, -2147483647);
   p.alphaEpsilon = 0.000123456789f;
-  const galevox::BoxDescription d{standard("ETM", "III", "A+"), galevox::Hub{11.4123, 150.5},
-                                  std::nullopt, "", constraints(std::string(300, 'x'), 100)};
+  const galevox::BoxDescription d{standard("ETM", "III", "A+"),
+                                  galevox::Hub{11.4123, 150.5},
+                                  std::nullopt,
+                                  "",
+                                  constraints(std::string(300, 'x'), 100),
+                                  std::nullopt};
   const std::string line = galevox::boxDescriptionLine(p, d);
   EXPECT_LE(line.size(), 200u) << line;
   EXPECT_NE(line.find("; constrained by xxx"), std::string::npos) << line;

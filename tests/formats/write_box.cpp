@@ -74,8 +74,8 @@ int main(int argc, char **argv) {
     standard.hubHeight = bts.hub.height;
     standard.sigma1 = 1.834;
     standard.sigmaIso = 1.0087;
-    const galevox::BoxDescription described{standard, bts.hub, std::nullopt, "write_box",
-                                            std::nullopt};
+    const galevox::BoxDescription described{standard,    bts.hub,      std::nullopt,
+                                            "write_box", std::nullopt, std::nullopt};
     galevox::writeNetcdfFile(folder + "/box.nc", "box.nc", p, view,
                              {galevox::metadataText(folder + "/box.json", p, described, {}), true});
     galevox::writeNetcdfFile(folder + "/box_plain.nc", "box_plain.nc", p, view,

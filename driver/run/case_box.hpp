@@ -1,0 +1,35 @@
+// The box of one case of a load-case set on disk, as the set's index lists
+// it: every row is made from the box's metadata file, read by the name the
+// plan gives it in the set's folder, never copied from an earlier index; and
+// a box an earlier run left is kept only when that file describes exactly the
+// box the plan asks for and its files are whole.
+#ifndef GALEVOX_DRIVER_RUN_CASE_BOX_HPP
+#define GALEVOX_DRIVER_RUN_CASE_BOX_HPP
+
+#include <cstddef>
+#include <optional>
+
+#include "driver/files/set_index.hpp"
+#include "driver/run/case_set.hpp"
+
+namespace galevox {
+
+// The request a case runs with: the plan's, with the statistics its index
+// row needs recorded in the metadata.
+BoxRequest caseRequest(const PlannedCase &planned);
+
+// The index row of case `index` from the metadata file its run published.
+// Throws BoxReadError or BoxFileError when that file cannot be read.
+SetIndexRow caseIndexRow(const CaseSetPlan &plan, std::size_t index);
+
+// The row of case `index` when the set's folder holds its box whole: the
+// metadata file by the plan's name describes this very box (grid, spacing,
+// tensor, seed, compensation, formats and file names, hub, design standard,
+// scaling, constraints: all but who made it and what the run measured, see
+// describeOneBox) and every file it lists has its recorded size and SHA-256.
+// Nothing when the box is missing, different or not whole.
+std::optional<SetIndexRow> keptCaseBox(const CaseSetPlan &plan, std::size_t index);
+
+} // namespace galevox
+
+#endif
