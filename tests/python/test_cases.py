@@ -1,6 +1,8 @@
 """galevox.cases: the plan and the run of a load-case file, the same boxes as
 the command line's `galevox cases`, and its refusals."""
 
+import csv
+import fcntl
 import json
 import os
 import signal
@@ -131,3 +133,67 @@ def test_plan_refusals(tmp_path, text, error, match):
     path = write_set(tmp_path, text) if text else tmp_path / "missing.toml"
     with pytest.raises(error, match=match):
         galevox.cases(path, folder=tmp_path / "out")
+
+
+@pytest.mark.parametrize("edit", [
+    ("[grid]\n", "[grid]\nnx = 32\n"),
+    ('"wnd"]', '"wnd", "bts"]'),
+    ('model = "NTM"', 'model = "ETM"\n[set.standard]\n'),
+], ids=["nx", "formats", "model"])
+def test_resume_makes_again_the_boxes_an_edit_changed(tmp_path, edit):
+    galevox.cases(write_set(tmp_path), folder=tmp_path / "out").run()
+    edited = SET.replace(*edit).replace("[set.standard]\n", "").replace(
+        "[set]\n", '[set]\nname = "NTM"\n')
+    (tmp_path / "fresh").mkdir()
+    fresh = galevox.cases(write_set(tmp_path / "fresh", edited), folder=tmp_path / "fresh" / "out")
+    lines = []
+    rows = galevox.cases(write_set(tmp_path, edited), folder=tmp_path / "out").run(
+        resume=True, progress=lambda done, total, line: lines.append(line))
+    assert not [line for line in lines if "kept" in line]
+    assert [dict(r, metadata_sha256=None) for r in rows] == \
+        [dict(r, metadata_sha256=None) for r in fresh.run()]
+
+
+def test_run_stops_at_once_while_another_run_holds_the_set(tmp_path):
+    case_set = galevox.cases(write_set(tmp_path), folder=tmp_path / "out")
+    case_set.run()
+    (tmp_path / "out" / "NTM_U6.0_s600002_u.json").unlink()  # a box to make again
+    index = (tmp_path / "out" / "dlc.csv").read_bytes()
+    with open(tmp_path / "out" / ".dlc.csv.lock", "w") as lock:  # as a run takes it
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        before = sorted(os.listdir(tmp_path / "out"))
+        for options in ({"resume": True}, {"overwrite": True}):
+            with pytest.raises(OSError, match="another run is making this load-case set now"):
+                case_set.run(**options)
+            assert sorted(os.listdir(tmp_path / "out")) == before
+    assert (tmp_path / "out" / "dlc.csv").read_bytes() == index
+
+
+# A set name with every character CSV quotes: a comma, a quote, a line feed.
+ODD_NAME = 'a,b "c"\nd'
+
+
+@pytest.fixture
+def odd_set(tmp_path):
+    text = SET.replace("[set]\n", f'[set]\nname = {json.dumps(ODD_NAME)}\n'
+                                  'name_template = "box_{seed}"\n')
+    case_set = galevox.cases(write_set(tmp_path, text), folder=tmp_path / "out")
+    case_set.run()
+    return case_set
+
+
+def test_the_index_quotes_what_csv_needs(odd_set):
+    with open(odd_set.index_path, newline="", encoding="utf-8") as f:
+        rows = list(csv.DictReader(f))
+    assert [r["set"] for r in rows] == [ODD_NAME] * 4
+    assert [r["set"] for r in galevox.read_index(odd_set.index_path)] == [ODD_NAME] * 4
+    lines = []
+    odd_set.run(resume=True, progress=lambda done, total, line: lines.append(line))
+    assert len([line for line in lines if "whole from an earlier run, kept" in line]) == 4
+
+
+def test_pandas_reads_the_index(odd_set):
+    pandas = pytest.importorskip("pandas")
+    index = pandas.read_csv(odd_set.index_path)
+    assert index["set"].tolist() == [ODD_NAME] * 4
+    assert index["nx"].tolist() == [64, 64, 128, 128]

@@ -1,0 +1,317 @@
+// galevox cases on a folder an earlier run left: --resume keeps a box only
+// when it is exactly the one the file asks for now and whole, the index is
+// made from the boxes' metadata files whatever the old index says, a second
+// run stops at once while another holds the set, and a failed or interrupted
+// set takes away the folder it made.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "driver/files/set_index.hpp"
+#include "run_program.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two speeds, two seeds each, raw files and .wnd, scaled at the hub.
+const std::string kSet = readFile(GALEVOX_TEST_SUPPORT_DIR "/small_set.toml");
+
+const std::vector<std::string> kNames = {"NTM_U6.0_s600001", "NTM_U6.0_s600002",
+                                         "NTM_U12.0_s1200001", "NTM_U12.0_s1200002"};
+
+ProgramResult cases(const TempFolder &folder, const std::string &arguments) {
+  return runProgram(GALEVOX_PATH, folder, "cases " + arguments);
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos)
+    throw std::invalid_argument("the set has no \"" + from + "\"");
+  return text.replace(at, from.size(), to);
+}
+
+void write(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines(const std::string &text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    result.push_back(line);
+  return result;
+}
+
+// The index without the metadata files' SHA-256, which differ between runs by
+// the command they record.
+std::string withoutChecksums(const std::string &index) {
+  std::string text;
+  for (const std::string &line : lines(index))
+    text += line.substr(0, line.rfind(',')) + "\n";
+  return text;
+}
+
+// The index with cell `column` of the row of box `name` set to `value` (the
+// names hold no comma).
+std::string withCell(const std::string &index, const std::string &name, std::size_t column,
+                     const std::string &value) {
+  std::string text;
+  for (const std::string &line : lines(index)) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');)
+      cells.push_back(cell);
+    if (cells.front() == name)
+      cells.at(column) = value;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      text += (c == 0 ? "" : ",") + cells[c];
+    text += "\n";
+  }
+  return text;
+}
+
+// The files of a folder by name with a hash of their content, the index and
+// the metadata files apart (they record the command).
+std::vector<std::pair<std::string, std::size_t>> boxFiles(const std::string &folder) {
+  std::vector<std::pair<std::string, std::size_t>> files;
+  for (const auto &entry : fs::directory_iterator(folder))
+    if (entry.path().extension() != ".json" && entry.path().extension() != ".csv")
+      files.emplace_back(entry.path().filename().string(),
+                         std::hash<std::string>()(readFile(entry.path().string())));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> entries(const std::string &folder) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An edit of the load-case file after its set was made: text replaced.
+struct FileEdit {
+  const char *name;
+  std::vector<std::pair<std::string, std::string>> replacements;
+  bool kept; // the boxes stay as they are
+};
+
+void PrintTo(const FileEdit &c, std::ostream *out) {
+  *out << c.name;
+}
+
+const FileEdit kFileEdits[] = {
+    {"FewerPointsAlongX", {{"[grid]\n", "[grid]\nnx = 32\n"}}, false},
+    {"ShorterDuration", {{"duration = 30.0", "duration = 20.0"}}, false},
+    {"AnotherFormat", {{"\"wnd\"]", "\"wnd\", \"bts\"]"}}, false},
+    {"OtherModelSameName", // ETM boxes still named NTM_...
+     {{"model = \"NTM\"", "model = \"ETM\""}, {"[set]\n", "[set]\nname = \"NTM\"\n"}},
+     false},
+    {"NoCompensation", {{"[grid]\n", "[grid]\ncompensation = false\n"}}, false},
+    {"ScaledOverTheBox", {{"scale = \"hub\"", "scale = \"box\""}}, false},
+    {"HigherHub", {{"hub_height = 40.0", "hub_height = 45.0"}}, false},
+    {"WiderMargin", {{"duration = 30.0", "duration = 30.0\nmargin = 0.3"}}, false},
+    {"SteeperShear", {{"duration = 30.0", "duration = 30.0\nshear_exponent = 0.3"}}, false},
+    {"OtherCategory", {{"category = \"A\"", "category = \"B\""}}, false},
+    {"OnlyAComment", {{"[grid]\n", "# the grid\n[grid]\n"}}, true},
+};
+
+class EditedFile : public testing::TestWithParam<FileEdit> {};
+
+// After the edit, --resume leaves exactly the set a fresh run of the edited
+// file makes: its boxes, its index.
+TEST_P(EditedFile, ResumeKeepsOnlyTheBoxesTheFileStillAsksFor) {
+  const FileEdit &edit = GetParam();
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  std::string edited = kSet;
+  for (const auto &[from, to] : edit.replacements)
+    edited = replaced(edited, from, to);
+  write(folder.file("dlc.toml"), edited);
+  TempFolder fresh; // the same names: the info files record them
+  write(fresh.file("dlc.toml"), edited);
+  ASSERT_EQ(cases(fresh, "dlc.toml --out-dir out -q").status, 0);
+
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string &name : kNames) {
+    const std::string kept = name + ": whole from an earlier run, kept";
+    if (edit.kept)
+      EXPECT_THAT(r.out, testing::HasSubstr(kept));
+    else
+      EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(kept)));
+  }
+  EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))),
+            withoutChecksums(readFile(fresh.file("out/dlc.csv"))));
+  EXPECT_EQ(boxFiles(folder.file("out")), boxFiles(fresh.file("out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditedFile, testing::ValuesIn(kFileEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A cell of the index edited by hand: the boxes are whole and the plan's, so
+// they are kept, and their rows are made again from their metadata files.
+struct IndexEdit {
+  const char *name;
+  std::size_t column;
+  const char *value;
+};
+
+void PrintTo(const IndexEdit &c, std::ostream *out) {
+  *out << c.name;
+}
+
+const IndexEdit kIndexEdits[] = {
+    {"Seed", 3, "7"},           {"SigmaU", 5, "9.5"},    {"SigmaUAtTheHub", 8, "0.1"},
+    {"Nx", 12, "4096"},         {"Dx", 15, "1"},         {"MetadataName", 18, "x_u.json"},
+    {"MetadataSha256", 19, ""}, {"SetName", 1, "DLC13"},
+};
+
+class EditedIndex : public testing::TestWithParam<IndexEdit> {};
+
+TEST_P(EditedIndex, ResumeWritesEveryRowFromTheMetadata) {
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  const std::string index = readFile(folder.file("out/dlc.csv"));
+  write(folder.file("out/dlc.csv"),
+        withCell(index, kNames[1], GetParam().column, GetParam().value));
+
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[1] + ": whole from an earlier run, kept"));
+  EXPECT_EQ(readFile(folder.file("out/dlc.csv")), index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, EditedIndex, testing::ValuesIn(kIndexEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A row pointing at a whole box of another folder, with that file's
+// checksum, while the set's own box is gone: the box is made again, and the
+// index names the file in the set's folder.
+class MetadataElsewhere : public testing::TestWithParam<bool> {};
+
+TEST_P(MetadataElsewhere, IsNeverKept) {
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  const std::string index = readFile(folder.file("out/dlc.csv"));
+  fs::copy(folder.file("out"), folder.file("other"));
+  const std::string name = kNames[2] + "_u.json";
+  fs::remove(folder.file("out/" + name));
+  const std::string elsewhere = GetParam() ? folder.file("other/" + name) : "../other/" + name;
+  write(folder.file("out/dlc.csv"), withCell(index, kNames[2], 18, elsewhere));
+
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[2] + ": U 12 m/s"));
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[3] + ": whole from an earlier run, kept"));
+  const std::vector<galevox::SetIndexRow> rows = galevox::readSetIndex(folder.file("out/dlc.csv"));
+  ASSERT_EQ(rows.size(), kNames.size());
+  EXPECT_EQ(rows[2].metadata, name);
+  EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MetadataElsewhere, testing::Bool(),
+                         [](const auto &info) { return info.param ? "Absolute" : "Relative"; });
+
+// Another run holds the set (its lock, taken here as a run takes it): a
+// second run stops at once with status 1 and touches nothing.
+class HeldSet : public testing::TestWithParam<const char *> {};
+
+TEST_P(HeldSet, ASecondRunStopsAtOnce) {
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  fs::remove(folder.file("out/" + kNames[3] + "_u.json")); // a box to remake
+  const galevox::SetIndexWriter held(folder.file("out/dlc.csv"));
+  const std::vector<std::pair<std::string, std::size_t>> before = boxFiles(folder.file("out"));
+  const std::vector<std::string> names = entries(folder.file("out"));
+  const std::string index = readFile(folder.file("out/dlc.csv"));
+
+  const ProgramResult r = cases(folder, std::string("dlc.toml --out-dir out -q ") + GetParam());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, testing::HasSubstr("out/dlc.csv: another run is making this load-case set "
+                                        "now"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(boxFiles(folder.file("out")), before);
+  EXPECT_EQ(entries(folder.file("out")), names) << "hidden files too";
+  EXPECT_EQ(readFile(folder.file("out/dlc.csv")), index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, HeldSet, testing::Values("--resume", "--overwrite"),
+                         [](const auto &info) { return std::string(info.param + 2); });
+
+// The first box cannot be written (a full disk as a file size limit, SIGXFSZ
+// ignored): status 1, and the --out-dir the run made is gone.
+TEST(FailedSet, RemovesTheFolderItMade) {
+  TempFolder folder, streams;
+  write(folder.file("dlc.toml"), kSet);
+  const std::string command =
+      "cd '" + folder.path() + "' && trap '' XFSZ && ulimit -f 4 && '" + GALEVOX_PATH +
+      "' cases dlc.toml --out-dir new/deep -q >/dev/null 2>'" + streams.file("err") + "'";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_THAT(readFile(streams.file("err")), testing::HasSubstr("cannot write new/deep/"));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
+}
+
+// Interrupted while its first box is half written (the writer's test pause
+// after each file): the run's files, its lock and the folder it made go.
+class InterruptedSet : public testing::TestWithParam<int> {};
+
+TEST_P(InterruptedSet, RemovesTheFolderItMade) {
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
+    (void)!chdir(folder.path().c_str());
+    (void)!freopen("/dev/null", "w", stdout);
+    execl(GALEVOX_PATH, GALEVOX_PATH, "cases", "dlc.toml", "--out-dir", "new/deep", "--quiet",
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const auto temporaryExists = [&] {
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder.file("new/deep"), error))
+      if (entry.path().filename().string().find(".tmp") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !temporaryExists(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(temporaryExists());
+  kill(child, GetParam());
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSet, testing::Values(SIGINT, SIGTERM),
+                         [](const auto &info) {
+                           return info.param == SIGINT ? "Sigint" : "Sigterm";
+                         });
+
+} // namespace
