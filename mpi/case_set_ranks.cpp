@@ -11,6 +11,7 @@
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/run/box_buffer.hpp"
+#include "driver/run/case_box.hpp"
 #include "rank_texts.hpp"
 #include "run_options.hpp"
 #include "seed_queue.hpp"
@@ -20,10 +21,11 @@ namespace {
 
 constexpr int kSuccess = 0, kFailure = 1, kUsage = 2;
 
-// "index<TAB>0|1<TAB>line<TAB>index row" records, for the gather on rank 0.
+// "index<TAB>0|1<TAB>line" records, for the gather on rank 0, which makes the
+// index rows from the boxes' metadata files itself.
 std::string record(std::size_t index, const CaseOutcome &outcome) {
   return std::to_string(index) + "\t" + (outcome.succeeded ? "1" : "0") + "\t" + outcome.line +
-         "\t" + (outcome.succeeded ? setIndexLine(outcome.row) : std::string()) + "\n";
+         "\n";
 }
 
 // Runs the cases this rank takes from the queue, skipping the kept ones.
@@ -96,12 +98,18 @@ int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MP
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');)
           fields.push_back(cell);
-        fields.resize(4);
+        fields.resize(3);
         const auto index = static_cast<std::size_t>(std::stoull(fields[0]));
         const bool succeeded = fields[1] == "1";
         lines[index] = {succeeded, fields[2]};
-        if (succeeded)
-          rows[index] = parseSetIndexLine(fields[3]);
+        if (!succeeded)
+          continue;
+        try {
+          rows[index] = caseIndexRow(plan, index);
+        } catch (const std::exception &e) { // BoxReadError, BoxFileError
+          lines[index] = {false, plan.cases[index].name +
+                                     ": its metadata file cannot be read back: " + e.what()};
+        }
       }
     }
     for (const auto &[index, line] : lines) {

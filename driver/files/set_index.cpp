@@ -2,13 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/csv_text.hpp"
 #include "driver/files/file_reading.hpp"
-#include "driver/files/metadata_file.hpp"
 #include "driver/files/output_file.hpp"
 #include "driver/files/output_set.hpp"
 #include "driver/files/sha256.hpp"
@@ -51,9 +49,8 @@ std::string fileSha256(const std::string &path, std::uint64_t *bytes = nullptr) 
   return digest.hex();
 }
 
-} // namespace
-
-std::string setIndexLine(const SetIndexRow &r) {
+// One row as the index's line.
+std::string indexLine(const SetIndexRow &r) {
   std::vector<std::string> fields = {r.name, r.set, number(r.hubSpeed), std::to_string(r.seed),
                                      number(r.sigma1)};
   for (const double sigma : r.sigma)
@@ -69,15 +66,8 @@ std::string setIndexLine(const SetIndexRow &r) {
   return csvLine(fields);
 }
 
-const std::string &setIndexHeader() {
-  static const std::string header =
-      "name,set,hub_speed,seed,sigma1,sigma_u,sigma_v,sigma_w,sigma_u_hub,ti_hub,dt,duration,"
-      "nx,ny,nz,dx,dy,dz,metadata,metadata_sha256";
-  return header;
-}
-
-namespace {
-
+// The row of a record's fields; throws std::invalid_argument (or what std::stoll
+// throws) for fields that are not a row.
 SetIndexRow indexRow(const std::vector<std::string> &c) {
   if (c.size() != kColumns)
     throw std::invalid_argument("columns");
@@ -104,11 +94,11 @@ SetIndexRow indexRow(const std::vector<std::string> &c) {
 
 } // namespace
 
-SetIndexRow parseSetIndexLine(const std::string &line) {
-  const std::vector<CsvRecord> records = csvRecords(line);
-  if (records.size() != 1)
-    throw std::invalid_argument("not one row");
-  return indexRow(records.front().fields);
+const std::string &setIndexHeader() {
+  static const std::string header =
+      "name,set,hub_speed,seed,sigma1,sigma_u,sigma_v,sigma_w,sigma_u_hub,ti_hub,dt,duration,"
+      "nx,ny,nz,dx,dy,dz,metadata,metadata_sha256";
+  return header;
 }
 
 bool isSetIndex(const std::string &path) {
@@ -132,7 +122,7 @@ void SetIndexWriter::write(const std::vector<SetIndexRow> &rows) {
   OutputFile file(published_.temporaryName(0), path_, "w");
   file.writeLine(setIndexHeader());
   for (const SetIndexRow &row : rows)
-    file.writeLine(setIndexLine(row));
+    file.writeLine(indexLine(row));
   file.close();
   published_.commit();
 }

@@ -35,11 +35,6 @@ struct SetIndexRow {
 // The header line: name,set,hub_speed,seed,sigma1,...
 const std::string &setIndexHeader();
 
-// One row as the index's line, and back (throws std::invalid_argument for a
-// line that is not a row).
-std::string setIndexLine(const SetIndexRow &row);
-SetIndexRow parseSetIndexLine(const std::string &line);
-
 // Whether `path` is a set index: a file whose first line is the header.
 bool isSetIndex(const std::string &path);
 

@@ -8,10 +8,6 @@
 namespace galevox {
 namespace {
 
-std::string folderOf(const CaseSetPlan &plan) {
-  return plan.outDir.empty() ? std::string(".") : plan.outDir;
-}
-
 std::string metadataPath(const PlannedCase &planned) {
   return metadataFileName(planned.plan.boxes.front().fileNames[0]);
 }
@@ -54,11 +50,15 @@ SetIndexRow rowOf(const CaseSetPlan &plan, const PlannedCase &planned,
   for (int k = 0; k < 3; ++k)
     row.points[k] = metadata.points[k];
   row.spacing = metadata.spacing;
-  recordMetadata(row, folderOf(plan), metadata.path);
+  recordMetadata(row, setFolder(plan), metadata.path);
   return row;
 }
 
 } // namespace
+
+std::string setFolder(const CaseSetPlan &plan) {
+  return plan.outDir.empty() ? std::string(".") : plan.outDir;
+}
 
 BoxRequest caseRequest(const PlannedCase &planned) {
   BoxRequest request = planned.plan.request;

@@ -8,11 +8,15 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "driver/files/set_index.hpp"
 #include "driver/run/case_set.hpp"
 
 namespace galevox {
+
+// The folder of the set's boxes and index: its out-dir, "." for none.
+std::string setFolder(const CaseSetPlan &plan);
 
 // The request a case runs with: the plan's, with the statistics its index
 // row needs recorded in the metadata.

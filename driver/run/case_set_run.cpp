@@ -10,15 +10,7 @@
 #include "driver/run/run_box.hpp"
 
 namespace galevox {
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string folderOf(const CaseSetPlan &plan) {
-  return plan.outDir.empty() ? std::string(".") : plan.outDir;
-}
-
-} // namespace
 
 void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options) {
   std::error_code error;
@@ -29,7 +21,7 @@ void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options) {
                       " to make it anew"});
   if (options.overwrite)
     return;
-  for (const auto &entry : fs::directory_iterator(folderOf(plan), error))
+  for (const auto &entry : fs::directory_iterator(setFolder(plan), error))
     if (entry.path().extension() == ".csv" &&
         fs::absolute(entry.path()).lexically_normal() !=
             fs::absolute(plan.indexFile).lexically_normal() &&

@@ -30,8 +30,8 @@ class CaseSet:
         the finished boxes whole and listed.
 
         Args:
-            resume: keep the boxes the index lists that are still whole
-                (``--resume``).
+            resume: keep the boxes of the folder that are exactly the ones
+                the file asks for and whole; make the others (``--resume``).
             overwrite: make the set anew in a folder that holds its index or
                 another set's (``--overwrite``).
             threads: threads for the synthesis, as for ``generate``.
@@ -48,7 +48,9 @@ class CaseSet:
                 written.
             RuntimeError: a box failed (the message names it); the index lists
                 the boxes finished before it.
-            OSError: the folder or a file could not be written.
+            OSError: another run is making the set in the folder now (it
+                holds the set's lock; nothing is touched), or the folder or
+                a file could not be written.
             KeyboardInterrupt: Ctrl-C was pressed: the set stops once the box
                 being made is whole, and the index lists the finished boxes
                 (``resume=True`` goes on from there).
@@ -94,7 +96,8 @@ _COUNTS = {"seed", "nx", "ny", "nz"}
 
 
 def read_index(path):
-    """The rows of a set's index as dicts, numbers as float or int."""
+    """The rows of a set's index (CSV, fields quoted as needed) as dicts,
+    numbers as float or int."""
     with open(utf8_path("path", path), newline="", encoding="utf-8") as f:
         rows = list(csv.DictReader(f))
     for row in rows:

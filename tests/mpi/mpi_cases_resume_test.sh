@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # galevox-mpi cases on a folder an earlier run left: --resume keeps no box of
 # an edited load-case file and writes the index a fresh run writes, and a run
-# stops at once with status 1, touching nothing, while another holds the set.
+# stops at once with status 1, touching nothing, while another holds the set;
+# an index of a set name that CSV quotes is galevox's.
 #   mpi_cases_resume_test.sh GALEVOX GALEVOX_MPI MPIEXEC
 set -euo pipefail
 galevox=$1 galevox_mpi=$2 mpiexec=$3
@@ -44,5 +45,23 @@ for option in --resume --overwrite; do
     fail "held-set$option (status $status)"; cat "$scratch/run/err"
   fi
 done
+
+# A set name CSV quotes (a comma, quotes, a line feed): the index galevox writes.
+mkdir -p "$scratch/odd/serial" "$scratch/odd/mpi"
+for folder in serial mpi; do
+  sed 's/^\[set\]$/[set]\nname = "a,b \\"c\\"\\nd"\nname_template = "box_{seed}"/' "$set_file" \
+    >"$scratch/odd/$folder/dlc.toml"
+done
+(cd "$scratch/odd/serial" && "$galevox" cases dlc.toml --out-dir o -q --threads 1 >/dev/null)
+without_checksums() { sed 's/,[0-9a-f]\{64\}$//' "$1"; }
+if (cd "$scratch/odd/mpi" && "$mpiexec" -np 2 "$galevox_mpi" cases dlc.toml --out-dir o -q \
+      --threads 1 >/dev/null 2>err) &&
+    grep -q '^box_600001,"a,b ""c""$' "$scratch/odd/mpi/o/dlc.csv" &&
+    cmp -s <(without_checksums "$scratch/odd/serial/o/dlc.csv") \
+      <(without_checksums "$scratch/odd/mpi/o/dlc.csv"); then
+  echo "ok: quoted-set-name"
+else
+  fail "quoted-set-name"; cat "$scratch/odd/mpi/err"
+fi
 
 [ "$failures" = 0 ]
