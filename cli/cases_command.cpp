@@ -51,6 +51,10 @@ int runCases(int argc, const char *const *argv) {
     failure = "cannot write " + e.describe();
   } catch (const InputError &e) {
     throw Exit(kUsage, e.message(optionName));
+  } catch (const BoxReadError &e) { // the index of an earlier run
+    throw Exit(kUsage, e.what());
+  } catch (const BoxFileError &e) {
+    throw Exit(kFailure, e.what());
   }
   if (!failure.empty())
     throw Exit(kFailure, failure); // the folder goes again if it was made and stayed empty

@@ -75,6 +75,12 @@ int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MP
     } catch (const InputError &e) {
       std::fprintf(stderr, "galevox-mpi: %s\n", e.message(cli::optionName).c_str());
       status = kUsage;
+    } catch (const BoxReadError &e) { // the index of an earlier run
+      std::fprintf(stderr, "galevox-mpi: %s\n", e.what());
+      status = kUsage;
+    } catch (const BoxFileError &e) {
+      std::fprintf(stderr, "galevox-mpi: %s\n", e.what());
+      status = kFailure;
     }
     for (const auto &entry : kept)
       keptFlags[entry.first] = 1;

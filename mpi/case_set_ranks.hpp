@@ -14,7 +14,8 @@ namespace galevox::mpi {
 
 // Collective. Returns the exit status on every rank: 0, or 1 when another run
 // holds the set or a box or the index failed, 2 when the folder holds what
-// the options do not allow (each failure reported on standard error by rank 0).
+// the options do not allow or an index that is not one (each failure reported
+// on standard error by rank 0).
 int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MPI_Comm comm);
 
 } // namespace galevox::mpi

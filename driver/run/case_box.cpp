@@ -71,13 +71,17 @@ SetIndexRow caseIndexRow(const CaseSetPlan &plan, std::size_t index) {
   return rowOf(plan, planned, readMetadataFile(metadataPath(planned)));
 }
 
-std::optional<SetIndexRow> keptCaseBox(const CaseSetPlan &plan, std::size_t index) {
+std::optional<SetIndexRow> keptCaseBox(const CaseSetPlan &plan, std::size_t index,
+                                       const std::string &recordedSha256) {
   const PlannedCase &planned = plan.cases[index];
   try {
     const BoxMetadata metadata = readMetadataFile(metadataPath(planned));
     if (!describeOneBox(metadata.text, plannedMetadataText(planned)) || !boxIsWhole(metadata))
       return std::nullopt;
-    return rowOf(plan, planned, metadata);
+    SetIndexRow row = rowOf(plan, planned, metadata);
+    if (row.metadataSha256 != recordedSha256)
+      return std::nullopt;
+    return row;
   } catch (const BoxReadError &) {
   } catch (const BoxFileError &) {
   }

@@ -2,7 +2,7 @@
 // it: every row is made from the box's metadata file, read by the name the
 // plan gives it in the set's folder, never copied from an earlier index; and
 // a box an earlier run left is kept only when that file describes exactly the
-// box the plan asks for and its files are whole.
+// box the plan asks for, is as that run wrote it, and its files are whole.
 #ifndef GALEVOX_DRIVER_RUN_CASE_BOX_HPP
 #define GALEVOX_DRIVER_RUN_CASE_BOX_HPP
 
@@ -30,9 +30,13 @@ SetIndexRow caseIndexRow(const CaseSetPlan &plan, std::size_t index);
 // metadata file by the plan's name describes this very box (grid, spacing,
 // tensor, seed, compensation, formats and file names, hub, design standard,
 // scaling, constraints: all but who made it and what the run measured, see
-// describeOneBox) and every file it lists has its recorded size and SHA-256.
-// Nothing when the box is missing, different or not whole.
-std::optional<SetIndexRow> keptCaseBox(const CaseSetPlan &plan, std::size_t index);
+// describeOneBox), every file it lists has its recorded size and SHA-256, and
+// the file itself has `recordedSha256`, the SHA-256 the earlier index
+// recorded as the run wrote it: what the run measured (the sigmas a row takes
+// from it) is not held against anything else. Nothing when the box is
+// missing, different or not whole.
+std::optional<SetIndexRow> keptCaseBox(const CaseSetPlan &plan, std::size_t index,
+                                       const std::string &recordedSha256);
 
 } // namespace galevox
 

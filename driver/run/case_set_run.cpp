@@ -36,11 +36,20 @@ void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options) {
 std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,
                                              const CaseSetOptions &options) {
   std::map<std::size_t, SetIndexRow> kept;
-  if (!options.resume)
+  if (!options.resume || !fs::exists(plan.indexFile))
     return kept;
-  for (std::size_t index = 0; index < plan.cases.size(); ++index)
-    if (std::optional<SetIndexRow> row = keptCaseBox(plan, index))
+  // Of the earlier index only which boxes it lists and their metadata files'
+  // SHA-256 count: each row is made anew from its box's metadata file.
+  std::map<std::string, std::string> recorded;
+  for (const SetIndexRow &row : readSetIndex(plan.indexFile))
+    recorded[row.name] = row.metadataSha256;
+  for (std::size_t index = 0; index < plan.cases.size(); ++index) {
+    const auto sha256 = recorded.find(plan.cases[index].name);
+    if (sha256 == recorded.end())
+      continue;
+    if (std::optional<SetIndexRow> row = keptCaseBox(plan, index, sha256->second))
       kept[index] = std::move(*row);
+  }
   return kept;
 }
 

@@ -15,7 +15,7 @@
 namespace galevox {
 
 struct CaseSetOptions {
-  bool resume = false;    // keep the boxes in the folder that are the plan's and whole
+  bool resume = false;    // keep the boxes the index lists that are the plan's and whole
   bool overwrite = false; // start over in a folder that holds an index
 };
 
@@ -25,8 +25,10 @@ struct CaseSetOptions {
 void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options);
 
 // The boxes of an earlier run that resuming keeps: by case index, the rows of
-// the boxes in the folder that are exactly the plan's and whole (keptCaseBox),
-// made from their metadata files. Empty without resume.
+// the boxes the set's index lists that are exactly the plan's and whole
+// (keptCaseBox), made from their metadata files. Empty without resume or
+// index. Throws BoxReadError for an index that is not one, BoxFileError when
+// it cannot be read.
 std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,
                                              const CaseSetOptions &options);
 
@@ -48,11 +50,11 @@ struct CaseReport {
 
 // Runs every case in turn into `buffer`, rewriting the index after each box,
 // and reports each. First it takes the set's lock (SetIndexWriter: LockError
-// when another run holds the set, nothing touched) and checks the folder
-// again (InputError). Returns "" or the failure that stopped the set, after
-// which the index lists the boxes finished before it. A report that throws
-// stops the set after that box (listed in the index) and the exception
-// passes through.
+// when another run holds the set, nothing touched), checks the folder again
+// (InputError) and reads the index (keptBoxes). Returns "" or the failure
+// that stopped the set, after which the index lists the boxes finished before
+// it. A report that throws stops the set after that box (listed in the index)
+// and the exception passes through.
 std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
                        const std::function<void(const CaseReport &)> &report);
 

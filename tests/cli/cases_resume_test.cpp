@@ -169,11 +169,14 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditedFile, testing::ValuesIn(kFileEdits),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A cell of the index edited by hand: the boxes are whole and the plan's, so
-// they are kept, and their rows are made again from their metadata files.
+// they are kept, and their rows are made again from their metadata files;
+// unless the metadata file's SHA-256 is no longer the one the run recorded,
+// so that the file may have been edited: the box is made again.
 struct IndexEdit {
   const char *name;
   std::size_t column;
   const char *value;
+  bool kept = true;
 };
 
 void PrintTo(const IndexEdit &c, std::ostream *out) {
@@ -181,9 +184,14 @@ void PrintTo(const IndexEdit &c, std::ostream *out) {
 }
 
 const IndexEdit kIndexEdits[] = {
-    {"Seed", 3, "7"},           {"SigmaU", 5, "9.5"},    {"SigmaUAtTheHub", 8, "0.1"},
-    {"Nx", 12, "4096"},         {"Dx", 15, "1"},         {"MetadataName", 18, "x_u.json"},
-    {"MetadataSha256", 19, ""}, {"SetName", 1, "DLC13"},
+    {"Seed", 3, "7"},
+    {"SigmaU", 5, "9.5"},
+    {"SigmaUAtTheHub", 8, "0.1"},
+    {"Nx", 12, "4096"},
+    {"Dx", 15, "1"},
+    {"MetadataName", 18, "x_u.json"},
+    {"MetadataSha256", 19, "", false},
+    {"SetName", 1, "DLC13"},
 };
 
 class EditedIndex : public testing::TestWithParam<IndexEdit> {};
@@ -198,9 +206,40 @@ TEST_P(EditedIndex, ResumeWritesEveryRowFromTheMetadata) {
 
   const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, testing::HasSubstr(kNames[1] + ": whole from an earlier run, kept"));
-  EXPECT_EQ(readFile(folder.file("out/dlc.csv")), index);
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[1] + (GetParam().kept ? ": whole from an earlier "
+                                                                       "run, kept"
+                                                                     : ": U 6 m/s")));
+  EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index));
+  if (GetParam().kept) {
+    EXPECT_EQ(readFile(folder.file("out/dlc.csv")), index);
+  }
 }
+
+// A box's metadata file edited where nothing holds it against the plan or the
+// files (the sigmas the run measured, the command): the box is made again
+// and the index says what the box holds.
+class EditedMetadata : public testing::TestWithParam<std::pair<const char *, const char *>> {};
+
+TEST_P(EditedMetadata, IsNotTrusted) {
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  const std::string index = readFile(folder.file("out/dlc.csv"));
+  const std::string name = folder.file("out/" + kNames[0] + "_u.json");
+  write(name, replaced(readFile(name), GetParam().first, GetParam().second));
+
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[0] + ": U 6 m/s"));
+  EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EditedMetadata,
+                         testing::Values(std::make_pair("\"sigma_u_hub\": ", "\"sigma_u_hub\": 9"),
+                                         std::make_pair("\"command\": \"", "\"command\": \"x")),
+                         [](const auto &info) {
+                           return info.index == 0 ? "Statistics" : "Command";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cells, EditedIndex, testing::ValuesIn(kIndexEdits),
                          [](const auto &info) { return std::string(info.param.name); });
