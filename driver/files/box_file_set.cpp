@@ -263,8 +263,9 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
     std::optional<InflowWindInput> inflowWind = plannedInflowWindInput(file, p, description.hub);
     if (file.role == "metadata") {
       OutputFile json(path, file.name);
-      const std::string text = source_ ? updatedMetadataText(*source_, written)
-                                       : metadataText(file.name, p, description, written);
+      const std::string text =
+          source_ ? updatedMetadataText(*source_, written, formats_.compress)
+                  : metadataText(file.name, p, description, written, formats_.compress);
       json.write(text.data(), text.size());
       json.close();
       continue;

@@ -36,6 +36,18 @@ std::string relativeTo(const std::string &folder, const std::string &name) {
   return relative.empty() ? name : relative.string();
 }
 
+// A file's entry in the files list; the netCDF file's says whether its
+// variables are deflated, which its size and checksum alone do not tell a
+// resumed set.
+ordered_json fileEntry(const std::string &folder, const BoxFile &entry, bool netcdfDeflated) {
+  ordered_json file = {{"name", relativeTo(folder, entry.file.name)},
+                       {"bytes", entry.file.bytes},
+                       {"sha256", entry.file.sha256}};
+  if (entry.role == "netcdf")
+    file["deflated"] = netcdfDeflated;
+  return file;
+}
+
 ordered_json axes(const RunParameters &p, const BoxDescription &d) {
   const std::string height =
       d.hub ? "the hub height " + shortestText(d.hub->height) + " m" : "the reference height RefHt";
@@ -298,13 +310,12 @@ std::string metadataFileName(const std::string &uFileName) {
 }
 
 std::string metadataText(const std::string &metadataPath, const RunParameters &p,
-                         const BoxDescription &d, const std::vector<BoxFile> &files) {
+                         const BoxDescription &d, const std::vector<BoxFile> &files,
+                         bool netcdfDeflated) {
   const std::string folder = fs::path(metadataPath).parent_path().string();
   ordered_json fileList = ordered_json::object();
   for (const BoxFile &entry : files)
-    fileList[entry.role] = {{"name", relativeTo(folder, entry.file.name)},
-                            {"bytes", entry.file.bytes},
-                            {"sha256", entry.file.sha256}};
+    fileList[entry.role] = fileEntry(folder, entry, netcdfDeflated);
   ordered_json designStandard = nullptr;
   if (d.designStandard) {
     const DesignStandard &s = *d.designStandard;
@@ -482,13 +493,12 @@ bool describeOneBox(const std::string &a, const std::string &b) {
   return !first.is_null() && first == essence(b);
 }
 
-std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files) {
+std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files,
+                                bool netcdfDeflated) {
   ordered_json json = ordered_json::parse(metadata.text);
   const std::string folder = fs::path(metadata.path).parent_path().string();
   for (const BoxFile &entry : files)
-    json["files"][entry.role] = {{"name", relativeTo(folder, entry.file.name)},
-                                 {"bytes", entry.file.bytes},
-                                 {"sha256", entry.file.sha256}};
+    json["files"][entry.role] = fileEntry(folder, entry, netcdfDeflated);
   return json.dump(2) + "\n";
 }
 

@@ -30,9 +30,11 @@ struct BoxFile {
 };
 
 // The metadata as JSON text (two-space indent, one trailing line feed).
-// File names are stored relative to the metadata file's folder.
+// File names are stored relative to the metadata file's folder; a netCDF
+// file's entry says whether it is deflated (`netcdfDeflated`).
 std::string metadataText(const std::string &metadataPath, const RunParameters &p,
-                         const BoxDescription &description, const std::vector<BoxFile> &files);
+                         const BoxDescription &description, const std::vector<BoxFile> &files,
+                         bool netcdfDeflated = false);
 
 // Reads a metadata file: only format version 1, every value with its type
 // checked, every file name relative to the file's folder (see checkFileName in
@@ -54,7 +56,8 @@ bool describeOneBox(const std::string &a, const std::string &b);
 // The metadata file's text with `files` listed in it as well (replacing the
 // entries of their roles), everything else as it was read: for a conversion
 // that writes a file into the box's own folder.
-std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files);
+std::string updatedMetadataText(const BoxMetadata &metadata, const std::vector<BoxFile> &files,
+                                bool netcdfDeflated = false);
 
 // The metadata of a box read from disk as a conversion writes it again: its
 // text with the hub the conversion gives it (recorded or given anew) and the

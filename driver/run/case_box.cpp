@@ -27,7 +27,7 @@ std::string plannedMetadataText(const PlannedCase &planned) {
   for (const PlannedFile &file : plannedFiles(p, request))
     if (file.role != "metadata")
       files.push_back({file.role, {file.name, 0, ""}});
-  return metadataText(metadataPath(planned), p, description, files);
+  return metadataText(metadataPath(planned), p, description, files, request.formats.compress);
 }
 
 SetIndexRow rowOf(const CaseSetPlan &plan, const PlannedCase &planned,

@@ -87,14 +87,18 @@ std::string withCell(const std::string &index, const std::string &name, std::siz
   return text;
 }
 
-// The files of a folder by name with a hash of their content, the index and
-// the metadata files apart (they record the command).
+// The files of a folder by name with a hash of their content; the index,
+// the metadata and netCDF files by name only (they record the command).
 std::vector<std::pair<std::string, std::size_t>> boxFiles(const std::string &folder) {
   std::vector<std::pair<std::string, std::size_t>> files;
-  for (const auto &entry : fs::directory_iterator(folder))
-    if (entry.path().extension() != ".json" && entry.path().extension() != ".csv")
-      files.emplace_back(entry.path().filename().string(),
-                         std::hash<std::string>()(readFile(entry.path().string())));
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    const fs::path extension = entry.path().extension();
+    const bool recordsTheCommand =
+        extension == ".json" || extension == ".csv" || extension == ".nc";
+    files.emplace_back(
+        entry.path().filename().string(),
+        recordsTheCommand ? 0 : std::hash<std::string>()(readFile(entry.path().string())));
+  }
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -107,12 +111,22 @@ std::vector<std::string> entries(const std::string &folder) {
   return names;
 }
 
-// An edit of the load-case file after its set was made: text replaced.
+using Replacements = std::vector<std::pair<std::string, std::string>>;
+
+// An edit of the load-case file after its set was made: text replaced (in
+// the file `before` made of the small set, the set itself without it).
 struct FileEdit {
   const char *name;
-  std::vector<std::pair<std::string, std::string>> replacements;
+  Replacements replacements;
   bool kept; // the boxes stay as they are
+  Replacements before = {};
 };
+
+std::string replacedAll(std::string text, const Replacements &replacements) {
+  for (const auto &[from, to] : replacements)
+    text = replaced(text, from, to);
+  return text;
+}
 
 void PrintTo(const FileEdit &c, std::ostream *out) {
   *out << c.name;
@@ -132,6 +146,10 @@ const FileEdit kFileEdits[] = {
     {"SteeperShear", {{"duration = 30.0", "duration = 30.0\nshear_exponent = 0.3"}}, false},
     {"OtherCategory", {{"category = \"A\"", "category = \"B\""}}, false},
     {"OnlyAComment", {{"[grid]\n", "# the grid\n[grid]\n"}}, true},
+    {"DeflatedNetcdf",
+     {{"[set]\n", "[set]\ncompress = true\n"}},
+     false,
+     {{"\"wnd\"]", "\"wnd\", \"netcdf\"]"}}},
 };
 
 class EditedFile : public testing::TestWithParam<FileEdit> {};
@@ -141,11 +159,10 @@ class EditedFile : public testing::TestWithParam<FileEdit> {};
 TEST_P(EditedFile, ResumeKeepsOnlyTheBoxesTheFileStillAsksFor) {
   const FileEdit &edit = GetParam();
   TempFolder folder;
-  write(folder.file("dlc.toml"), kSet);
+  const std::string original = replacedAll(kSet, edit.before);
+  write(folder.file("dlc.toml"), original);
   ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
-  std::string edited = kSet;
-  for (const auto &[from, to] : edit.replacements)
-    edited = replaced(edited, from, to);
+  const std::string edited = replacedAll(original, edit.replacements);
   write(folder.file("dlc.toml"), edited);
   TempFolder fresh; // the same names: the info files record them
   write(fresh.file("dlc.toml"), edited);
