@@ -21,9 +21,9 @@ CasesCommand parseCasesCommand(int argc, const char *const *argv, const char *to
   app.add_option("file", o.file, "The load-case file (TOML)")->required();
   app.add_option("--out-dir", o.outDir, "Folder for the boxes and the index, created if missing");
   app.add_flag("--dry-run", o.dryRun, "Print every case, the files and the totals; write nothing");
-  auto *resume =
-      app.add_flag("--resume", o.set.resume,
-                   "Keep the boxes that are exactly the file's and whole; make the rest");
+  auto *resume = app.add_flag(
+      "--resume", o.set.resume,
+      "Keep the boxes the index lists that are exactly the file's and whole; make the rest");
   app.add_flag("--overwrite", o.set.overwrite,
                "Make the set anew in a folder that holds its index or another set's")
       ->excludes(resume);

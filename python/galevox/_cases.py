@@ -30,8 +30,9 @@ class CaseSet:
         the finished boxes whole and listed.
 
         Args:
-            resume: keep the boxes of the folder that are exactly the ones
-                the file asks for and whole; make the others (``--resume``).
+            resume: keep the boxes the index lists that are exactly the
+                ones the file asks for, unchanged and whole; make the others
+                (``--resume``).
             overwrite: make the set anew in a folder that holds its index or
                 another set's (``--overwrite``).
             threads: threads for the synthesis, as for ``generate``.
