@@ -482,7 +482,7 @@ bool describeOneBox(const std::string &a, const std::string &b) {
       for (const char *key :
            {"factors", "sigma_before", "sigma_after", "sigma_u_hub_before", "sigma_u_hub_after"})
         scaling.erase(key);
-      if (scaling.value("method", "") != "per_component") // the targets follow from sigma1
+      if (scaling["method"] != "per_component") // the targets follow from sigma1
         scaling.erase("targets");
     }
     if (json.contains("constraints") && json["constraints"].is_object())
