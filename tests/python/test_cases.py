@@ -7,6 +7,8 @@ import json
 import os
 import signal
 import subprocess
+import sys
+import textwrap
 from pathlib import Path
 
 import pytest
@@ -197,3 +199,22 @@ def test_pandas_reads_the_index(odd_set):
     index = pandas.read_csv(odd_set.index_path)
     assert index["set"].tolist() == [ODD_NAME] * 4
     assert index["nx"].tolist() == [64, 64, 128, 128]
+
+
+def test_a_set_that_fails_removes_the_folder_it_made(tmp_path):
+    write_set(tmp_path)
+    script = textwrap.dedent("""
+        import resource, signal, galevox
+        case_set = galevox.cases("dlc.toml", folder="new/deep")
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))  # a full disk
+        try:
+            case_set.run()
+        except RuntimeError as e:
+            print("RuntimeError:", e)
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env=os.environ, cwd=tmp_path, check=False)
+    assert result.returncode == 0, result.stderr
+    assert "RuntimeError: NTM_U6.0_s600001: cannot write new/deep/" in result.stdout
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["dlc.toml"]
