@@ -341,7 +341,7 @@ TEST_P(InterruptedSet, RemovesTheFolderItMade) {
   write(folder.file("dlc.toml"), kSet);
   const pid_t child = fork();
   if (child == 0) {
-    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
+    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "120000", 1);
     (void)!chdir(folder.path().c_str());
     (void)!freopen("/dev/null", "w", stdout);
     execl(GALEVOX_PATH, GALEVOX_PATH, "cases", "dlc.toml", "--out-dir", "new/deep", "--quiet",
@@ -355,12 +355,14 @@ TEST_P(InterruptedSet, RemovesTheFolderItMade) {
         return true;
     return false;
   };
-  for (int i = 0; i < 500 && !temporaryExists(); ++i)
+  // The wait ends once the run pauses, long before the pause does.
+  for (int i = 0; i < 3000 && !temporaryExists(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(temporaryExists());
-  kill(child, GetParam());
+  const bool paused = temporaryExists();
+  kill(child, paused ? GetParam() : SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
+  ASSERT_TRUE(paused) << "no temporary file of the first box";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
 }
