@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "driver/base/allocation.hpp"
+
 namespace galevox::cli {
 
 namespace {
@@ -20,7 +22,7 @@ int statusOf(const char *toolName, const std::function<int()> &work) {
     }
     return e.status();
   } catch (const std::exception &e) {
-    std::fprintf(stderr, "%s: %s\n", toolName, e.what());
+    std::fprintf(stderr, "%s: %s\n", toolName, failureText(e).c_str());
     return kFailure;
   }
 }

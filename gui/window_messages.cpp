@@ -1,5 +1,7 @@
 #include "window_messages.hpp"
 
+#include "driver/base/allocation.hpp"
+
 namespace {
 
 // The fields whose labels differ from the inputs' plain words.
@@ -21,5 +23,5 @@ std::string windowFieldName(galevox::RunField field) {
 QString windowMessage(const std::exception &error) {
   if (const auto *refused = dynamic_cast<const galevox::InputError *>(&error))
     return QString::fromStdString(refused->message(windowFieldName));
-  return QString::fromUtf8(error.what());
+  return QString::fromStdString(galevox::failureText(error));
 }

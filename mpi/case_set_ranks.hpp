@@ -1,7 +1,8 @@
 // A load-case set over MPI ranks: a work queue of whole boxes, every rank
 // running the cases it takes with its own threads and buffer and writing
-// their files itself. Rank 0 decides which boxes --resume keeps, prints the
-// boxes' lines in the set's order, and writes the index once the set is done.
+// their files itself. Rank 0 decides which boxes --resume keeps, keeps the
+// index current as the boxes finish (set_index_keeper.hpp), and prints the
+// boxes' lines in the set's order once the set is done.
 #ifndef GALEVOX_MPI_CASE_SET_RANKS_HPP
 #define GALEVOX_MPI_CASE_SET_RANKS_HPP
 

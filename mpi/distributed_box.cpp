@@ -12,6 +12,7 @@
 #include "column_exchange.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/base/test_pause.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
@@ -128,6 +129,7 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   const std::int64_t componentFloats = static_cast<std::int64_t>(mine.planes.size()) * slabFloats;
   for (int c = 0; c < 3; ++c) {
     exchange.transform(buffers.slabs.get() + c * componentFloats);
+    testPausePoint("transform");
     if (progress != nullptr)
       progress->update(BRISOLT_STAGE_TRANSFORM, c + 1, 3);
   }

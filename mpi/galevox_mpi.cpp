@@ -27,6 +27,7 @@
 #include "case_set_ranks.hpp"
 #include "cases_options.hpp"
 #include "distributed_box.hpp"
+#include "driver/base/allocation.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/output_folder.hpp"
@@ -247,9 +248,7 @@ int run(const RunPlan &plan, bool quiet, int rank) {
 Exit asExit(const std::exception &e) {
   if (const auto *exit = dynamic_cast<const Exit *>(&e))
     return *exit;
-  if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr)
-    return Exit(kFailure, "not enough memory (std::bad_alloc)");
-  return Exit(kFailure, e.what());
+  return Exit(kFailure, failureText(e));
 }
 
 // Reports a failure of this rank and, with other ranks running, ends the job.
@@ -267,7 +266,10 @@ int endJob(const std::string &name, const Exit &failure, int ranks) {
 } // namespace
 
 int main(int argc, char **argv) {
-  MPI_Init(&argc, &argv);
+  // Rank 0 of a load-case set listens for the other ranks' boxes from the
+  // library's progress reports, which come on the main thread.
+  int threading = 0;
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threading);
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);

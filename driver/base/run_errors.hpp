@@ -51,7 +51,8 @@ enum class RunField {
   Constraints,
 };
 
-// A front end's name for an input: "--hub-speed", "hub_speed", a label.
+// A front end's own name for an input: the command line's option, the Python
+// argument, the window's label.
 using FieldNames = std::string (*)(RunField);
 
 // One row of a front end's table of names.

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "driver/base/allocation.hpp"
 
 namespace galevox {
 
 std::vector<float> componentValues(const BoxView &box, int c) {
-  std::vector<float> values(static_cast<std::size_t>(box.nx() * box.ny() * box.nz()));
+  std::vector<float> values;
+  resizeForValues(values, static_cast<std::size_t>(box.nx() * box.ny() * box.nz()),
+                  std::string("uvw").substr(static_cast<std::size_t>(c), 1) + " component",
+                  "4·nx·ny·nz");
   auto out = values.begin();
   for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
     for (std::ptrdiff_t j = 0; j < box.ny(); ++j) {

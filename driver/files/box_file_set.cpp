@@ -3,20 +3,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <new>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "driver/base/library_version.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/base/test_pause.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/bts_file.hpp"
 #include "driver/files/description_line.hpp"
@@ -37,14 +35,6 @@ std::vector<std::string> namesOf(const std::vector<PlannedFile> &planned) {
   for (const PlannedFile &file : planned)
     names.push_back(file.name);
   return names;
-}
-
-// For tests of interrupted writes: GALEVOX_TEST_PAUSE_AFTER_FILE_MS makes the
-// writer wait after each finished temporary file.
-void pauseForTests() {
-  static const char *pause = std::getenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS");
-  if (pause != nullptr)
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
 }
 
 // Under an address-space limit a thread's stack and heap would take room that
@@ -305,7 +295,7 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
     else
       written.push_back(
           {file.role, writeComponentFile(path, file.name, w.box, static_cast<int>(f))});
-    pauseForTests();
+    testPausePoint("file");
   }
 }
 

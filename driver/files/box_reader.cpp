@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string_view>
 
+#include "driver/base/allocation.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/files/file_reading.hpp"
 #include "driver/files/metadata_file.hpp"
@@ -181,8 +183,8 @@ std::optional<std::uint64_t> componentBytes(const RunParameters &p) {
 void checkSameBox(const std::string &infoPath, const BoxMetadata &m) {
   const auto info = m.files.find("info");
   if (info == m.files.end())
-    fail(m.path, "lists no info file: the box was written without its raw files (--format "
-                 "without raw) and cannot be read back");
+    fail(m.path, "lists no info file: the box was written without its raw files (its formats "
+                 "did not include raw) and cannot be read back");
   if (normal(info->second.name) != normal(infoPath))
     fail(m.path, "lists the info file " + info->second.name + ", not " + infoPath +
                      ": it is the metadata file of another box");
@@ -363,10 +365,16 @@ Box readBox(const std::string &path) {
   BoxOnDisk found = findBox(path);
   Box box;
   const std::size_t points = pointCount(found.parameters);
+  try {
+    for (std::vector<float> &values : box.components)
+      values.resize(points);
+  } catch (const std::bad_alloc &) {
+    throw MemoryError(path + ": " +
+                      allocationFailure("box's components", 12.0L * points, "12·nx·ny·nz").what());
+  }
   for (int c = 0; c < 3; ++c) {
     // Little-endian float32 on disk, the byte order of the x86-64 host.
     std::vector<float> &values = box.components[c];
-    values.resize(points);
     FileReader(found.parameters.fileNames[c], std::string("the ") + kRoles[c] + " file")
         .read(values.data(), points * sizeof(float));
     if (found.metadata) {

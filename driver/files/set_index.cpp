@@ -5,6 +5,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/base/test_pause.hpp"
 #include "driver/files/csv_text.hpp"
 #include "driver/files/file_reading.hpp"
 #include "driver/files/output_file.hpp"
@@ -125,6 +126,7 @@ void SetIndexWriter::write(const std::vector<SetIndexRow> &rows) {
     file.writeLine(indexLine(row));
   file.close();
   published_.commit();
+  testPausePoint("index");
 }
 
 std::vector<SetIndexRow> readSetIndex(const std::string &path) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "driver/base/allocation.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
@@ -68,9 +69,9 @@ BoxBuffer allocateBoxBuffer(const RunParameters &p, std::int64_t constraintLines
   if (!buffer.data) {
     const double bytes = 4.0 * static_cast<double>(*floats);
     refuseBuffer(p, bytes,
-                 formatInCLocale("Could not allocate %.0f KiB for a box of %s points; "
-                                 "choose fewer points or free memory",
-                                 std::ceil(bytes / 1024.0), gridText(p).c_str()));
+                 std::string(allocationFailure("box buffer", bytes, "48·nx·ny·nz").what()) +
+                     " for a box of " + gridText(p) +
+                     " points; choose fewer points or free memory");
   }
   return buffer;
 }

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
 
+#include "driver/base/allocation.hpp"
 #include "driver/base/library_version.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
@@ -222,6 +224,8 @@ void translateErrors(std::exception_ptr failure) {
     } else {
       PyErr_SetString(PyExc_OSError, e.describe().c_str());
     }
+  } catch (const std::bad_alloc &e) {
+    PyErr_SetString(PyExc_MemoryError, galevox::failureText(e).c_str());
   }
 }
 

@@ -1,9 +1,5 @@
 #include "native_stored_box.hpp"
 
-#include <array>
-#include <cstdint>
-#include <new>
-
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/files/metadata_file.hpp"
@@ -13,35 +9,11 @@ namespace py = pybind11;
 
 namespace galevox::python {
 
-namespace {
-
-// The bytes of the three components of the box at `path`, whose grid the
-// reader has checked already.
-std::uint64_t componentsBytes(const std::string &path) {
-  const bool metadata = path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0;
-  std::array<std::int32_t, 3> n{};
-  if (metadata) {
-    n = readMetadataFile(path).points;
-  } else {
-    const RunParameters p = readInfoFile(path);
-    n = {p.pointsLong, p.pointsWide, p.pointsHigh};
-  }
-  return 3 * sizeof(float) * std::uint64_t(n[0]) * std::uint64_t(n[1]) * std::uint64_t(n[2]);
-}
-
-} // namespace
-
 std::shared_ptr<NativeStoredBox> NativeStoredBox::open(const std::string &path) {
   Box box;
   {
     const py::gil_scoped_release release;
-    try {
-      box = readBox(path);
-    } catch (const std::bad_alloc &) {
-      throw MemoryError(path + ": the box's components need " +
-                        std::to_string(componentsBytes(path)) +
-                        " bytes of memory, which could not be allocated");
-    }
+    box = readBox(path);
   }
   return std::make_shared<NativeStoredBox>(std::move(box));
 }

@@ -31,6 +31,16 @@ std::string nameOf(const brisolt_box &b) {
          std::to_string(b.points_high) + (b.extra_hi_freq_variance ? "_Compensated" : "_Plain");
 }
 
+} // namespace
+
+// A box shows as its name in test listings, not as its bytes. Beside the
+// library's type in the global namespace, where the test framework looks.
+static void PrintTo(const brisolt_box &b, std::ostream *os) {
+  *os << nameOf(b);
+}
+
+namespace {
+
 using Buffer = std::vector<float>;
 
 Buffer referenceBox(const brisolt_box &b) {

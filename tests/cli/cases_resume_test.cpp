@@ -8,21 +8,19 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "driver/files/set_index.hpp"
+#include "paused_run.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 
@@ -332,37 +330,22 @@ TEST(FailedSet, RemovesTheFolderItMade) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
 }
 
-// Interrupted while its first box is half written (the writer's test pause
-// after each file): the run's files, its lock and the folder it made go.
+// Interrupted while its first box is half written (the run waits at a test
+// pause point after its first file): the run's files, its lock and the folder
+// it made go.
 class InterruptedSet : public testing::TestWithParam<int> {};
 
 TEST_P(InterruptedSet, RemovesTheFolderItMade) {
   TempFolder folder;
   write(folder.file("dlc.toml"), kSet);
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "120000", 1);
-    (void)!chdir(folder.path().c_str());
-    (void)!freopen("/dev/null", "w", stdout);
-    execl(GALEVOX_PATH, GALEVOX_PATH, "cases", "dlc.toml", "--out-dir", "new/deep", "--quiet",
-          static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  const auto temporaryExists = [&] {
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder.file("new/deep"), error))
-      if (entry.path().filename().string().find(".tmp") != std::string::npos)
-        return true;
-    return false;
-  };
-  // The wait ends once the run pauses, long before the pause does.
-  for (int i = 0; i < 3000 && !temporaryExists(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool paused = temporaryExists();
-  kill(child, paused ? GetParam() : SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(paused) << "no temporary file of the first box";
+  PausedRun run(GALEVOX_PATH, folder, "file 1",
+                {"cases", "dlc.toml", "--out-dir", "new/deep", "--quiet"});
+  ASSERT_TRUE(run.paused()) << "the run ended before its pause point";
+  bool temporary = false;
+  for (const auto &entry : fs::directory_iterator(folder.file("new/deep")))
+    temporary = temporary || entry.path().filename().string().find(".tmp") != std::string::npos;
+  ASSERT_TRUE(temporary) << "no temporary file of the first box";
+  const int status = run.end(GetParam());
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"dlc.toml"});
 }

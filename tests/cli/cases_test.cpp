@@ -6,17 +6,16 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/set_index.hpp"
+#include "paused_run.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -127,34 +126,32 @@ TEST(Cases, ResumeRemakesOnlyTheBoxesThatAreNoLongerWhole) {
   EXPECT_EQ(withoutChecksums(readFile(folder.file("out/dlc.csv"))), withoutChecksums(index));
 }
 
-// A set stopped between boxes: its index lists exactly the finished boxes,
-// each whole, no other box's file is left, and --resume completes the set.
-TEST(Cases, AnInterruptedSetKeepsItsFinishedBoxesAndIndex) {
+// A set stopped by SIGTERM after its second box, between boxes or with the
+// third half written: its index lists exactly the two finished boxes, each
+// whole, no other box's file is left, and --resume completes the set. The
+// run stops itself at a test pause point, so the signal lands there.
+struct StopCase {
+  const char *name;
+  const char *pause; // GALEVOX_TEST_PAUSE
+};
+
+void PrintTo(const StopCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class StoppedSet : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedSet, KeepsItsFinishedBoxesAndIndex) {
   TempFolder folder;
   writeSet(folder);
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "150", 1);
-    (void)!chdir(folder.path().c_str());
-    (void)!freopen("/dev/null", "w", stdout);
-    execl(GALEVOX_PATH, GALEVOX_PATH, "cases", "dlc.toml", "--out-dir", "out", "--quiet",
-          static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  const auto finished = [&] {
-    return lines(readFile(folder.file("out/dlc.csv"))).size() - 1; // after the header
-  };
-  for (int i = 0;
-       i < 1000 && (!std::filesystem::exists(folder.file("out/dlc.csv")) || finished() < 2); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
+  PausedRun run(GALEVOX_PATH, folder, GetParam().pause,
+                {"cases", "dlc.toml", "--out-dir", "out", "--quiet"});
+  ASSERT_TRUE(run.paused()) << "the run ended before its pause point";
+  const int status = run.end(SIGTERM);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 
   const std::vector<galevox::SetIndexRow> rows = galevox::readSetIndex(folder.file("out/dlc.csv"));
-  ASSERT_GE(rows.size(), 2u);
-  ASSERT_LT(rows.size(), kNames.size());
+  ASSERT_EQ(rows.size(), 2u);
   for (const galevox::SetIndexRow &row : rows)
     EXPECT_TRUE(galevox::boxIsWhole(galevox::readMetadataFile(folder.file("out/" + row.metadata))))
         << row.name;
@@ -169,7 +166,16 @@ TEST(Cases, AnInterruptedSetKeepsItsFinishedBoxesAndIndex) {
   const ProgramResult resumed = cases(folder, "dlc.toml --out-dir out -q --resume");
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(galevox::readSetIndex(folder.file("out/dlc.csv")).size(), kNames.size());
+  EXPECT_THAT(resumed.out, testing::HasSubstr(kNames[1] + ": whole from an earlier run, kept"));
+  EXPECT_THAT(resumed.out, testing::HasSubstr(kNames[2] + ": U 12 m/s"));
 }
+
+// Each box of the small set passes 8 temporary files (u, v, w, .txt, .sum,
+// .wnd and two InflowWind files): the 17th is the third box's first.
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedSet,
+                         testing::Values(StopCase{"BetweenBoxes", "index 2"},
+                                         StopCase{"ThirdBoxHalfWritten", "file 17"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Cases, RefusesABadFileWithExitTwoAndWritesNothing) {
   TempFolder folder;

@@ -7,19 +7,17 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "driver/files/hidden_names.hpp"
 #include "driver/files/output_set.hpp"
+#include "paused_run.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 
@@ -323,8 +321,8 @@ TEST_P(FullDisk, AFailedWriteExitsWithStatus1AndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Commands, FullDisk, testing::ValuesIn(kFullDiskCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The writer pauses after each finished temporary file (a test hook), so the
-// signal lands while the new box is half written.
+// The writer stops after its first finished temporary file (a test pause
+// point), so the signal lands while the new box is half written.
 TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
   TempFolder folder;
   ASSERT_EQ(galevox(folder, kSmallGrid).status, 0);
@@ -332,27 +330,14 @@ TEST(OutputSafety, SigtermWhileWritingKeepsThePreviousBoxAndNoTemporaryFile) {
   for (const std::string &name : kDefaultBox)
     previous.push_back(readFile(folder.file(name)));
 
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
-    (void)!chdir(folder.path().c_str());
-    (void)!freopen("/dev/null", "w", stdout);
-    execl(GALEVOX_PATH, GALEVOX_PATH, "--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--seed",
-          "99", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  const auto temporaryExists = [&] {
-    for (const std::string &name : folder.entries())
-      if (name.find(".tmp") != std::string::npos)
-        return true;
-    return false;
-  };
-  for (int i = 0; i < 500 && !temporaryExists(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(temporaryExists());
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
+  PausedRun run(GALEVOX_PATH, folder, "file 1",
+                {"--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--seed", "99"});
+  ASSERT_TRUE(run.paused()) << "the run ended before its pause point";
+  bool temporary = false;
+  for (const std::string &name : folder.entries())
+    temporary = temporary || name.find(".tmp") != std::string::npos;
+  ASSERT_TRUE(temporary);
+  const int status = run.end(SIGTERM);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_EQ(folder.entries(), kDefaultBox);
   for (std::size_t f = 0; f < kDefaultBox.size(); ++f)
@@ -365,28 +350,14 @@ class InterruptedRun : public testing::TestWithParam<int> {};
 
 TEST_P(InterruptedRun, RemovesTheFoldersItCreated) {
   TempFolder folder;
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("GALEVOX_TEST_PAUSE_AFTER_FILE_MS", "20000", 1);
-    (void)!chdir(folder.path().c_str());
-    (void)!freopen("/dev/null", "w", stdout);
-    execl(GALEVOX_PATH, GALEVOX_PATH, "--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--out-dir",
-          "new/deep", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  const auto temporaryExists = [&] {
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(folder.file("new/deep"), error))
-      if (entry.path().filename().string().find(".tmp") != std::string::npos)
-        return true;
-    return false;
-  };
-  for (int i = 0; i < 500 && !temporaryExists(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(temporaryExists());
-  kill(child, GetParam());
-  int status = 0;
-  waitpid(child, &status, 0);
+  PausedRun run(GALEVOX_PATH, folder, "file 1",
+                {"--nx", "8", "--ny", "4", "--nz", "4", "--quiet", "--out-dir", "new/deep"});
+  ASSERT_TRUE(run.paused()) << "the run ended before its pause point";
+  bool temporary = false;
+  for (const auto &entry : std::filesystem::directory_iterator(folder.file("new/deep")))
+    temporary = temporary || entry.path().filename().string().find(".tmp") != std::string::npos;
+  ASSERT_TRUE(temporary);
+  const int status = run.end(GetParam());
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
   EXPECT_TRUE(folder.entries().empty());
 }

@@ -202,8 +202,8 @@ void PrintTo(const UnallocatableCase &c, std::ostream *os) {
 const UnallocatableCase kUnallocatable[] = {
     // 48 x 2^50 bytes fit 64-bit arithmetic but no address space: the allocation fails.
     {"AllocationFails", 1 << 30, 1 << 20, 1,
-     "Could not allocate 52776558133248 KiB for a box of 1073741824 x 1048576 x 1 points; "
-     "choose fewer points or free memory",
+     "cannot allocate the box buffer of 54043195528445952 bytes (48·nx·ny·nz) for a box of "
+     "1073741824 x 1048576 x 1 points; choose fewer points or free memory",
      "Memory required for data array:52776558133248 Kbyte(s)"},
     // 12 x 2^90 floats overflow 64-bit arithmetic: refused before any allocation;
     // the report still shows the true size, 3 x 2^84 KiB.

@@ -4,12 +4,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QObject>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <ostream>
@@ -43,25 +45,36 @@ struct SeenDialog {
   QMessageBox::StandardButtons buttons;
 };
 
-// Presses `choice` in the next modal error dialog; polls because the dialog
-// only appears once the click has reached the application's event handling.
-class DialogCloser {
+// Presses `choice` in the next message box the application shows: heard as
+// its Show event, and pressed from the dialog's own event loop (a queued call),
+// so it never waits on a timer.
+class DialogCloser : public QObject {
 public:
-  explicit DialogCloser(QMessageBox::StandardButton choice) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, choice] {
-      auto *dialog = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-      if (!dialog)
-        return;
-      timer_.stop();
-      seen_ = {dialog->windowTitle(), dialog->text(), dialog->standardButtons()};
-      dialog->button(choice)->click();
-    });
-    timer_.start(10);
+  explicit DialogCloser(QMessageBox::StandardButton choice) : choice_(choice) {
+    qApp->installEventFilter(this);
   }
+  ~DialogCloser() override { qApp->removeEventFilter(this); }
   const SeenDialog &seen() const { return seen_; }
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *dialog = qobject_cast<QMessageBox *>(watched);
+    if (dialog != nullptr && event->type() == QEvent::Show && !pressed_) {
+      pressed_ = true;
+      QMetaObject::invokeMethod(
+          dialog,
+          [this, dialog] {
+            seen_ = {dialog->windowTitle(), dialog->text(), dialog->standardButtons()};
+            dialog->button(choice_)->click();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
 private:
-  QTimer timer_;
+  QMessageBox::StandardButton choice_;
+  bool pressed_ = false;
   SeenDialog seen_;
 };
 

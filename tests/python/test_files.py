@@ -202,8 +202,8 @@ def test_load_short_of_memory_says_how_much_it_needs(cli, tmp_path):
     cli(tmp_path, "--nx", "1024", "--ny", "64", "--nz", "64", *NAMES)
     result = subprocess.run([sys.executable, "-c", SHORT_OF_MEMORY, str(tmp_path / "box_u.json")],
                             capture_output=True, text=True, check=False)
-    assert result.stdout == (f"{tmp_path / 'box_u.json'}: the box's components need 50331648 "
-                             f"bytes of memory, which could not be allocated\n"), result.stderr
+    assert result.stdout == (f"{tmp_path / 'box_u.json'}: cannot allocate the box's components "
+                             f"of 50331648 bytes (12·nx·ny·nz)\n"), result.stderr
 
 
 def test_load_refuses_a_truncated_component(cli, tmp_path):

@@ -92,29 +92,37 @@ def test_exception_in_progress_is_raised_after_the_synthesis():
 
 
 def test_ctrl_c_during_synthesis_is_raised_when_it_finishes():
-    # The signal comes a tenth of the way into the synthesis. Had it stopped
-    # the call there, the call would take a tenth of the time; it must run to
-    # the end (half the time allows for a machine busy with other work).
+    # Ctrl-C comes from the progress report a tenth of the way into the
+    # colouring, a point of the synthesis itself (never a timer). The call
+    # raises KeyboardInterrupt, no report reaches the callback after it, and
+    # the synthesis was left whole: the same process then makes a box with
+    # every report of both stages and the bytes of an uninterrupted one.
     script = textwrap.dedent("""
-        import os, signal, threading, time, galevox
-        grid = dict(shape=(2048, 32, 32), spacing=(2.0, 2.0, 2.0), threads=1)
-        start = time.monotonic()
-        galevox.generate(**grid)
-        alone = time.monotonic() - start
-        threading.Timer(alone / 10, os.kill, (os.getpid(), signal.SIGINT)).start()
-        start = time.monotonic()
+        import os, signal, galevox
+        grid = dict(shape=(256, 16, 16), spacing=(2.0, 2.0, 2.0), threads=1)
+        reports = []
+
+        def interrupting(stage, done, total):
+            reports.append((stage, done))
+            if stage == "colouring" and done >= total // 10 and ("sent", 0) not in reports:
+                reports.append(("sent", 0))
+                os.kill(os.getpid(), signal.SIGINT)
+
         try:
-            galevox.generate(**grid)
+            galevox.generate(**grid, progress=interrupting)
+            print("finished")
         except KeyboardInterrupt:
-            print("interrupted", alone, time.monotonic() - start)
+            print("interrupted", reports.index(("sent", 0)) == len(reports) - 1)
+        after = []
+        box = galevox.generate(**grid, progress=lambda stage, done, total: after.append(
+            (stage, done, total)))
+        print("after", after[-1] == ("transform", 3, 3), after[0][0] == "colouring",
+              box.u.tobytes() == galevox.generate(**grid).u.tobytes())
     """)
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                            env=os.environ, check=False)
+                            env=os.environ, check=False, timeout=300)
     assert result.returncode == 0, result.stderr
-    words = result.stdout.split()
-    assert "interrupted" in words
-    alone, interrupted = map(float, words[words.index("interrupted") + 1:])
-    assert interrupted > 0.5 * alone
+    assert result.stdout.splitlines() == ["interrupted True", "after True True True"]
 
 
 def test_generate_from_its_own_progress_callback_is_refused():
