@@ -48,8 +48,7 @@ std::string quoted(const std::string &text) {
 // The reader's single precision: a value it reads must be a finite float above
 // 0, or the time steps and the profile come out infinite or undefined.
 void checkReadableValue(double value, RunField field, const char *what, const char *unit) {
-  const float stored = static_cast<float>(value);
-  if (!(stored >= std::numeric_limits<float>::min() && std::isfinite(stored)))
+  if (!readableHubValue(value))
     throw InputError(field,
                      formatInCLocale("The %s for the InflowWind input file must be between %g and "
                                      "%g %s, which its reader's 32-bit numbers hold (got %g)",
@@ -78,6 +77,15 @@ private:
 
 } // namespace
 
+bool readableHubValue(double value) {
+  const float stored = static_cast<float>(value);
+  return stored >= std::numeric_limits<float>::min() && std::isfinite(stored);
+}
+
+bool readableExponent(double exponent) {
+  return std::isfinite(static_cast<float>(exponent));
+}
+
 void checkInflowWindInput(const InflowWindInput &input) {
   for (std::size_t n = 0; n < input.dataFiles.size(); ++n) {
     const std::string &name = input.dataFiles[n];
@@ -102,7 +110,7 @@ void checkInflowWindInput(const InflowWindInput &input) {
   const Hub &hub = input.hub;
   checkReadableValue(hub.speed, RunField::HubSpeed, "hub speed", "m/s");
   checkReadableValue(hub.height, RunField::HubHeight, "hub height", "m");
-  if (!std::isfinite(static_cast<float>(hub.shearExponent)))
+  if (!readableExponent(hub.shearExponent))
     throw InputError(RunField::ShearExponent,
                      formatInCLocale("The power-law exponent for the InflowWind input file must be "
                                      "at most %g, which its reader's 32-bit numbers hold (got %g)",

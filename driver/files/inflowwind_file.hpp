@@ -42,6 +42,11 @@ InflowWindInput inflowWindGrid(const RunParameters &p);
 std::vector<std::string> namesFrom(const std::string &inputFile,
                                    const std::vector<std::string> &dataFiles);
 
+// Whether the reader's 32-bit numbers hold a hub speed or height (a finite
+// float of at least the smallest normal one) and a power-law exponent.
+bool readableHubValue(double value);
+bool readableExponent(double exponent);
+
 // Refuses what the input file's reader cannot read: data names (as the file
 // gives them) with characters it takes for quotes, comments or folders, or
 // longer than it reads, and hub values its 32-bit numbers cannot hold.

@@ -12,6 +12,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_files.hpp"
 #include "driver/files/file_reading.hpp"
+#include "driver/files/inflowwind_file.hpp"
 
 namespace galevox {
 namespace {
@@ -214,6 +215,19 @@ private:
   std::string where_;
 };
 
+// The hub as a run records it: a speed and height above 0 that InflowWind's
+// 32-bit numbers hold, an exponent of 0 or more. An edited hub would time the
+// planes and place a constrained box's series where no run could.
+Hub recordedHub(const Fields &hub) {
+  const Hub h{hub.number("speed"), hub.number("height"), hub.number("shear_exponent")};
+  for (const auto &[key, value] : {std::pair{"speed", h.speed}, std::pair{"height", h.height}})
+    if (!readableHubValue(value))
+      hub.refuse(key, "a number above 0 that 32-bit floats hold");
+  if (!(h.shearExponent >= 0.0 && readableExponent(h.shearExponent)))
+    hub.refuse("shear_exponent", "a number of 0 or more that 32-bit floats hold");
+  return h;
+}
+
 // Only the versions this tool reads, as JSON integers: 1.9, 1.0 or
 // 4294967297 are not version 1.
 void checkVersion(const std::string &path, const nlohmann::json &version) {
@@ -407,7 +421,7 @@ BoxMetadata parseMetadata(const std::string &path, std::string text, bool listsF
     BoxDescription &d = metadata.description;
     d.command = top.optionalText("command");
     if (const auto hub = top.optionalObject("hub"))
-      d.hub = Hub{hub->number("speed"), hub->number("height"), hub->number("shear_exponent")};
+      d.hub = recordedHub(*hub);
     if (const auto s = top.optionalObject("design_standard")) {
       DesignStandard standard;
       standard.turbineClass = s->optionalText("turbine_class");

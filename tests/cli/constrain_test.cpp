@@ -342,6 +342,21 @@ const StoredCase kStoredRefusals[] = {
      "\"high_frequency_compensation\": false|\"high_frequency_compensation\": true",
      "^galevox: .*box_u.json: the box made again from what its files record \\(seed [0-9]+, "
      "high-frequency compensation on\\) is not the stored box"},
+    // The hub is taken as recorded: one no run records is refused, not used.
+    {"HubSpeedEditedToZero",
+     "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin", false,
+     "\"speed\": 10.0|\"speed\": 0.0",
+     "^galevox: .*box_u.json: not a valid metadata file: \"hub.speed\" is 0.0, not a number "
+     "above 0 that 32-bit floats hold\n$"},
+    {"HubHeightEditedBelowGround",
+     "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin", false,
+     "\"height\": 50.0|\"height\": -50.0",
+     "^galevox: .*box_u.json: not a valid metadata file: \"hub.height\" is -50.0"},
+    {"ShearExponentEditedNegative",
+     "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin", false,
+     "\"shear_exponent\": 0.2|\"shear_exponent\": -1.0",
+     "^galevox: .*box_u.json: not a valid metadata file: \"hub.shear_exponent\" is -1.0, not "
+     "a number of 0 or more"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredRefusal, testing::ValuesIn(kStoredRefusals),

@@ -1,5 +1,6 @@
 """Constrained boxes in Python: the bytes of galevox --constraints and galevox constrain."""
 
+import json
 import os
 import pathlib
 
@@ -89,6 +90,19 @@ def test_constrain_refuses_a_box_its_edited_metadata_does_not_make(compensation,
                                          f"{'off' if compensation else 'on'}\\) is not the "
                                          r"stored box: the SHA-256 of the remade u, v, w"):
         loaded.constrain(SERIES)
+
+
+@pytest.mark.parametrize("key, value", [("speed", 0.0), ("height", -50.0)])
+def test_load_refuses_a_hub_no_run_records(key, value, cli, tmp_path):
+    """An edited hub would time the planes and place the series where no run could."""
+    cli(tmp_path, *CLI_BOX, "--u", "box_u.bin", "--v", "box_v.bin", "--w", "box_w.bin")
+    metadata = tmp_path / "box_u.json"
+    recorded = json.loads(metadata.read_text())
+    recorded["hub"][key] = value
+    metadata.write_text(json.dumps(recorded, indent=2))
+    with pytest.raises(ValueError, match=f'box_u.json: not a valid metadata file: "hub.{key}" is '
+                                         f'{value}, not a number above 0'):
+        galevox.load(metadata)
 
 
 def without_metadata(cli, folder):

@@ -145,11 +145,11 @@ def test_open_dataset_errors(tmp_path, name, error, message):
         galevox.open_dataset(tmp_path / name)
 
 
-def metadata_with(saved, **grid):
-    """The saved box's galevox_metadata with its grid entries replaced."""
+def metadata_with(saved, entry="grid", **values):
+    """The saved box's galevox_metadata with values of an entry (its grid) replaced."""
     with netCDF4.Dataset(saved[1] / "box_u.nc") as nc:
         metadata = json.loads(nc.galevox_metadata)
-    metadata["grid"].update(grid)
+    metadata[entry].update(values)
     return json.dumps(metadata)
 
 
@@ -195,6 +195,9 @@ HOSTILE = [
     ("unknown key nested deep", "nested key",
      r"its galevox_metadata attribute nests deeper than a box's metadata"),
     ("grid of one count", "short grid", r"galevox_metadata attribute: .*grid.n"),
+    # A hub no run records: a time step of inf or below 0.
+    ("hub speed 0", "hub speed 0", r"galevox_metadata attribute: not a valid metadata file: "
+                                   r"\"hub.speed\" is 0.0, not a number above 0"),
     ("no uvel", dict(skip=("uvel",)), r"has no variable uvel"),
     ("no z", dict(skip=("z",)), r"has no variable z"),
     ("velocities of another shape", dict(shape=(16, 8, 4)),
@@ -230,6 +233,8 @@ def test_open_dataset_refuses_hostile_netcdf_files(saved, tmp_path, change, mess
         text = metadata_with(saved).rstrip()
         write_hostile(path, saved, metadata=text[:-1] + ', "notes": ' + "[" * 100000 +
                       "]" * 100000 + "}")
+    elif change == "hub speed 0":
+        write_hostile(path, saved, metadata=metadata_with(saved, "hub", speed=0.0))
     elif change == "short grid":
         write_hostile(path, saved, metadata=metadata_with(saved, n=[32]))
     elif change.startswith("huge"):
