@@ -269,6 +269,13 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         v.get<std::string>("set.name", v.get<std::string>("standard.model", "set"));
     const std::int64_t firstSeed =
         v.get<std::int64_t>("set.first_seed", 1 + kSetSeedStep * static_cast<std::int64_t>(s));
+    // Beyond this no speed gives a 32-bit seed; below it, adding a speed's
+    // offset (under 10^9) cannot overflow.
+    if (firstSeed > INT32_MAX)
+      v.fail("set.first_seed",
+             formatInCLocale("is %lld, above 2147483647, the largest 32-bit seed; give a smaller "
+                             "set.first_seed",
+                             static_cast<long long>(firstSeed)));
     const std::int64_t replicates = replicatesOf(v);
     for (const double speed : speedsOf(v)) {
       if (!(speed > 0.0 && speed < kHubSpeedLimit))
@@ -279,9 +286,10 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         const std::int64_t seed = firstSeed + kSeedsPerSpeedStep * std::llround(100.0 * speed) + r;
         if (seed < INT32_MIN || seed > INT32_MAX)
           v.fail("set.first_seed",
-                 formatInCLocale("gives seed %lld at %g m/s, beyond the 32-bit seeds; give a "
-                                 "smaller set.first_seed",
-                                 static_cast<long long>(seed), speed));
+                 formatInCLocale("gives seed %lld at %g m/s, beyond the 32-bit seeds (-2147483648 "
+                                 "to 2147483647); give a %s set.first_seed",
+                                 static_cast<long long>(seed), speed,
+                                 seed > INT32_MAX ? "smaller" : "larger"));
         PlannedCase planned;
         planned.name = caseName(v, set, speed, seed, r);
         planned.set = set;

@@ -230,7 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "(set NTM at 10 m/s, replicate 0): unknown format \"grib\""},
         Refusal{"SeedBeyond32Bits",
                 kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 2147483000\n",
-                "set.first_seed: gives seed 2148483000"},
+                "set.first_seed: gives seed 2148483000 at 10 m/s, beyond the 32-bit seeds "
+                "(-2147483648 to 2147483647); give a smaller set.first_seed"},
+        // The sum's limits: no 64-bit overflow, and the way back named.
+        Refusal{"FirstSeedLargest64Bit",
+                kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 9223372036854775807\n",
+                "line 15: set.first_seed: is 9223372036854775807, above 2147483647, the largest "
+                "32-bit seed; give a smaller set.first_seed"},
+        Refusal{"FirstSeedSmallest64Bit",
+                kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = -9223372036854775808\n",
+                "set.first_seed: gives seed -9223372036853775808 at 10 m/s, beyond the 32-bit "
+                "seeds (-2147483648 to 2147483647); give a larger set.first_seed"},
+        Refusal{"SeedBelow32Bits",
+                kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = -2148483649\n",
+                "gives seed -2147483649 at 10 m/s, beyond the 32-bit seeds (-2147483648 to "
+                "2147483647); give a larger set.first_seed"},
         // Nesting the parser would recurse on until the stack ends: refused on its line.
         Refusal{"DeepTableHeader",
                 kShared + "[set]\nhub_speeds = [4.0]\n[" + repeated("a", 50000, ".") + "]\n",
