@@ -58,6 +58,9 @@ class CaseSet:
         """
         if resume and overwrite:
             raise ValueError("resume and overwrite exclude each other: give one")
+        if progress is not None and not callable(progress):
+            raise TypeError("progress must be None or a callable progress(done, total, line), "
+                            f"got {type(progress).__name__}")
         echo = self._native.run(bool(resume), bool(overwrite), _thread_count(threads), progress)
         for line in echo.splitlines():
             logging.getLogger("galevox").info(line)

@@ -79,6 +79,17 @@ def test_run_refuses_a_folder_with_the_sets_index(tmp_path):
     assert len(rows) == 4
 
 
+@pytest.mark.parametrize("arguments, error, match", [
+    (dict(resume=True, overwrite=True), ValueError, "resume and overwrite exclude each other"),
+    (dict(progress=5), TypeError, "progress must be None or a callable .* got int"),
+], ids=["resume and overwrite", "progress not callable"])
+def test_run_refuses_its_arguments_before_any_box(tmp_path, arguments, error, match):
+    case_set = galevox.cases(write_set(tmp_path), folder=tmp_path / "out")
+    with pytest.raises(error, match=match):
+        case_set.run(**arguments)
+    assert not (tmp_path / "out").exists()
+
+
 class StopRequested(Exception):
     pass
 
