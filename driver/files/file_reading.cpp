@@ -37,10 +37,24 @@ std::uint64_t fileBytes(const std::string &path, const std::string &what) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+// Opened without blocking, so that a pipe with no writer is refused rather
+// than waited on; a regular file reads as it would otherwise.
 FileReader::FileReader(const std::string &path, const std::string &what)
-    : path_(path), what_(what), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : path_(path), what_(what), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   if (fd_ < 0)
     failIo(path, "cannot open " + what, errno);
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) {
+    const int errnum = errno;
+    ::close(fd_);
+    failIo(path, "cannot read " + what, errnum);
+  }
+  if (S_ISREG(status.st_mode))
+    return;
+  ::close(fd_);
+  if (S_ISDIR(status.st_mode))
+    failIo(path, "cannot read " + what, EISDIR);
+  throw BoxReadError(path + ": not a regular file (a device, pipe or socket), so not " + what);
 }
 
 FileReader::~FileReader() {

@@ -19,7 +19,8 @@ std::string readSmallFile(const std::string &path, const std::string &what, std:
 std::uint64_t fileBytes(const std::string &path, const std::string &what);
 
 // A file read in pieces from the start: each piece is filled completely, and
-// a file that ends early is a BoxReadError.
+// a file that ends early is a BoxReadError, as is one that is not a regular
+// file (a device, pipe or socket: no size to check, perhaps no end).
 class FileReader {
 public:
   FileReader(const std::string &path, const std::string &what);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -194,6 +195,8 @@ struct HostileFile {
   const char *name;
   std::string text;
   const char *message;
+  // dlc.toml as something other than a file holding `text`.
+  enum class Kind { Text, Pipe, Device } kind = Kind::Text;
 };
 
 void PrintTo(const HostileFile &f, std::ostream *os) {
@@ -212,7 +215,17 @@ class CasesHostileFile : public testing::TestWithParam<HostileFile> {};
 TEST_P(CasesHostileFile, IsRefusedWithExitTwoAndNothingWritten) {
   for (const char *mode : {"--dry-run", "-q"}) {
     TempFolder folder;
-    std::ofstream(folder.file("dlc.toml")) << GetParam().text;
+    switch (GetParam().kind) {
+    case HostileFile::Kind::Text:
+      std::ofstream(folder.file("dlc.toml")) << GetParam().text;
+      break;
+    case HostileFile::Kind::Pipe:
+      ASSERT_EQ(mkfifo(folder.file("dlc.toml").c_str(), 0600), 0);
+      break;
+    case HostileFile::Kind::Device:
+      std::filesystem::create_symlink("/dev/zero", folder.file("dlc.toml"));
+      break;
+    }
     const ProgramResult r = cases(folder, std::string("dlc.toml --out-dir out ") + mode);
     EXPECT_EQ(r.status, 2) << mode << ": " << r.err;
     EXPECT_THAT(r.err, testing::HasSubstr(GetParam().message)) << mode;
@@ -255,7 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "dlc.toml line 18: set.hub_speeds: the range from 10 to 10 by 1e-30: the step "
                     "is too small"},
         HostileFile{"MillionsOfCases", withSpeeds(manySpeeds(), 1000),
-                    "dlc.toml: the sets ask for 20000000 boxes"}),
+                    "dlc.toml: the sets ask for 20000000 boxes"},
+        // No size to check and perhaps no end: a pipe without a writer would
+        // block the run, a device read as empty.
+        HostileFile{"Pipe", "",
+                    "dlc.toml: not a regular file (a device, pipe or socket), so not the "
+                    "load-case file",
+                    HostileFile::Kind::Pipe},
+        HostileFile{"Device", "",
+                    "dlc.toml: not a regular file (a device, pipe or socket), so not the "
+                    "load-case file",
+                    HostileFile::Kind::Device}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
