@@ -45,11 +45,12 @@ std::string floatText(float value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// A recorded double as the float it holds (0.2), or in full when it holds
-// none (0.20000000000000001).
+// A recorded double as the float it holds (0.2), or said to hold none: its
+// shortest text may be the float's (1.01 for 1.01f, which is 1.0099999904...).
 std::string recordedText(double value) {
   const float asFloat = static_cast<float>(value);
-  return double(asFloat) == value ? floatText(asFloat) : shortestText(value);
+  return double(asFloat) == value ? floatText(asFloat)
+                                  : shortestText(value) + ", which is no 32-bit float";
 }
 
 std::vector<std::string> linesOf(const std::string &text) {

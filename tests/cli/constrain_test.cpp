@@ -342,6 +342,12 @@ const StoredCase kStoredRefusals[] = {
      "\"high_frequency_compensation\": false|\"high_frequency_compensation\": true",
      "^galevox: .*box_u.json: the box made again from what its files record \\(seed [0-9]+, "
      "high-frequency compensation on\\) is not the stored box"},
+    // A tensor value no run records: the float's text and the edited one alike.
+    {"AlphaEpsilonEditedOffItsFloat",
+     "--hub-speed 10 --hub-height 50 --alpha-eps 1.01 --u box_u.bin --v box_v.bin --w box_w.bin",
+     false, "\"alpha_epsilon\": 1.0099999904632568|\"alpha_epsilon\": 1.01",
+     "^galevox: .*box_u.txt: line 6: AlfaEpsilon 1.01, but the metadata file .*box_u.json "
+     "records tensor.alpha_epsilon 1.01, which is no 32-bit float: one of the two files"},
     // The hub is taken as recorded: one no run records is refused, not used.
     {"HubSpeedEditedToZero",
      "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin", false,
