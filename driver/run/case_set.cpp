@@ -271,11 +271,16 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         v.get<std::int64_t>("set.first_seed", 1 + kSetSeedStep * static_cast<std::int64_t>(s));
     // Beyond this no speed gives a 32-bit seed; below it, adding a speed's
     // offset (under 10^9) cannot overflow.
+    const std::string byDefault =
+        v.has("set.first_seed")
+            ? ""
+            : formatInCLocale(" (not given: 1 + %lld for each of the %zu sets before it)",
+                              static_cast<long long>(kSetSeedStep), s);
     if (firstSeed > INT32_MAX)
       v.fail("set.first_seed",
-             formatInCLocale("is %lld, above 2147483647, the largest 32-bit seed; give a smaller "
-                             "set.first_seed",
-                             static_cast<long long>(firstSeed)));
+             formatInCLocale("is %lld%s, above 2147483647, the largest 32-bit seed; give a "
+                             "smaller set.first_seed",
+                             static_cast<long long>(firstSeed), byDefault.c_str()));
     const std::int64_t replicates = replicatesOf(v);
     for (const double speed : speedsOf(v)) {
       if (!(speed > 0.0 && speed < kHubSpeedLimit))
@@ -286,8 +291,9 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         const std::int64_t seed = firstSeed + kSeedsPerSpeedStep * std::llround(100.0 * speed) + r;
         if (seed < INT32_MIN || seed > INT32_MAX)
           v.fail("set.first_seed",
-                 formatInCLocale("gives seed %lld at %g m/s, beyond the 32-bit seeds (-2147483648 "
-                                 "to 2147483647); give a %s set.first_seed",
+                 formatInCLocale("%lld%s gives seed %lld at %g m/s, beyond the 32-bit seeds "
+                                 "(-2147483648 to 2147483647); give a %s set.first_seed",
+                                 static_cast<long long>(firstSeed), byDefault.c_str(),
                                  static_cast<long long>(seed), speed,
                                  seed > INT32_MAX ? "smaller" : "larger"));
         PlannedCase planned;

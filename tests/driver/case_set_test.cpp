@@ -228,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownFormat",
                 kShared + "[set]\nhub_speeds = [10.0]\nformats = [\"raw\", \"grib\"]\n",
                 "(set NTM at 10 m/s, replicate 0): unknown format \"grib\""},
-        Refusal{"SeedBeyond32Bits",
-                kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 2147483000\n",
-                "set.first_seed: gives seed 2148483000 at 10 m/s, beyond the 32-bit seeds "
-                "(-2147483648 to 2147483647); give a smaller set.first_seed"},
+        Refusal{
+            "SeedBeyond32Bits", kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 2147483000\n",
+            "set.first_seed: 2147483000 gives seed 2148483000 at 10 m/s, beyond the 32-bit seeds "
+            "(-2147483648 to 2147483647); give a smaller set.first_seed"},
         // The sum's limits: no 64-bit overflow, and the way back named.
         Refusal{"FirstSeedLargest64Bit",
                 kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = 9223372036854775807\n",
@@ -239,12 +239,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "32-bit seed; give a smaller set.first_seed"},
         Refusal{"FirstSeedSmallest64Bit",
                 kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = -9223372036854775808\n",
-                "set.first_seed: gives seed -9223372036853775808 at 10 m/s, beyond the 32-bit "
-                "seeds (-2147483648 to 2147483647); give a larger set.first_seed"},
-        Refusal{"SeedBelow32Bits",
-                kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = -2148483649\n",
-                "gives seed -2147483649 at 10 m/s, beyond the 32-bit seeds (-2147483648 to "
-                "2147483647); give a larger set.first_seed"},
+                "set.first_seed: -9223372036854775808 gives seed -9223372036853775808 at 10 m/s, "
+                "beyond the 32-bit seeds (-2147483648 to 2147483647); give a larger "
+                "set.first_seed"},
+        // The 23rd set's default first seed is beyond them: said to be the default.
+        Refusal{"DefaultFirstSeedBeyond32Bits",
+                kShared + repeated("[[set]]\nhub_speeds = [4.0]\n", 23),
+                "set.first_seed: is 2200000001 (not given: 1 + 100000000 for each of the 22 sets "
+                "before it), above 2147483647"},
+        Refusal{
+            "SeedBelow32Bits", kShared + "[set]\nhub_speeds = [10.0]\nfirst_seed = -2148483649\n",
+            "-2148483649 gives seed -2147483649 at 10 m/s, beyond the 32-bit seeds (-2147483648 to "
+            "2147483647); give a larger set.first_seed"},
         // Nesting the parser would recurse on until the stack ends: refused on its line.
         Refusal{"DeepTableHeader",
                 kShared + "[set]\nhub_speeds = [4.0]\n[" + repeated("a", 50000, ".") + "]\n",
