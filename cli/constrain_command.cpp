@@ -74,6 +74,32 @@ ConstrainOptions parseConstrainOptions(int argc, const char *const *argv) {
   return o;
 }
 
+// What galevox constrain takes from the stored box is the box's, not an
+// option of this command: named as the box's metadata file records it.
+constexpr FieldName kStoredBoxNames[] = {
+    {RunField::PointsX, "the box's grid.n[0]"},
+    {RunField::PointsY, "the box's grid.n[1]"},
+    {RunField::PointsZ, "the box's grid.n[2]"},
+    {RunField::SpacingX, "the box's grid.spacing[0]"},
+    {RunField::SpacingY, "the box's grid.spacing[1]"},
+    {RunField::SpacingZ, "the box's grid.spacing[2]"},
+    {RunField::AlphaEpsilon, "the box's tensor.alpha_epsilon"},
+    {RunField::L, "the box's tensor.length_scale"},
+    {RunField::Gamma, "the box's tensor.gamma"},
+    {RunField::Seed, "the box's seed"},
+    {RunField::FileU, "the constrained u file"},
+    {RunField::FileV, "the constrained v file"},
+    {RunField::FileW, "the constrained w file"},
+    {RunField::HubSpeed, "the box's hub.speed"},
+    {RunField::HubHeight, "the box's hub.height"},
+    {RunField::ShearExponent, "the box's hub.shear_exponent"},
+};
+
+std::string constrainFieldName(RunField field) {
+  const std::string stored = nameIn(kStoredBoxNames, field);
+  return stored.empty() ? optionName(field) : stored;
+}
+
 // "x_u.bin" -> "x_constrained_u.bin", "x.bin" -> "x_constrained.bin".
 std::string constrainedName(const std::string &name, char component) {
   const fs::path path(name);
@@ -149,7 +175,7 @@ int runConstrain(int argc, const char *const *argv) {
     checkOutputFolderName(o.outDir);
     checkBoxFiles(p, request);
   } catch (const InputError &e) {
-    refuseInput(e);
+    refuseInput(e, constrainFieldName);
   }
   for (const std::string &warning : warnings)
     std::fprintf(stderr, "galevox: warning: %s\n", warning.c_str());

@@ -348,6 +348,13 @@ const StoredCase kStoredRefusals[] = {
      false, "\"alpha_epsilon\": 1.0099999904632568|\"alpha_epsilon\": 1.01",
      "^galevox: .*box_u.txt: line 6: AlfaEpsilon 1.01, but the metadata file .*box_u.json "
      "records tensor.alpha_epsilon 1.01, which is no 32-bit float: one of the two files"},
+    // The box's values are named as its metadata records them, not as options
+    // of galevox constrain.
+    {"NoVariance",
+     "--hub-speed 10 --hub-height 50 --alpha-eps 0 --u box_u.bin --v box_v.bin --w box_w.bin",
+     false, "",
+     "^galevox: --constraints: alfaeps is 0, so the box has no variance to hold the series; "
+     "give the box's tensor.alpha_epsilon above 0\n$"},
     // The hub is taken as recorded: one no run records is refused, not used.
     {"HubSpeedEditedToZero",
      "--hub-speed 10 --hub-height 50 --u box_u.bin --v box_v.bin --w box_w.bin", false,
