@@ -92,7 +92,12 @@ std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, f
       rows.push_back(outcome.row);
       done.line = outcome.line;
     }
-    index.write(rows);
+    // The boxes kept further on stay listed, so a run stopped before it
+    // reaches them (Ctrl-C, a failure) leaves them for the next resume.
+    std::vector<SetIndexRow> listed = rows;
+    for (auto later = kept.upper_bound(at); later != kept.end(); ++later)
+      listed.push_back(later->second);
+    index.write(listed);
     report(done);
   }
   return {};

@@ -53,8 +53,8 @@ struct CaseReport {
 // when another run holds the set, nothing touched), checks the folder again
 // (InputError) and reads the index (keptBoxes). Returns "" or the failure
 // that stopped the set, after which the index lists the boxes finished before
-// it. A report that throws stops the set after that box (listed in the index)
-// and the exception passes through.
+// it and those kept after it. A report that throws stops the set after that
+// box (listed in the index) and the exception passes through.
 std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
                        const std::function<void(const CaseReport &)> &report);
 

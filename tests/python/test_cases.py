@@ -106,8 +106,11 @@ def press_ctrl_c():
     (raise_from_callback, StopRequested),
     (press_ctrl_c, KeyboardInterrupt),
 ], ids=["callback exception", "sigint"])
-def test_a_stopped_run_ends_after_the_current_box(tmp_path, stop, error):
+@pytest.mark.parametrize("resumed", [False, True], ids=["new set", "resumed set"])
+def test_a_stopped_run_ends_after_the_current_box(tmp_path, stop, error, resumed):
     case_set = galevox.cases(write_set(tmp_path), folder=tmp_path / "out")
+    if resumed:
+        case_set.run()
     reports = []
 
     def progress(done, total, line):
@@ -116,17 +119,22 @@ def test_a_stopped_run_ends_after_the_current_box(tmp_path, stop, error):
             stop()
 
     with pytest.raises(error):
-        case_set.run(progress=progress)
+        case_set.run(progress=progress, resume=resumed)
     assert reports == [1, 2]
     names = [c["name"] for c in case_set.cases]
     rows = galevox.read_index(case_set.index_path)
-    assert [r["name"] for r in rows] == names[:2]
+    # A resumed run stopped among the boxes it keeps still lists those after it.
+    assert [r["name"] for r in rows] == (names if resumed else names[:2])
     for case in case_set.cases[:2]:
         galevox.load(tmp_path / "out" / case["metadata"])  # whole: every checksum holds
     left = os.listdir(tmp_path / "out")
-    assert not [n for n in left if any(n.startswith(c) for c in names[2:])]
+    if not resumed:
+        assert not [n for n in left if any(n.startswith(c) for c in names[2:])]
     assert not [n for n in left if n.endswith(".tmp")]
-    assert len(case_set.run(resume=True)) == 4
+    kept = []
+    assert len(case_set.run(resume=True, progress=lambda done, total, line: kept.append(
+        line.endswith("kept")))) == 4
+    assert kept == [True, True, resumed, resumed]
 
 
 @pytest.mark.parametrize("text, error, match", [
