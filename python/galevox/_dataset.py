@@ -62,7 +62,8 @@ def open_dataset(path):
             that is not netCDF, whose metadata is not a box's, whose
             variables do not lie on the recorded grid as float32 (float64
             coordinates), or whose size cannot hold that grid, checked before
-            anything is read.
+            anything is read, or whose data the netCDF library cannot read
+            (a damaged deflated chunk or checksum).
         ImportError: xarray (or netCDF4, for a .nc file) is not installed.
     """
     path = utf8_path("path", path)
@@ -108,8 +109,11 @@ def _netcdf_dataset(path):
         except RecursionError:  # in a key the checks do not read, deeper than Python parses
             raise ValueError(f"{path}: its galevox_metadata attribute nests deeper than a box's "
                              f"metadata") from None
-        velocities = [nc.variables[name][:] for name in _VELOCITIES]
-        coordinates = {name: nc.variables[name][:] for name in _DIMS}
+        try:
+            velocities = [nc.variables[name][:] for name in _VELOCITIES]
+            coordinates = {name: nc.variables[name][:] for name in _DIMS}
+        except RuntimeError as error:  # the library's refusal of a damaged chunk or checksum
+            raise ValueError(f"{path}: its variables cannot be read ({error})") from None
     dataset = box_dataset(parameters, velocities)
     for name in _DIMS:
         if not np.array_equal(coordinates[name], dataset[name].values):

@@ -154,7 +154,7 @@ def metadata_with(saved, entry="grid", **values):
 
 
 def write_hostile(path, saved, metadata=None, shape=None, skip=(), dtype=np.float32,
-                  compress=False, write=True):
+                  compress=False, write=True, fletcher32=False):
     """A .nc file laid out as the saved box's, with one thing changed: its
     galevox_metadata text (or any attribute value), the velocities' shape,
     a variable left out, the velocities' type, their deflation, or their
@@ -177,6 +177,7 @@ def write_hostile(path, saved, metadata=None, shape=None, skip=(), dtype=np.floa
             if name in skip:
                 continue
             var = nc.createVariable(name, dtype, ("nx", "ny", "nz"), zlib=compress,
+                                    fletcher32=fletcher32,
                                     chunksizes=(1, shape[1], shape[2]))
             if write:
                 var[:] = values[:, ::-1, :] if shape == box.shape else np.zeros(shape, dtype)
@@ -207,6 +208,7 @@ HOSTILE = [
     ("huge grid declared", "huge",
      r"its velocities declare a 4096x2048x2048 grid, which needs at least 206158430208 bytes "
      r"of the file; it has"),
+    ("damaged chunk", "damaged chunk", r"its variables cannot be read \(NetCDF: HDF error\)"),
     ("huge grid declared deflated", "huge deflated",
      r"4096x2048x2048 grid, which needs at least 199765923 bytes"),
 ]
@@ -235,6 +237,15 @@ def test_open_dataset_refuses_hostile_netcdf_files(saved, tmp_path, change, mess
                       "]" * 100000 + "}")
     elif change == "hub speed 0":
         write_hostile(path, saved, metadata=metadata_with(saved, "hub", speed=0.0))
+    elif change == "damaged chunk":
+        # The first plane of u as stored, its checksum beside it: one byte
+        # changed makes the chunk unreadable.
+        write_hostile(path, saved, fletcher32=True)
+        data = bytearray(path.read_bytes())
+        at = data.find(np.ascontiguousarray(saved[0].u[0, ::-1, :]).tobytes())
+        assert at > 0
+        data[at] ^= 0xFF
+        path.write_bytes(bytes(data))
     elif change == "short grid":
         write_hostile(path, saved, metadata=metadata_with(saved, n=[32]))
     elif change.startswith("huge"):
