@@ -228,6 +228,7 @@ void checkCaseCount(const CaseFile &file) {
 struct SeededCase {
   std::int32_t seed;
   std::size_t set; // its index in the file
+  double speed;
   std::string which;
 };
 
@@ -239,11 +240,14 @@ struct SeededCase {
                : formatInCLocale("which gives the same box as seed %d of %s (the library draws "
                                  "from a seed's magnitude, and from 1 for 0 and -2147483648)",
                                  static_cast<int>(other.seed), other.which.c_str());
+  // Replicates at one speed clash through their first seed alone.
+  const char *remedy = planned.speed == other.speed ? "" : "speeds at least 0.01 m/s apart, or ";
   v.fail(sameSeed && planned.set == other.set ? "set.hub_speeds" : "set.first_seed",
          formatInCLocale("%s would have seed %d, %s; the cases of a file need seeds that give "
-                         "distinct boxes: give speeds at least 0.01 m/s apart, or another "
-                         "set.first_seed (the seeds of all sets must differ in magnitude)",
-                         planned.which.c_str(), static_cast<int>(planned.seed), like.c_str()));
+                         "distinct boxes: give %sanother set.first_seed (the seeds of all sets "
+                         "must differ in magnitude)",
+                         planned.which.c_str(), static_cast<int>(planned.seed), like.c_str(),
+                         remedy));
 }
 
 } // namespace
@@ -302,7 +306,7 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
         planned.hubSpeed = speed;
         const std::string which = formatInCLocale("set %s at %g m/s, replicate %lld", set.c_str(),
                                                   speed, static_cast<long long>(r));
-        const SeededCase seeded{static_cast<std::int32_t>(seed), s, which};
+        const SeededCase seeded{static_cast<std::int32_t>(seed), s, speed, which};
         if (const auto [other, fresh] = seeds.emplace(drawnSeed(seeded.seed), seeded); !fresh)
           refuseSameBox(v, seeded, other->second);
         if (!names.insert(planned.name).second)

@@ -214,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "at Z = -32 m; raise hub_height above 132 m"},
         Refusal{"SharedSeed", kShared + "[set]\nhub_speeds = [10.0, 10.001]\n",
                 "line 14: set.hub_speeds: set NTM at 10.001 m/s, replicate 0 would have seed "
-                "1000001, like set NTM at 10 m/s"},
+                "1000001, like set NTM at 10 m/s, replicate 0; the cases of a file need seeds "
+                "that give distinct boxes: give speeds at least 0.01 m/s apart, or another "
+                "set.first_seed"},
         Refusal{"SameNames",
                 kShared + "[set]\nhub_speeds = [10.0]\nseeds_per_speed = 2\n"
                           "name_template = \"{set}_U{speed}\"\n",
@@ -302,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
                 kShared + "[set]\nhub_speeds = [10.0]\nseeds_per_speed = 3\n"
                           "first_seed = -1000001\n",
                 "line 16: set.first_seed: set NTM at 10 m/s, replicate 1 would have seed 0, which "
-                "gives the same box as seed -1 of set NTM at 10 m/s, replicate 0"},
+                "gives the same box as seed -1 of set NTM at 10 m/s, replicate 0 (the library "
+                "draws from a seed's magnitude, and from 1 for 0 and -2147483648); the cases of a "
+                "file need seeds that give distinct boxes: give another set.first_seed"},
         Refusal{"SeedsOfTwoSetsOfOneMagnitude",
                 kShared + "[[set]]\nname = \"A\"\nhub_speeds = [10.0]\nfirst_seed = 1\n"
                           "[[set]]\nname = \"B\"\nhub_speeds = [10.0]\n"
