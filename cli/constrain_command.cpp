@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
@@ -112,6 +113,44 @@ std::string constrainedName(const std::string &name, char component) {
   return stem + path.extension().string();
 }
 
+// The folders of the box's components below the folder the three share:
+// empty for a box in one folder.
+std::array<fs::path, 3> unsharedFolders(const std::array<std::string, 3> &names) {
+  std::array<std::vector<fs::path>, 3> parts;
+  for (int c = 0; c < 3; ++c) {
+    const fs::path parent = fs::path(names[c]).parent_path();
+    for (const fs::path &part : fs::absolute(parent.empty() ? "." : parent).lexically_normal())
+      if (!part.empty())
+        parts[c].push_back(part);
+  }
+  std::size_t shared = 0;
+  while (shared < parts[0].size() && shared < parts[1].size() && shared < parts[2].size() &&
+         parts[0][shared] == parts[1][shared] && parts[0][shared] == parts[2][shared])
+    ++shared;
+  std::array<fs::path, 3> folders;
+  for (int c = 0; c < 3; ++c)
+    for (std::size_t i = shared; i < parts[c].size(); ++i)
+      folders[c] /= parts[c][i];
+  return folders;
+}
+
+// Each constrained component beside its own file, or in --out-dir with the
+// folders the components do not share (uu/x.bin, vv/x.bin -> DIR/uu/...,
+// DIR/vv/...), so that components of one file name stay apart.
+std::array<std::string, 3> constrainedNames(const std::array<std::string, 3> &names,
+                                            const std::string &outDir) {
+  const char components[3] = {'u', 'v', 'w'};
+  const std::array<fs::path, 3> folders = unsharedFolders(names);
+  std::array<std::string, 3> constrained;
+  for (int c = 0; c < 3; ++c) {
+    fs::path folder = fs::path(names[c]).parent_path();
+    if (!outDir.empty())
+      folder = folders[c].empty() ? fs::path(outDir) : fs::path(outDir) / folders[c];
+    constrained[c] = (folder / constrainedName(names[c], components[c])).string();
+  }
+  return constrained;
+}
+
 // The stored box as a run describes it: its metadata's description, with
 // what a constrained box cannot come from refused. An unscaled, unconstrained
 // box with a metadata file whose checksums hold is the synthesis of its
@@ -160,11 +199,7 @@ int runConstrain(int argc, const char *const *argv) {
           : box.metadata->description.command + "; then galevox " + commandText(argc, argv);
 
   RunParameters p = box.parameters;
-  const fs::path folder =
-      o.outDir.empty() ? fs::path(box.infoFile).parent_path() : fs::path(o.outDir);
-  const char components[3] = {'u', 'v', 'w'};
-  for (int c = 0; c < 3; ++c)
-    p.fileNames[c] = (folder / constrainedName(p.fileNames[c], components[c])).string();
+  p.fileNames = constrainedNames(p.fileNames, o.outDir);
   std::vector<std::string> warnings;
   try {
     request.formats = parseFormats(o.formats);

@@ -136,8 +136,9 @@ int runConvert(int argc, const char *const *argv) {
   RunParameters p = box.parameters;
   const fs::path folder =
       o.outDir.empty() ? fs::path(box.infoFile).parent_path() : fs::path(o.outDir);
-  for (std::string &name : p.fileNames)
-    name = (folder / fs::path(name).filename()).string();
+  // Only the u name moves there: v and w are not written, and keep the box's
+  // names, which may share the u file's name in other folders.
+  p.fileNames[0] = (folder / fs::path(p.fileNames[0]).filename()).string();
   // Into the box's own folder, the box's metadata file lists the new file
   // too: it is rewritten with it, published after it like every metadata file.
   const std::string metadataName = stemOf(p.fileNames[0]) + ".json";

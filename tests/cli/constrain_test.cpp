@@ -93,6 +93,32 @@ TEST(Constrain, StoredBoxGivesTheDirectRunsBytesAndHoldsTheSeries) {
               testing::HasSubstr("constrained by two_points_64x8x8.txt (2 points)"));
 }
 
+// Components of one file name in folders of their own: the constrained files
+// stay apart beside the box and under --out-dir, and equal the direct run's.
+TEST(Constrain, StoredBoxWithOneFileNameInThreeFolders) {
+  TempFolder folder;
+  const std::string grid = "--nx 64 --ny 8 --nz 8 --dx 2 --dy 2 --dz 2 --hub-speed 10 "
+                           "--hub-height 50 --seed 7 --quiet";
+  ASSERT_EQ(galevox(folder, grid + " --u uu/x.bin --v vv/x.bin --w ww/x.bin").status, 0);
+  ASSERT_EQ(galevox(folder, grid +
+                                " --u d/uu/x.bin --v d/vv/x.bin --w d/ww/x.bin "
+                                "--constraints '" +
+                                kSeries + "'")
+                .status,
+            0);
+  for (const std::string outDir : {"", "out"}) {
+    const ProgramResult r =
+        galevox(folder, "constrain uu/x.json --quiet --constraints '" + kSeries + "'" +
+                            (outDir.empty() ? "" : " --out-dir " + outDir));
+    ASSERT_EQ(r.status, 0) << outDir << ": " << r.err;
+    const std::string root = outDir.empty() ? "" : outDir + "/";
+    for (const char *c : {"u", "v", "w"})
+      EXPECT_EQ(readFile(folder.file(root + c + c + "/x_constrained.bin")),
+                readFile(folder.file(std::string("d/") + c + c + "/x.bin")))
+          << outDir << " " << c;
+  }
+}
+
 // Point 1 moved between nodes, to Y 2 m and Z 50 m: halfway between columns 2
 // and 3 and rows 3 and 4, where InflowWind reads the mean of the four nodes.
 TEST(Constrain, APointBetweenNodesHoldsItsSeriesWhereInflowWindInterpolates) {

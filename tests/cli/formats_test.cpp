@@ -232,6 +232,24 @@ TEST(Convert, ReadsABoxWhoseComponentsAreInSeveralFolders) {
   EXPECT_EQ(readFile(folder.file("out2/x_u.nc")), direct);
 }
 
+// One file name in three folders: the new file takes the u file's stem, in
+// the u file's folder or in --out-dir.
+TEST(Convert, ABoxWithOneFileNameInThreeFolders) {
+  TempFolder folder;
+  ASSERT_EQ(galevox(folder,
+                    kGrid + " " + kHub + " --u uu/x.bin --v vv/x.bin --w ww/x.bin --format raw,bts")
+                .status,
+            0);
+  const std::string direct = readFile(folder.file("uu/x.bts"));
+  std::filesystem::remove(folder.file("uu/x.bts"));
+  for (const std::string outDir : {"out", ""}) {
+    const ProgramResult r = galevox(folder, "convert --to bts uu/x.txt" +
+                                                (outDir.empty() ? "" : " --out-dir " + outDir));
+    ASSERT_EQ(r.status, 0) << outDir << ": " << r.err;
+    EXPECT_EQ(readFile(folder.file((outDir.empty() ? "uu" : outDir) + "/x.bts")), direct) << outDir;
+  }
+}
+
 // Into the box's own folder, the metadata file lists the new file with its
 // size and SHA-256, everything else as it was; converting again updates it.
 TEST(Convert, IntoTheBoxsFolderListsTheNewFileInItsMetadataFile) {
