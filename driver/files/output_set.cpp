@@ -60,8 +60,11 @@ OutputSet::OutputSet(std::vector<std::string> finalNames, std::size_t describing
     if (const fs::path folder = fs::path(name).parent_path();
         !folder.empty() && !fs::exists(folder, error))
       folders.insert(folder.string());
+  // The last made first in the list, so first taken away: a later folder may
+  // sit in one an earlier one made (a/b/c, then a/b/d), which empties only
+  // once the later one is gone.
   for (const std::string &folder : folders)
-    folders_.push_back(std::make_unique<OutputFolder>(folder));
+    folders_.insert(folders_.begin(), std::make_unique<OutputFolder>(folder));
   std::vector<std::string> order = finalNames_;
   std::sort(order.begin(), order.end());
   try {

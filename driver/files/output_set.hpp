@@ -56,7 +56,7 @@ private:
   void removeTemporaries();
   void releaseLocks();
 
-  std::vector<std::unique_ptr<OutputFolder>> folders_; // created here; emptied ones go last
+  std::vector<std::unique_ptr<OutputFolder>> folders_; // created here, the last made first
   std::vector<std::string> finalNames_;
   std::size_t describingFiles_;
   std::vector<Temporary> temporaries_;

@@ -250,20 +250,43 @@ INSTANTIATE_TEST_SUITE_P(Names, LongNames, testing::ValuesIn(kLongNameCases),
 
 // Component files in folders that do not exist yet: the folders are made as
 // --out-dir is, and taken away again while still empty when the run fails.
-TEST(OutputSafety, ComponentFoldersAreMadeAndRemovedAgainWhenTheRunFails) {
+TEST(OutputSafety, ComponentFoldersAreMade) {
   TempFolder folder;
   const std::string names = " --out-dir S --u uu/x_u.bin --v vv/x_v.bin --w ww/deep/x_w.bin";
   const ProgramResult r = galevox(folder, kSmallGrid + names);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char *file : {"S/uu/x_u.bin", "S/uu/x_u.txt", "S/vv/x_v.bin", "S/ww/deep/x_w.bin"})
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.file(file))) << file;
-
-  TempFolder failing;
-  const ProgramResult failed =
-      galevox(failing, kSmallGrid + " --out-dir S --u uu/x_u.bin --v vv/x_v.bin --w /dev/null/w");
-  EXPECT_EQ(failed.status, 1);
-  EXPECT_TRUE(failing.entries().empty());
 }
+
+struct FailingFoldersCase {
+  const char *name;
+  const char *files; // the last one cannot be written
+};
+
+const FailingFoldersCase kFailingFoldersCases[] = {
+    {"SideBySide", "--u uu/x_u.bin --v vv/x_v.bin --w /dev/null/w"},
+    // b is made with c and then holds d: c and d go before b and a.
+    {"SharedParents", "--u a/b/c/x_u.bin --v a/b/d/x_v.bin --w /dev/null/w"},
+    {"NestedInAnother", "--u a/x_u.bin --v a/b/c/x_v.bin --w /dev/null/w"},
+};
+
+void PrintTo(const FailingFoldersCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class FailingFolders : public testing::TestWithParam<FailingFoldersCase> {};
+
+TEST_P(FailingFolders, AreAllRemovedAgain) {
+  TempFolder folder;
+  const ProgramResult r =
+      galevox(folder, kSmallGrid + " --out-dir S/T " + std::string(GetParam().files));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FailingFolders, testing::ValuesIn(kFailingFoldersCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A full disk, as a file size limit (SIGXFSZ ignored, as a shell may): a
 // file that cannot be written is a failure with status 1 that leaves nothing,
