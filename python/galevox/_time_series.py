@@ -14,8 +14,9 @@ class TimeSeries:
 
     One built by hand is checked by the reader's rules where it is used
     (``generate``, ``Box.constrain``): a ValueError names the field and what
-    is allowed, a TypeError a ``components`` or ``reference_point`` that is
-    not an int.
+    is allowed (an array of the wrong shape too), a TypeError a field of the
+    wrong type: a ``components`` or ``reference_point`` that is not an int, a
+    ``name`` that is not a str, a masked or complex array.
 
     Attributes:
         points: (P, 2) float64 array, each point's Y and Z in m (InflowWind's

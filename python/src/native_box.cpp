@@ -14,6 +14,7 @@
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/metadata_file.hpp"
 #include "driver/files/output_folder.hpp"
+#include "driver/files/time_series_rules.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/design_standard.hpp"
@@ -102,6 +103,70 @@ std::int64_t wholeNumber(const py::object &series, const char *field) {
   }
 }
 
+using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+std::string fieldName(const char *field) {
+  return std::string("TimeSeries.") + field;
+}
+
+// A text field of a TimeSeries; anything but a str is a TypeError naming it.
+std::string textField(const py::object &series, const char *field) {
+  const py::object value = series.attr(field);
+  if (!py::isinstance<py::str>(value))
+    throw py::type_error(fieldName(field) + " must be a str");
+  return value.cast<std::string>();
+}
+
+std::vector<std::string> warningsField(const py::object &series) {
+  const py::object value = series.attr("warnings");
+  const std::string refusal = fieldName("warnings") + " must be a sequence of str";
+  if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value))
+    throw py::type_error(refusal);
+  std::vector<std::string> warnings;
+  for (const py::handle item : value) {
+    if (!py::isinstance<py::str>(item))
+      throw py::type_error(refusal);
+    warnings.push_back(item.cast<std::string>());
+  }
+  return warnings;
+}
+
+// An array field of a TimeSeries as float64. A masked array is refused (its
+// masked entries would be read as numbers), and so are complex numbers (the
+// conversion would drop their imaginary parts).
+Doubles realField(const py::object &series, const char *field) {
+  const py::object value = series.attr(field);
+  const py::object masked = py::module_::import("numpy").attr("ma").attr("MaskedArray");
+  if (py::isinstance(value, masked))
+    throw py::type_error(fieldName(field) +
+                         " is a masked array; give the numbers themselves, none missing");
+  const py::array array = py::array::ensure(value);
+  if (!array)
+    throw py::type_error(fieldName(field) + " must be an array of real numbers");
+  if (array.dtype().kind() == 'c')
+    throw py::type_error(fieldName(field) + " holds complex numbers; it must hold real ones");
+  try {
+    return value.cast<Doubles>();
+  } catch (const py::cast_error &) {
+  } catch (const py::error_already_set &) { // numpy's own conversion failed
+  }
+  throw py::type_error(fieldName(field) + " must be an array of real numbers");
+}
+
+std::string shapeText(const py::array &array) {
+  std::string text = "(";
+  for (py::ssize_t d = 0; d < array.ndim(); ++d)
+    text += (d ? ", " : "") + std::to_string(array.shape(d));
+  return text + (array.ndim() == 1 ? ",)" : ")");
+}
+
+// A field whose shape is not the one the others ask for: a ValueError naming it.
+void refuseShape(const TimeSeries &series, const py::array &array, const char *field,
+                 const std::string &needed) {
+  throw InputError(RunField::Constraints, series.name + ": " + fieldName(field) + " has shape " +
+                                              shapeText(array) + "; it must be " + needed);
+}
+
 } // namespace
 
 ConstraintInputs constraintInputsOf(const py::object &constraints) {
@@ -112,23 +177,29 @@ ConstraintInputs constraintInputsOf(const py::object &constraints) {
     inputs.file = constraints.cast<std::string>();
     return inputs;
   }
-  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
   TimeSeries series;
-  series.name = constraints.attr("name").cast<std::string>();
-  series.sha256 = constraints.attr("sha256").cast<std::string>();
+  series.name = textField(constraints, "name");
+  series.sha256 = textField(constraints, "sha256");
   series.components = wholeNumber(constraints, "components");
   series.referencePoint = wholeNumber(constraints, "reference_point");
-  series.warnings = constraints.attr("warnings").cast<std::vector<std::string>>();
-  const Doubles points = constraints.attr("points").cast<Doubles>();
-  const Doubles times = constraints.attr("time").cast<Doubles>();
-  const Doubles values = constraints.attr("values").cast<Doubles>();
-  const py::ssize_t count = points.ndim() == 2 ? points.shape(0) : 0;
-  if (points.ndim() != 2 || points.shape(1) != 2 || times.ndim() != 1 || values.ndim() != 3 ||
-      values.shape(0) != count || values.shape(1) != series.components ||
+  series.warnings = warningsField(constraints);
+  // The shapes follow from the components, so their rule is checked first.
+  if (const std::string fault = componentsFault(series.components, "components"); !fault.empty())
+    throw InputError(RunField::Constraints, series.name + ": " + fault);
+  const Doubles points = realField(constraints, "points");
+  const Doubles times = realField(constraints, "time");
+  const Doubles values = realField(constraints, "values");
+  if (points.ndim() != 2 || points.shape(1) != 2)
+    refuseShape(series, points, "points", "(P, 2): each point's Y and Z");
+  const py::ssize_t count = points.shape(0);
+  if (times.ndim() != 1)
+    refuseShape(series, times, "time", "(rows,)");
+  if (values.ndim() != 3 || values.shape(0) != count || values.shape(1) != series.components ||
       values.shape(2) != times.shape(0))
-    throw InputError(RunField::Constraints,
-                     "the series' arrays do not agree: points (P, 2), time (rows,), values (P, "
-                     "components, rows)");
+    refuseShape(series, values, "values",
+                "(P, components, rows) = (" + std::to_string(count) + ", " +
+                    std::to_string(series.components) + ", " + std::to_string(times.shape(0)) +
+                    ") as points, components and time give");
   const auto place = points.unchecked<2>();
   const auto table = values.unchecked<3>();
   series.times.assign(times.data(), times.data() + times.shape(0));

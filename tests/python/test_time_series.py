@@ -1,5 +1,7 @@
 """read_time_series: the command line's reader of user time-series files, as arrays."""
 
+import re
+
 import numpy as np
 import pytest
 
@@ -112,6 +114,16 @@ BAD_SERIES = [
     ("reference point", dict(reference_point=3), r"lidar: the reference point is 3;"),
     ("reference point beyond 64 bits", dict(reference_point=2**70),
      r"lidar: the reference point is 9223372036854775807;"),
+    ("five components, values of three", dict(components=5), r"lidar: components is 5;"),
+    ("values (P, components)", dict(values=np.zeros((2, 3))),
+     r"lidar: TimeSeries.values has shape \(2, 3\); it must be \(P, components, rows\) = "
+     r"\(2, 3, 64\)"),
+    ("values (rows,)", dict(values=np.zeros(64)), r"lidar: TimeSeries.values has shape \(64,\);"),
+    ("points (P, 3)", dict(points=np.zeros((2, 3))),
+     r"lidar: TimeSeries.points has shape \(2, 3\); it must be \(P, 2\)"),
+    ("points None", dict(points=None), r"lidar: TimeSeries.points has shape \(\);"),
+    ("time (1, rows)", dict(time=np.zeros((1, 64))),
+     r"lidar: TimeSeries.time has shape \(1, 64\); it must be \(rows,\)"),
 ]
 
 
@@ -133,3 +145,35 @@ def test_a_good_hand_built_series_constrains_the_box():
 def test_a_count_that_is_not_an_int_is_a_type_error():
     with pytest.raises(TypeError, match="TimeSeries.components must be an int"):
         galevox.generate(**BOX, constraints=hand_built(components=3.0))
+
+
+WRONG_TYPES = [
+    ("name None", dict(name=None), "TimeSeries.name must be a str"),
+    ("sha256 bytes", dict(sha256=b"00"), "TimeSeries.sha256 must be a str"),
+    ("warnings a str", dict(warnings="note"), "TimeSeries.warnings must be a sequence of str"),
+    ("warnings of ints", dict(warnings=(1,)), "TimeSeries.warnings must be a sequence of str"),
+    ("complex values", dict(values=hand_built().values + 1j),
+     "TimeSeries.values holds complex numbers; it must hold real ones"),
+    ("masked values", dict(values=np.ma.masked_greater(hand_built().values, 0.5)),
+     "TimeSeries.values is a masked array"),
+    ("text time", dict(time=np.array(["a"] * 64)), "TimeSeries.time must be an array of real"),
+]
+
+
+@pytest.mark.parametrize("changes, message", [c[1:] for c in WRONG_TYPES],
+                         ids=[c[0] for c in WRONG_TYPES])
+def test_a_field_of_the_wrong_type_is_a_type_error_naming_it(changes, message):
+    with pytest.raises(TypeError, match="^" + re.escape(message)):
+        galevox.generate(**BOX, constraints=hand_built(**changes))
+    with pytest.raises(TypeError, match="^" + re.escape(message)):
+        galevox.generate(**BOX).constrain(hand_built(**changes))
+
+
+def test_a_non_contiguous_series_gives_the_box_of_its_copy():
+    series = hand_built()
+    wide = np.repeat(series.values, 2, axis=2)[:, :, ::2]
+    fortran = np.asfortranarray(series.values)
+    expected = galevox.generate(**BOX, constraints=series).u
+    for values in (wide, fortran):
+        box = galevox.generate(**BOX, constraints=hand_built(values=values))
+        assert np.array_equal(box.u, expected)
