@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
@@ -161,7 +162,18 @@ void recordMetadata(SetIndexRow &row, const std::string &folder, const std::stri
 }
 
 bool boxIsWhole(const BoxMetadata &metadata) {
+  // A run writes plain files; a link (perhaps to a file outside the set's
+  // folder, which may change) is not what it wrote.
+  const auto plain = [](const std::string &name) {
+    std::error_code error;
+    return std::filesystem::symlink_status(name, error).type() ==
+           std::filesystem::file_type::regular;
+  };
+  if (!plain(metadata.path))
+    return false;
   for (const auto &[role, file] : metadata.files) {
+    if (!plain(file.name))
+      return false;
     std::uint64_t bytes = 0;
     if (fileSha256(file.name, &bytes) != file.sha256 || bytes != file.bytes)
       return false;

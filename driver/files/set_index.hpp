@@ -61,7 +61,8 @@ std::vector<SetIndexRow> readSetIndex(const std::string &path);
 // to the index's folder `folder` and its SHA-256.
 void recordMetadata(SetIndexRow &row, const std::string &folder, const std::string &metadataPath);
 
-// Whether every file the metadata lists has its recorded size and SHA-256.
+// Whether the metadata file and every file it lists are plain files (no links)
+// and the listed ones have their recorded size and SHA-256.
 bool boxIsWhole(const BoxMetadata &metadata);
 
 } // namespace galevox

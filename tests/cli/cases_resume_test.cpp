@@ -288,6 +288,48 @@ TEST_P(MetadataElsewhere, IsNeverKept) {
 INSTANTIATE_TEST_SUITE_P(Names, MetadataElsewhere, testing::Bool(),
                          [](const auto &info) { return info.param ? "Absolute" : "Relative"; });
 
+// A file of a box replaced by a link to a copy with the same bytes, in the
+// set's folder or outside it: a run writes plain files, so the box is made
+// again, the link replaced and the copy left alone.
+struct LinkCase {
+  const char *name;
+  const char *file; // of the box's, after its name
+  const char *copy; // where its bytes go, from the test's folder
+};
+
+void PrintTo(const LinkCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+const LinkCase kLinkCases[] = {
+    {"MetadataInTheFolder", "_u.json", "out/copy.json"},
+    {"ComponentOutside", "_v.bin", "other/copy_v.bin"},
+};
+
+class LinkedFile : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkedFile, IsNeverKept) {
+  TempFolder folder;
+  write(folder.file("dlc.toml"), kSet);
+  ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
+  const std::string name = kNames[1] + GetParam().file;
+  const std::string copy = folder.file(GetParam().copy);
+  fs::create_directories(fs::path(copy).parent_path());
+  fs::rename(folder.file("out/" + name), copy);
+  const std::string before = readFile(copy);
+  fs::create_symlink(fs::relative(copy, folder.file("out")), folder.file("out/" + name));
+
+  const ProgramResult r = cases(folder, "dlc.toml --out-dir out -q --resume");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[1] + ": U 6 m/s"));
+  EXPECT_THAT(r.out, testing::HasSubstr(kNames[0] + ": whole from an earlier run, kept"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.file("out/" + name))));
+  EXPECT_EQ(readFile(copy), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LinkedFile, testing::ValuesIn(kLinkCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Another run holds the set (its lock, taken here as a run takes it): a
 // second run stops at once with status 1 and touches nothing.
 class HeldSet : public testing::TestWithParam<const char *> {};
