@@ -1,9 +1,15 @@
 #include "driver/files/set_index.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "driver/base/file_errors.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/base/test_pause.hpp"
@@ -118,7 +124,29 @@ SetIndexWriter::SetIndexWriter(const std::string &path)
                           "another folder",
                           path);
         }
-      }()) {}
+      }()),
+      folder_(path) {}
+
+SetIndexWriter::FolderLock::FolderLock(const std::string &index) {
+  const std::filesystem::path parent = std::filesystem::path(index).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0)
+    throw FileError(fileErrorMessage(errno), folder);
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int errnum = errno;
+    close(fd_);
+    if (errnum == EWOULDBLOCK)
+      throw LockError("another run is making a load-case set in this folder now; let it "
+                      "finish, or give another folder",
+                      folder);
+    throw FileError(fileErrorMessage(errnum), folder);
+  }
+}
+
+SetIndexWriter::FolderLock::~FolderLock() {
+  close(fd_); // releases the lock
+}
 
 void SetIndexWriter::write(const std::vector<SetIndexRow> &rows) {
   OutputFile file(published_.temporaryName(0), path_, "w");

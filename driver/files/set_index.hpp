@@ -38,19 +38,34 @@ const std::string &setIndexHeader();
 // Whether `path` is a set index: a file whose first line is the header.
 bool isSetIndex(const std::string &path);
 
-// The index of a set while a run makes it. The lock on the index's name,
-// taken at construction and held for the run's whole life, keeps a second
-// run off the set: it throws LockError (naming the index) before it touches
-// anything. write() publishes the rows under a temporary name and a rename.
-// Both throw FileError naming the file.
+// The index of a set while a run makes it. The locks on the index's name and
+// its folder, taken at construction and held for the run's whole life, keep
+// a second run off the set and the folder: it throws LockError (naming the
+// index or the folder) before it touches anything. write() publishes the rows under a temporary
+// name and a rename. Both throw FileError naming the file.
 class SetIndexWriter {
 public:
   explicit SetIndexWriter(const std::string &path);
   void write(const std::vector<SetIndexRow> &rows);
 
 private:
+  // The lock on the index's folder, held with the index's: a set of another
+  // load-case file in the same folder (whose boxes may have the same names)
+  // stops as a second run of this one does.
+  class FolderLock {
+  public:
+    explicit FolderLock(const std::string &index);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+  private:
+    int fd_ = -1;
+  };
+
   std::string path_;
   OutputSet published_;
+  FolderLock folder_;
 };
 
 // The rows of an index. Throws BoxReadError naming the file and line for a

@@ -332,30 +332,50 @@ INSTANTIATE_TEST_SUITE_P(Files, LinkedFile, testing::ValuesIn(kLinkCases),
 
 // Another run holds the set (its lock, taken here as a run takes it): a
 // second run stops at once with status 1 and touches nothing.
-class HeldSet : public testing::TestWithParam<const char *> {};
+struct HeldCase {
+  const char *name;
+  const char *held;    // the index whose lock is held, in out/
+  const char *options; // of the second run
+  const char *message;
+};
+
+void PrintTo(const HeldCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+const HeldCase kHeldCases[] = {
+    {"Resume", "dlc.csv", "--resume", "out/dlc.csv: another run is making this load-case set now"},
+    {"Overwrite", "dlc.csv", "--overwrite",
+     "out/dlc.csv: another run is making this load-case set now"},
+    // Another load-case file's set in the folder, whose boxes may have these names.
+    {"AnotherSetInTheFolder", "other.csv", "--overwrite",
+     "out: another run is making a load-case set in this folder now"},
+};
+
+class HeldSet : public testing::TestWithParam<HeldCase> {};
 
 TEST_P(HeldSet, ASecondRunStopsAtOnce) {
   TempFolder folder;
   write(folder.file("dlc.toml"), kSet);
   ASSERT_EQ(cases(folder, "dlc.toml --out-dir out -q").status, 0);
   fs::remove(folder.file("out/" + kNames[3] + "_u.json")); // a box to remake
-  const galevox::SetIndexWriter held(folder.file("out/dlc.csv"));
+  const galevox::SetIndexWriter held(folder.file("out/" + std::string(GetParam().held)));
   const std::vector<std::pair<std::string, std::size_t>> before = boxFiles(folder.file("out"));
   const std::vector<std::string> names = entries(folder.file("out"));
   const std::string index = readFile(folder.file("out/dlc.csv"));
 
-  const ProgramResult r = cases(folder, std::string("dlc.toml --out-dir out -q ") + GetParam());
+  const ProgramResult r =
+      cases(folder, std::string("dlc.toml --out-dir out -q ") + GetParam().options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, testing::HasSubstr("out/dlc.csv: another run is making this load-case set "
-                                        "now"));
+  EXPECT_THAT(r.err, testing::HasSubstr(GetParam().message));
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(boxFiles(folder.file("out")), before);
   EXPECT_EQ(entries(folder.file("out")), names) << "hidden files too";
   EXPECT_EQ(readFile(folder.file("out/dlc.csv")), index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, HeldSet, testing::Values("--resume", "--overwrite"),
-                         [](const auto &info) { return std::string(info.param + 2); });
+INSTANTIATE_TEST_SUITE_P(Options, HeldSet, testing::ValuesIn(kHeldCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The first box cannot be written (a full disk as a file size limit, SIGXFSZ
 // ignored): status 1, and the --out-dir the run made is gone.
