@@ -8,7 +8,6 @@
 
 #include "driver/base/file_errors.hpp"
 #include "driver/files/set_index.hpp"
-#include "driver/run/case_box.hpp"
 
 namespace galevox::mpi {
 namespace {
@@ -53,8 +52,7 @@ SetIndexKeeper::SetIndexKeeper(const CaseSetPlan &plan,
                                IndexWriter write)
     : plan_(plan), comm_(comm), write_(std::move(write)), rows_(kept) {
   for (const auto &entry : kept)
-    lines_[entry.first] = {true,
-                           plan.cases[entry.first].name + ": whole from an earlier run, kept"};
+    lines_[entry.first] = {true, keptCaseLine(plan, entry.first)};
   if (!kept.empty())
     publish();
 }
@@ -63,13 +61,7 @@ void SetIndexKeeper::add(std::size_t index, const CaseOutcome &outcome) {
   lines_[index] = {outcome.succeeded, outcome.line};
   if (!outcome.succeeded)
     return;
-  try {
-    rows_[index] = caseIndexRow(plan_, index);
-  } catch (const std::exception &e) { // BoxReadError, BoxFileError
-    lines_[index] = {false, plan_.cases[index].name +
-                                ": its metadata file cannot be read back: " + e.what()};
-    return;
-  }
+  rows_[index] = outcome.row;
   publish();
 }
 
@@ -93,7 +85,7 @@ void SetIndexKeeper::receive(int source, int tag, int count) {
     return;
   }
   const auto [index, outcome] = decode(bytes);
-  add(index, outcome);
+  add(index, withIndexRow(plan_, index, outcome));
 }
 
 void SetIndexKeeper::receiveArrived() {

@@ -51,7 +51,8 @@ public:
   SetIndexKeeper(const CaseSetPlan &plan, const std::map<std::size_t, SetIndexRow> &kept,
                  MPI_Comm comm, IndexWriter write);
 
-  // A finished box: rank 0's own, or one another rank sent.
+  // A finished box with its index row (withIndexRow): rank 0's own, or one
+  // another rank sent.
   void add(std::size_t index, const CaseOutcome &outcome);
   // Takes every outcome that has arrived, without waiting.
   void receiveArrived();

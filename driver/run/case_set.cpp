@@ -1,7 +1,5 @@
 #include "driver/run/case_set.hpp"
 
-#include <brisolt/brisolt.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "driver/files/hidden_names.hpp"
 #include "driver/run/design_standard.hpp"
 #include "driver/run/drawn_seed.hpp"
+#include "driver/run/echo_discarded.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_box.hpp"
@@ -357,11 +356,12 @@ double estimatedSeconds(const CaseSetPlan &plan) {
     const double points = static_cast<double>(pointCount(p));
     return points * std::log2(points);
   };
-  brisolt_set_echo([](const char *, void *) {}, nullptr);
   const auto start = std::chrono::steady_clock::now();
-  synthesiseBox(probe);
+  {
+    const EchoDiscarded quiet;
+    synthesiseBox(probe);
+  }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  brisolt_set_echo(nullptr, nullptr);
   double total = 0.0;
   for (const PlannedCase &c : plan.cases)
     total += seconds.count() * work(c.plan.boxes.front()) / work(probe);

@@ -61,16 +61,27 @@ CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, float *buffer) {
   if (!failure.empty())
     return {false, planned.name + ": " + failure, {}};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  CaseOutcome outcome{true,
-                      formatInCLocale("%s: U %g m/s, seed %d (%.2f s)", planned.name.c_str(),
-                                      planned.hubSpeed, static_cast<int>(p.seed), seconds.count()),
-                      {}};
+  return withIndexRow(plan, index,
+                      {true,
+                       formatInCLocale("%s: U %g m/s, seed %d (%.2f s)", planned.name.c_str(),
+                                       planned.hubSpeed, static_cast<int>(p.seed), seconds.count()),
+                       {}});
+}
+
+CaseOutcome withIndexRow(const CaseSetPlan &plan, std::size_t index, CaseOutcome outcome) {
+  if (!outcome.succeeded)
+    return outcome;
   try {
     outcome.row = caseIndexRow(plan, index);
   } catch (const std::exception &e) { // BoxReadError, BoxFileError: it was just written
-    return {false, planned.name + ": its metadata file cannot be read back: " + e.what(), {}};
+    return {
+        false, plan.cases[index].name + ": its metadata file cannot be read back: " + e.what(), {}};
   }
   return outcome;
+}
+
+std::string keptCaseLine(const CaseSetPlan &plan, std::size_t index) {
+  return plan.cases[index].name + ": whole from an earlier run, kept";
 }
 
 std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
@@ -84,7 +95,7 @@ std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, f
     if (const auto row = kept.find(at); row != kept.end()) {
       rows.push_back(row->second);
       done.kept = true;
-      done.line = plan.cases[at].name + ": whole from an earlier run, kept";
+      done.line = keptCaseLine(plan, at);
     } else {
       CaseOutcome outcome = runCase(plan, at, buffer);
       if (!outcome.succeeded)

@@ -41,6 +41,14 @@ struct CaseOutcome {
 };
 CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, float *buffer);
 
+// A succeeded outcome of case `index` with its index row, made from the
+// metadata file its run published; a failed one when that file cannot be read
+// back. A failed outcome is returned as it is.
+CaseOutcome withIndexRow(const CaseSetPlan &plan, std::size_t index, CaseOutcome outcome);
+
+// The line of a box that resuming keeps.
+std::string keptCaseLine(const CaseSetPlan &plan, std::size_t index);
+
 // What a finished (or kept) box reports: its place in the set and its line.
 struct CaseReport {
   std::size_t done = 0, total = 0;

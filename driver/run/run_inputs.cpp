@@ -1,9 +1,10 @@
 #include "driver/run/run_inputs.hpp"
 
-#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "driver/base/number_text.hpp"
+#include "driver/run/drawn_seed.hpp"
 
 namespace galevox {
 namespace {
@@ -120,8 +121,11 @@ OutputFormats parseFormats(const std::string &list) {
 }
 
 bool seedsRepeatABox(const std::vector<std::int32_t> &seeds) {
-  return std::find(seeds.begin(), seeds.end(), 0) != seeds.end() &&
-         std::find(seeds.begin(), seeds.end(), 1) != seeds.end();
+  std::set<std::uint32_t> drawn;
+  for (std::int32_t seed : seeds)
+    if (!drawn.insert(drawnSeed(seed)).second)
+      return true;
+  return false;
 }
 
 } // namespace galevox

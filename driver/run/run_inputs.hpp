@@ -84,7 +84,8 @@ ScalingRequest resolveScaling(const ScalingInputs &inputs,
 // the unknown one.
 OutputFormats parseFormats(const std::string &list);
 
-// Seeds 0 and 1 start the generator alike and so give the same box.
+// Whether two seeds of a batch give the same box as the library draws them
+// (of the batch's distinct, non-negative seeds: 0 and 1).
 bool seedsRepeatABox(const std::vector<std::int32_t> &seeds);
 
 } // namespace galevox

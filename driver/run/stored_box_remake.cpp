@@ -1,29 +1,17 @@
 #include "driver/run/stored_box_remake.hpp"
 
-#include <brisolt/brisolt.h>
-
 #include <string>
 
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/sha256.hpp"
+#include "driver/run/echo_discarded.hpp"
 #include "driver/run/run_box.hpp"
 
 namespace galevox {
 namespace {
 
 constexpr const char *kRoles[3] = {"u", "v", "w"};
-
-extern "C" void discardEcho(const char *, void *) {}
-
-// The library's echo dropped for one synthesis, printed again afterwards.
-class EchoDiscarded {
-public:
-  EchoDiscarded() { brisolt_set_echo(discardEcho, nullptr); }
-  ~EchoDiscarded() { brisolt_set_echo(nullptr, nullptr); }
-  EchoDiscarded(const EchoDiscarded &) = delete;
-  EchoDiscarded &operator=(const EchoDiscarded &) = delete;
-};
 
 // Component c as its raw file holds it: rows in file order.
 std::string componentSha256(const BoxView &box, int c) {
