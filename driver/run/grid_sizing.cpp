@@ -9,8 +9,6 @@
 namespace galevox {
 namespace {
 
-constexpr std::int64_t kMostPoints = std::int64_t{1} << 30;
-
 // Whether `points` nodes `d` apart keep to the spacings and box lengths a box may have.
 bool spacingFits(double d, std::int64_t points) {
   return d >= static_cast<double>(kSpacingRange.low) &&

@@ -85,7 +85,6 @@ bool isPowerOfTwo(std::int32_t count) {
 }
 
 void checkPointCount(int axis, std::int64_t count, std::int64_t fewest, const char *purpose) {
-  constexpr std::int64_t kMostPoints = std::int64_t{1} << 30;
   if (count < fewest || count > kMostPoints || !isPowerOfTwo(static_cast<std::int32_t>(count)))
     throw InputError(kPointFields[axis],
                      formatInCLocale("Points along %s must be a power of two between %lld and "

@@ -35,8 +35,11 @@ InputError alphaEpsilonRefusal(const std::string &shown);
 // (AlphaEpsilon 0), else nothing.
 std::optional<std::string> zeroBoxWarning(const RunParameters &p);
 
+// The most points a box may have along an axis.
+constexpr std::int64_t kMostPoints = std::int64_t{1} << 30;
+
 // Throws InputError naming the count of `axis` (0 x, 1 y, 2 z) unless it is
-// a power of two from `fewest` to 2^30; `purpose` follows the range in the
+// a power of two from `fewest` to kMostPoints; `purpose` follows the range in the
 // message (" for a grid sized from the rotor diameter").
 void checkPointCount(int axis, std::int64_t count, std::int64_t fewest = 1,
                      const char *purpose = "");

@@ -30,29 +30,36 @@ using galevox::python::NativeDesignStandard;
 
 namespace {
 
-// Component c as a read-only (nx, ny, nz) view into the buffer; the array
-// holds a reference to the box that owns the buffer.
-py::array componentView(const py::object &owner, int c) {
-  const NativeBox &box = owner.cast<const NativeBox &>();
-  const galevox::RunParameters &p = box.parameters();
-  const py::ssize_t nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
-  const py::ssize_t item = sizeof(float);
-  float *first = box.data() + static_cast<std::ptrdiff_t>(c) * nx * (2 * ny) * (2 * nz);
-  py::array_t<float> view({nx, ny, nz}, {item * 4 * ny * nz, item * 2 * nz, item}, first, owner);
+// A read-only (nx, ny, nz) array of the floats from `first`, `strides` bytes
+// apart along x, y and z; the array holds a reference to `owner`, whose
+// memory it shows.
+py::array readOnlyGrid(const py::object &owner, const galevox::RunParameters &p, const float *first,
+                       const std::array<py::ssize_t, 3> &strides) {
+  py::array_t<float> view(
+      {py::ssize_t{p.pointsLong}, py::ssize_t{p.pointsWide}, py::ssize_t{p.pointsHigh}},
+      {strides[0], strides[1], strides[2]}, first, owner);
   view.attr("flags").attr("writeable") = false;
   return std::move(view);
 }
 
-// Component c of a loaded box as a read-only (nx, ny, nz) array of its memory
-// (file order); the array holds a reference to the box.
+// Component c as a read-only view into the buffer of the box (its delivered
+// quarter of the doubled grid).
+py::array componentView(const py::object &owner, int c) {
+  const NativeBox &box = owner.cast<const NativeBox &>();
+  const galevox::RunParameters &p = box.parameters();
+  const py::ssize_t ny = p.pointsWide, nz = p.pointsHigh, item = sizeof(float);
+  const float *first =
+      box.data() + static_cast<std::ptrdiff_t>(c) * p.pointsLong * (2 * ny) * (2 * nz);
+  return readOnlyGrid(owner, p, first, {item * 4 * ny * nz, item * 2 * nz, item});
+}
+
+// Component c of a loaded box as a read-only view of its memory (file order).
 py::array storedComponent(const py::object &owner, int c) {
   const galevox::Box &box = owner.cast<const galevox::python::NativeStoredBox &>().box();
   const galevox::RunParameters &p = box.parameters;
-  py::array_t<float> view(
-      {py::ssize_t{p.pointsLong}, py::ssize_t{p.pointsWide}, py::ssize_t{p.pointsHigh}},
-      box.components[static_cast<std::size_t>(c)].data(), owner);
-  view.attr("flags").attr("writeable") = false;
-  return std::move(view);
+  const py::ssize_t ny = p.pointsWide, nz = p.pointsHigh, item = sizeof(float);
+  return readOnlyGrid(owner, p, box.components[static_cast<std::size_t>(c)].data(),
+                      {item * ny * nz, item * nz, item});
 }
 
 py::dict attributeDict(const galevox::DatasetAttributes &attributes) {
