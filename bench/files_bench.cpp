@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "driver/box/box_view.hpp"
-#include "driver/files/box_files.hpp"
-#include "driver/files/bts_file.hpp"
-#include "driver/files/wnd_file.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/bts_file.hpp"
+#include "driver/formats/wnd_file.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "driver/base/file_reading.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/files/file_reading.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/run_inputs.hpp"
 #include "run_options.hpp"

@@ -4,7 +4,7 @@
 #include <brisolt/brisolt.h>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/files/case_file.hpp"
+#include "driver/inputs/case_file.hpp"
 #include "run_options.hpp"
 #include "tool_exit.hpp"
 

@@ -15,13 +15,13 @@
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/base/test_pause.hpp"
-#include "driver/files/box_files.hpp"
-#include "driver/files/bts_file.hpp"
-#include "driver/files/description_line.hpp"
-#include "driver/files/inflowwind_file.hpp"
-#include "driver/files/metadata_file.hpp"
-#include "driver/files/netcdf_file.hpp"
-#include "driver/files/wnd_file.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/bts_file.hpp"
+#include "driver/formats/description_line.hpp"
+#include "driver/formats/inflowwind_file.hpp"
+#include "driver/formats/metadata_file.hpp"
+#include "driver/formats/netcdf/netcdf_file.hpp"
+#include "driver/formats/wnd_file.hpp"
 
 namespace galevox {
 namespace {

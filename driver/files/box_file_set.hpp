@@ -18,8 +18,8 @@
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/files/component_writer.hpp"
-#include "driver/files/inflowwind_file.hpp"
 #include "driver/files/output_set.hpp"
+#include "driver/formats/inflowwind_file.hpp"
 
 namespace galevox {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "driver/base/allocation.hpp"
+#include "driver/base/file_reading.hpp"
 #include "driver/base/number_text.hpp"
-#include "driver/files/file_reading.hpp"
-#include "driver/files/metadata_file.hpp"
-#include "driver/files/sha256.hpp"
+#include "driver/base/sha256.hpp"
+#include "driver/formats/metadata_file.hpp"
 
 namespace galevox {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/files/box_files.hpp"
+#include "driver/formats/box_files.hpp"
 
 namespace galevox {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "driver/base/number_text.hpp"
-#include "driver/files/sha256.hpp"
+#include "driver/base/sha256.hpp"
 
 namespace galevox {
 namespace {

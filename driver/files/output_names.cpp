@@ -12,10 +12,10 @@
 #include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/files/box_files.hpp"
-#include "driver/files/full_field.hpp"
 #include "driver/files/hidden_names.hpp"
-#include "driver/files/inflowwind_file.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/full_field.hpp"
+#include "driver/formats/inflowwind_file.hpp"
 
 namespace galevox {
 namespace {

@@ -10,14 +10,14 @@
 #include <system_error>
 
 #include "driver/base/file_errors.hpp"
+#include "driver/base/file_reading.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/base/sha256.hpp"
 #include "driver/base/test_pause.hpp"
-#include "driver/files/csv_text.hpp"
-#include "driver/files/file_reading.hpp"
-#include "driver/files/output_file.hpp"
 #include "driver/files/output_set.hpp"
-#include "driver/files/sha256.hpp"
+#include "driver/formats/csv_text.hpp"
+#include "driver/formats/output_file.hpp"
 
 namespace galevox {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/files/time_series_rules.hpp"
+#include "driver/inputs/time_series_rules.hpp"
 #include "driver/run/constraint_lines.hpp"
 #include "driver/run/run_box.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/metadata_file.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "driver/run/box_scaling.hpp"
 
 namespace galevox {

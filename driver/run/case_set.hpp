@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/files/case_file.hpp"
+#include "driver/inputs/case_file.hpp"
 #include "driver/run/run_plan.hpp"
 
 namespace galevox {

@@ -12,7 +12,7 @@
 #include "driver/box/box_constraints.hpp"
 #include "driver/box/hub.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/files/time_series_file.hpp"
+#include "driver/inputs/time_series_file.hpp"
 
 namespace galevox {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/base/number_text.hpp"
-#include "driver/files/full_field.hpp"
+#include "driver/formats/full_field.hpp"
 #include "driver/run/run_checks.hpp"
 
 namespace galevox {

@@ -13,7 +13,7 @@
 
 #include "driver/base/number_input.hpp"
 #include "driver/box/box_description.hpp"
-#include "driver/files/time_series_file.hpp"
+#include "driver/inputs/time_series_file.hpp"
 #include "driver/run/run_fields.hpp"
 
 namespace galevox {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "driver/base/run_errors.hpp"
+#include "driver/base/sha256.hpp"
 #include "driver/box/box_view.hpp"
-#include "driver/files/sha256.hpp"
 #include "driver/run/echo_discarded.hpp"
 #include "driver/run/run_box.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "driver/box/run_parameters.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/case_file.hpp"
 #include "driver/files/output_folder.hpp"
+#include "driver/inputs/case_file.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/case_set_run.hpp"
 #include "library_turn.hpp"

@@ -2,7 +2,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/files/metadata_file.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "native_box.hpp"
 
 namespace py = pybind11;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/files/metadata_file.hpp"
 #include "driver/files/set_index.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "paused_run.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"

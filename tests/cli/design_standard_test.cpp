@@ -13,7 +13,7 @@
 
 #include "driver/box/hub_sigma.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/files/metadata_file.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/files/sha256.hpp"
+#include "driver/base/sha256.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 

@@ -1,5 +1,5 @@
 #include "driver/base/file_errors.hpp"
-#include "driver/files/box_files.hpp"
+#include "driver/formats/box_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
+#include "driver/base/sha256.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/sha256.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "driver/box/hub_sigma.hpp"
-#include "driver/files/box_files.hpp"
-#include "driver/files/metadata_file.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/brisolt_interface.hpp"
 #include "driver/run/run_box.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/files/box_files.hpp"
+#include "driver/formats/box_files.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"

@@ -1,5 +1,5 @@
 // The .bts header as InflowWind reads it.
-#include "driver/files/bts_file.hpp"
+#include "driver/formats/bts_file.hpp"
 
 #include <gtest/gtest.h>
 

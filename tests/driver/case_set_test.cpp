@@ -12,7 +12,7 @@
 #include <string>
 
 #include "driver/base/number_text.hpp"
-#include "driver/files/case_file.hpp"
+#include "driver/inputs/case_file.hpp"
 #include "temp_folder.hpp"
 
 namespace {

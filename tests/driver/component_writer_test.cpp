@@ -14,7 +14,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/box_files.hpp"
+#include "driver/formats/box_files.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_box.hpp"
 #include "temp_folder.hpp"

@@ -1,6 +1,6 @@
 // CSV as the set's index writes and reads it: fields quoted only when they
 // hold a comma, a quote, CR or LF; records read back whole, across lines too.
-#include "driver/files/csv_text.hpp"
+#include "driver/formats/csv_text.hpp"
 
 #include <gtest/gtest.h>
 

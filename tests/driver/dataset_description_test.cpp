@@ -1,6 +1,6 @@
 // The dataset description from a box's metadata text: the flat attributes,
 // the metadata without its files, the coordinates and the velocity attributes.
-#include "driver/files/dataset_description.hpp"
+#include "driver/formats/dataset_description.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/files/metadata_file.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -1,7 +1,7 @@
 // The one-line description of a box in the .bts, .wnd summary and InflowWind
 // input files: seed, tensor, scaling, design standard and constraints, within
 // the 200 characters of a .bts description.
-#include "driver/files/description_line.hpp"
+#include "driver/formats/description_line.hpp"
 
 #include <gtest/gtest.h>
 

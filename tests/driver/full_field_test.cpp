@@ -1,7 +1,7 @@
 // What the .bts and .wnd writers share: the refusals made before synthesis
 // (the inputs) and after it (values that 16 bits cannot resolve), each format
 // refusing before its file exists.
-#include "driver/files/full_field.hpp"
+#include "driver/formats/full_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/files/bts_file.hpp"
-#include "driver/files/wnd_file.hpp"
+#include "driver/formats/bts_file.hpp"
+#include "driver/formats/wnd_file.hpp"
 #include "smooth_box.hpp"
 #include "temp_folder.hpp"
 

@@ -1,7 +1,7 @@
 // The InflowWind input file read the way InflowWind reads it: the fixed line
 // sequence, section lines skipped, `value Key - description` with keys matched
 // case-insensitively, quoted strings and list lengths taken from earlier keys.
-#include "driver/files/inflowwind_file.hpp"
+#include "driver/formats/inflowwind_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/files/output_file.hpp"
+#include "driver/formats/output_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/files/metadata_file.hpp"
-#include "driver/files/netcdf_file.hpp"
+#include "driver/formats/metadata_file.hpp"
+#include "driver/formats/netcdf/netcdf_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

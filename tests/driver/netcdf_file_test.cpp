@@ -1,7 +1,7 @@
 // The netCDF file read back through the netCDF library: the raw floats bit for
 // bit with y reversed, one chunk per x-plane, deflated on request, and the
 // size and SHA-256 of the file on disk.
-#include "driver/files/netcdf_file.hpp"
+#include "driver/formats/netcdf/netcdf_file.hpp"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/files/metadata_file.hpp"
-#include "driver/files/sha256.hpp"
+#include "driver/base/sha256.hpp"
+#include "driver/formats/metadata_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -1,6 +1,6 @@
 // netCDF is loaded by the first netCDF file a process writes, not before: a
 // process that writes other files never carries it and its dependencies.
-#include "driver/files/netcdf_library.hpp"
+#include "driver/formats/netcdf/netcdf_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "driver/files/metadata_file.hpp"
-#include "driver/files/netcdf_file.hpp"
+#include "driver/formats/metadata_file.hpp"
+#include "driver/formats/netcdf/netcdf_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

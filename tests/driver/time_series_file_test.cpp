@@ -1,4 +1,4 @@
-#include "driver/files/time_series_file.hpp"
+#include "driver/inputs/time_series_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/files/sha256.hpp"
+#include "driver/base/sha256.hpp"
 #include "temp_folder.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/files/time_series_rules.hpp"
+#include "driver/inputs/time_series_rules.hpp"
 
 #include <gtest/gtest.h>
 

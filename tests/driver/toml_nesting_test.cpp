@@ -2,7 +2,7 @@
 // parser recurses on (table headers, dotted keys, inline arrays and tables,
 // and these inside each other) found on its line, and the brackets, dots and
 // quotes inside strings and comments not counted.
-#include "driver/files/toml_nesting.hpp"
+#include "driver/inputs/toml_nesting.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The .wnd file and its summary as InflowWind reads them: the header, every
 // value decoded as the reader decodes it, and the summary's lines found by
 // the reader's scan.
-#include "driver/files/wnd_file.hpp"
+#include "driver/formats/wnd_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/files/full_field.hpp"
+#include "driver/formats/full_field.hpp"
 #include "smooth_box.hpp"
 #include "temp_folder.hpp"
 

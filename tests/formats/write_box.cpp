@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/files/bts_file.hpp"
-#include "driver/files/metadata_file.hpp"
-#include "driver/files/netcdf_file.hpp"
-#include "driver/files/wnd_file.hpp"
+#include "driver/formats/bts_file.hpp"
+#include "driver/formats/metadata_file.hpp"
+#include "driver/formats/netcdf/netcdf_file.hpp"
+#include "driver/formats/wnd_file.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"
 

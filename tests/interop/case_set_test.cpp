@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/files/case_file.hpp"
 #include "driver/files/set_index.hpp"
+#include "driver/inputs/case_file.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/case_set.hpp"
 #include "driver/run/case_set_run.hpp"

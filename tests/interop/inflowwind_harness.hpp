@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "driver/base/number_text.hpp"
-#include "driver/files/box_files.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/files/inflowwind_file.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/inflowwind_file.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "driver/files/box_files.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/files/inflowwind_file.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/inflowwind_file.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"

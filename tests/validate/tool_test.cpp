@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/files/box_files.hpp"
+#include "driver/formats/box_files.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/brisolt_interface.hpp"
 #include "driver/run/run_box.hpp"

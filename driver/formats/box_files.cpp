@@ -1,0 +1,90 @@
+// Output files are written through stdio under temporary names and every call
+// is checked; the first failure ends the run with a FileError naming the file,
+// and the output set removes what was written.
+#include "driver/formats/box_files.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "driver/base/number_text.hpp"
+#include "driver/base/run_errors.hpp"
+#include "driver/base/sha256.hpp"
+#include "driver/formats/output_file.hpp"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "component files are little-endian and written straight from memory");
+
+namespace galevox {
+namespace {
+
+std::string integerField(std::int32_t value) {
+  return std::to_string(value);
+}
+
+// One line of the box geometry: extent, spacing derived from it, count.
+std::string axisLine(const char *label, float extent, const char *spacingLabel, std::int32_t points,
+                     const char *pointsLabel) {
+  const float spacing = extent / static_cast<float>(points);
+  return label + floatField(extent) + spacingLabel + floatField(spacing) + pointsLabel +
+         integerField(points);
+}
+
+} // namespace
+
+std::string infoFileName(const std::string &uFileName) {
+  const std::size_t last = uFileName.find_last_of("./\\");
+  const bool hasExtension = last != std::string::npos && uFileName[last] == '.' && last > 0 &&
+                            uFileName[last - 1] != '/' && uFileName[last - 1] != '\\';
+  return (hasExtension ? uFileName.substr(0, last) : uFileName) + ".txt";
+}
+
+std::string floatField(float value) {
+  if (std::isnan(value))
+    return "             Nan";
+  if (std::isinf(value))
+    return value < 0.0f ? "            -Inf" : "            +Inf";
+  // glibc prints the exact decimal expansion of the double (which holds the
+  // float exactly) rounded to nearest, ties to even: "d.ddddddddde+XX".
+  const std::string text = formatInCLocale("%.9e", std::fabs(static_cast<double>(value)));
+  const std::size_t e = text.find('e');
+  return (std::signbit(value) ? "-" : " ") + text.substr(0, e) + "E" + text.substr(e + 1);
+}
+
+WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
+                               const BoxView &box, int component) {
+  OutputFile file(path, shownName, "wb");
+  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+      file.write(box.row(component, i, j), sizeof(float) * static_cast<std::size_t>(box.nz()));
+  return file.close();
+}
+
+WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box, int component) {
+  Sha256 digest;
+  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(box.nz());
+  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+      digest.update(box.row(component, i, j), rowBytes);
+  return {shownName, static_cast<std::uint64_t>(rowBytes * box.nx() * box.ny()), digest.hex()};
+}
+
+WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
+                          const RunParameters &p) {
+  OutputFile file(path, shownName, "w");
+  file.writeLine("Information about turbulence properties for the files");
+  for (const std::string &name : p.fileNames)
+    file.writeLine(name);
+  file.writeLine("");
+  file.writeLine("AlfaEpsilon: " + floatField(p.alphaEpsilon));
+  file.writeLine("L_scale:     " + floatField(p.L));
+  file.writeLine("Gamma:       " + floatField(p.gamma));
+  file.writeLine("Seed nr,:    " + integerField(p.seed));
+  file.writeLine("");
+  file.writeLine(axisLine("Length box :", p.fieldLength, " Dx :", p.pointsLong, " Nx :"));
+  file.writeLine(axisLine("Width  box :", p.fieldWidth, "  Dy :", p.pointsWide, " Ny :"));
+  file.writeLine(axisLine("Height box :", p.fieldHeight, " Dz :", p.pointsHigh, " Nz :"));
+  return file.close();
+}
+
+} // namespace galevox
