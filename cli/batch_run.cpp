@@ -1,17 +1,17 @@
-#include "batch_run.hpp"
+#include "cli/batch_run.hpp"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
+#include "cli_support/progress_display.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/planned_box.hpp"
-#include "progress_display.hpp"
-#include "tool_exit.hpp"
 
 namespace galevox::cli {
 

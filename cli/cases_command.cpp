@@ -1,4 +1,4 @@
-#include "cases_command.hpp"
+#include "cli/cases_command.hpp"
 
 #include <brisolt/brisolt.h>
 #include <unistd.h>
@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "cases_options.hpp"
+#include "cli_support/cases_options.hpp"
+#include "cli_support/run_options.hpp"
+#include "cli_support/set_progress.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/box_buffer.hpp"
-#include "run_options.hpp"
-#include "set_progress.hpp"
-#include "tool_exit.hpp"
 
 namespace galevox::cli {
 int runCases(int argc, const char *const *argv) {

@@ -1,4 +1,4 @@
-#include "constrain_command.hpp"
+#include "cli/constrain_command.hpp"
 
 #include <CLI/CLI.hpp>
 #include <brisolt/brisolt.h>
@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cli_support/galevox_options.hpp"
+#include "cli_support/progress_display.hpp"
+#include "cli_support/run_options.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
@@ -22,10 +26,6 @@
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_inputs.hpp"
 #include "driver/run/stored_box_remake.hpp"
-#include "galevox_options.hpp"
-#include "progress_display.hpp"
-#include "run_options.hpp"
-#include "tool_exit.hpp"
 
 namespace galevox::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "convert_command.hpp"
+#include "cli/convert_command.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "cli_support/run_options.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/file_reading.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
@@ -14,8 +16,6 @@
 #include "driver/files/box_reader.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/run_inputs.hpp"
-#include "run_options.hpp"
-#include "tool_exit.hpp"
 
 namespace galevox::cli {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "batch_run.hpp"
-#include "cases_command.hpp"
-#include "constrain_command.hpp"
-#include "convert_command.hpp"
-#include "galevox_options.hpp"
-#include "tool_version.hpp"
+#include "cli/batch_run.hpp"
+#include "cli/cases_command.hpp"
+#include "cli/constrain_command.hpp"
+#include "cli/convert_command.hpp"
+#include "cli_support/galevox_options.hpp"
+#include "cli_support/tool_version.hpp"
 
 using namespace galevox::cli;
 

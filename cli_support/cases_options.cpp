@@ -1,12 +1,12 @@
-#include "cases_options.hpp"
+#include "cli_support/cases_options.hpp"
 
 #include <CLI/CLI.hpp>
 #include <brisolt/brisolt.h>
 
+#include "cli_support/run_options.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/inputs/case_file.hpp"
-#include "run_options.hpp"
-#include "tool_exit.hpp"
 
 namespace galevox::cli {
 

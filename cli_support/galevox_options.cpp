@@ -1,4 +1,4 @@
-#include "galevox_options.hpp"
+#include "cli_support/galevox_options.hpp"
 
 #include <CLI/CLI.hpp>
 #include <brisolt/brisolt.h>
@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "cli_support/run_options.hpp"
+#include "cli_support/seed_list.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/run/design_standard.hpp"
-#include "run_options.hpp"
-#include "seed_list.hpp"
 
 namespace galevox::cli {
 

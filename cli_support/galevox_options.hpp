@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli_support/tool_exit.hpp"
 #include "driver/run/run_fields.hpp"
 #include "driver/run/run_plan.hpp"
-#include "tool_exit.hpp"
 
 namespace galevox::cli {
 

@@ -1,4 +1,4 @@
-#include "progress_display.hpp"
+#include "cli_support/progress_display.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "run_options.hpp"
+#include "cli_support/run_options.hpp"
 
-#include "tool_exit.hpp"
+#include "cli_support/tool_exit.hpp"
 
 namespace galevox::cli {
 namespace {

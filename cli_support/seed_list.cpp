@@ -1,4 +1,4 @@
-#include "seed_list.hpp"
+#include "cli_support/seed_list.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "set_progress.hpp"
+#include "cli_support/set_progress.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tool_exit.hpp"
+#include "cli_support/tool_exit.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tool_version.hpp"
+#include "cli_support/tool_version.hpp"
 
 #include <brisolt/brisolt.h>
 

@@ -1,4 +1,4 @@
-#include "error_dialog.hpp"
+#include "gui/error_dialog.hpp"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "galevox_application.hpp"
+#include "gui/galevox_application.hpp"
 
-#include "error_dialog.hpp"
-#include "window_messages.hpp"
+#include "gui/error_dialog.hpp"
+#include "gui/window_messages.hpp"
 
 #include <cfenv>
 #include <exception>

@@ -1,6 +1,6 @@
 // Start-up of the desktop program: one window, then the event loop until it closes.
-#include "galevox_application.hpp"
-#include "gui.hpp"
+#include "gui/galevox_application.hpp"
+#include "gui/gui.hpp"
 
 int main(int argc, char *argv[]) {
   GalevoxApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "gui.hpp"
+#include "gui/gui.hpp"
 
 #include <QCheckBox>
 #include <QFont>

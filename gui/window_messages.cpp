@@ -1,4 +1,4 @@
-#include "window_messages.hpp"
+#include "gui/window_messages.hpp"
 
 #include "driver/base/allocation.hpp"
 

@@ -1,4 +1,4 @@
-#include "case_set_ranks.hpp"
+#include "mpi/case_set_ranks.hpp"
 
 #include <cstdio>
 #include <map>
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "cli_support/run_options.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/set_index.hpp"
 #include "driver/run/box_buffer.hpp"
-#include "run_options.hpp"
-#include "seed_queue.hpp"
-#include "set_index_keeper.hpp"
+#include "mpi/seed_queue.hpp"
+#include "mpi/set_index_keeper.hpp"
 
 namespace galevox::mpi {
 namespace {

@@ -1,4 +1,4 @@
-#include "column_exchange.hpp"
+#include "mpi/column_exchange.hpp"
 
 #include <brisolt/brisolt.h>
 

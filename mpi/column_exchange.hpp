@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rank_parts.hpp"
+#include "mpi/rank_parts.hpp"
 
 namespace galevox::mpi {
 

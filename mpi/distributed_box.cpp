@@ -1,4 +1,4 @@
-#include "distributed_box.hpp"
+#include "mpi/distributed_box.hpp"
 
 #include <brisolt/brisolt.h>
 
@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "column_exchange.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/base/test_pause.hpp"
@@ -19,10 +18,11 @@
 #include "driver/run/library_failure.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_box.hpp"
-#include "mapped_box.hpp"
-#include "plane_files.hpp"
-#include "rank_parts.hpp"
-#include "rank_texts.hpp"
+#include "mpi/column_exchange.hpp"
+#include "mpi/mapped_box.hpp"
+#include "mpi/plane_files.hpp"
+#include "mpi/rank_parts.hpp"
+#include "mpi/rank_texts.hpp"
 
 namespace galevox::mpi {
 

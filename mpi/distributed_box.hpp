@@ -10,8 +10,8 @@
 
 #include <mpi.h>
 
+#include "cli_support/progress_display.hpp"
 #include "driver/run/planned_box.hpp"
-#include "progress_display.hpp"
 
 namespace galevox::mpi {
 

@@ -24,21 +24,21 @@
 #include <string>
 #include <vector>
 
-#include "case_set_ranks.hpp"
-#include "cases_options.hpp"
-#include "distributed_box.hpp"
+#include "cli_support/cases_options.hpp"
+#include "cli_support/galevox_options.hpp"
+#include "cli_support/progress_display.hpp"
+#include "cli_support/tool_exit.hpp"
+#include "cli_support/tool_version.hpp"
 #include "driver/base/allocation.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/output_folder.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/planned_box.hpp"
-#include "galevox_options.hpp"
-#include "progress_display.hpp"
-#include "rank_texts.hpp"
-#include "seed_queue.hpp"
-#include "tool_exit.hpp"
-#include "tool_version.hpp"
+#include "mpi/case_set_ranks.hpp"
+#include "mpi/distributed_box.hpp"
+#include "mpi/rank_texts.hpp"
+#include "mpi/seed_queue.hpp"
 
 using namespace galevox;
 using namespace galevox::cli;

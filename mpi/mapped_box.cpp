@@ -1,4 +1,4 @@
-#include "mapped_box.hpp"
+#include "mpi/mapped_box.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "plane_files.hpp"
+#include "mpi/plane_files.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

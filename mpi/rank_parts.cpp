@@ -1,4 +1,4 @@
-#include "rank_parts.hpp"
+#include "mpi/rank_parts.hpp"
 
 #include <brisolt/brisolt.h>
 

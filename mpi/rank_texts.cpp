@@ -1,4 +1,4 @@
-#include "rank_texts.hpp"
+#include "mpi/rank_texts.hpp"
 
 namespace galevox::mpi {
 

@@ -1,4 +1,4 @@
-#include "seed_queue.hpp"
+#include "mpi/seed_queue.hpp"
 
 namespace galevox::mpi {
 

@@ -1,4 +1,4 @@
-#include "set_index_keeper.hpp"
+#include "mpi/set_index_keeper.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "box_statistics.hpp"
+#include "validate/box_statistics.hpp"
 
 #include <fftw3.h>
 

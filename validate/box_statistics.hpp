@@ -4,7 +4,7 @@
 #define GALEVOX_VALIDATE_BOX_STATISTICS_HPP
 
 #include "driver/box/box.hpp"
-#include "moment_statistics.hpp"
+#include "validate/moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "brisolt/physics.hpp"
-#include "model_curves.hpp"
+#include "validate/model_curves.hpp"
 
 namespace galevox::validate {
 namespace {

@@ -1,4 +1,4 @@
-#include "csv_output.hpp"
+#include "validate/csv_output.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "driver/base/run_errors.hpp"
-#include "seed_ensemble.hpp"
+#include "validate/seed_ensemble.hpp"
 
 namespace galevox::validate {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "validation.hpp"
+#include "validate/validation.hpp"
 
 namespace galevox::validate {
 

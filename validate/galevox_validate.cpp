@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <iostream>
 
-#include "csv_output.hpp"
+#include "cli_support/run_options.hpp"
+#include "cli_support/seed_list.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/run/run_plan.hpp"
-#include "run_options.hpp"
-#include "seed_list.hpp"
-#include "summary_text.hpp"
-#include "tool_exit.hpp"
-#include "validate_options.hpp"
-#include "validation.hpp"
+#include "validate/csv_output.hpp"
+#include "validate/summary_text.hpp"
+#include "validate/validate_options.hpp"
+#include "validate/validation.hpp"
 
 using namespace galevox;
 using namespace galevox::validate;

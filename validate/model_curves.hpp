@@ -16,7 +16,7 @@
 
 #include <array>
 
-#include "moment_statistics.hpp"
+#include "validate/moment_statistics.hpp"
 
 namespace galevox::validate {
 

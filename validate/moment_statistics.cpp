@@ -1,4 +1,4 @@
-#include "moment_statistics.hpp"
+#include "validate/moment_statistics.hpp"
 
 namespace galevox::validate {
 

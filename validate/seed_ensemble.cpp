@@ -1,4 +1,4 @@
-#include "seed_ensemble.hpp"
+#include "validate/seed_ensemble.hpp"
 
 #include <cmath>
 

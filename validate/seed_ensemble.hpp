@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "moment_statistics.hpp"
+#include "validate/moment_statistics.hpp"
 
 namespace galevox::validate {
 

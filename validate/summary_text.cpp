@@ -1,8 +1,8 @@
-#include "summary_text.hpp"
+#include "validate/summary_text.hpp"
 
 #include <cstdio>
 
-#include "seed_ensemble.hpp"
+#include "validate/seed_ensemble.hpp"
 
 namespace galevox::validate {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "validation.hpp"
+#include "validate/validation.hpp"
 
 namespace galevox::validate {
 

@@ -1,9 +1,9 @@
-#include "validate_options.hpp"
+#include "validate/validate_options.hpp"
 
 #include <CLI/CLI.hpp>
 
-#include "run_options.hpp"
-#include "tool_exit.hpp"
+#include "cli_support/run_options.hpp"
+#include "cli_support/tool_exit.hpp"
 
 namespace galevox::validate {
 

@@ -1,4 +1,4 @@
-#include "validation.hpp"
+#include "validate/validation.hpp"
 
 #include <array>
 #include <functional>
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "box_statistics.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/run/run_box.hpp"
-#include "model_curves.hpp"
+#include "validate/box_statistics.hpp"
+#include "validate/model_curves.hpp"
 
 namespace galevox::validate {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "moment_statistics.hpp"
+#include "validate/moment_statistics.hpp"
 
 namespace galevox::validate {
 

@@ -20,9 +20,9 @@
 #include "driver/formats/dataset_description.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "driver/inputs/time_series_file.hpp"
-#include "native_box.hpp"
-#include "native_cases.hpp"
-#include "native_stored_box.hpp"
+#include "python/src/native_box.hpp"
+#include "python/src/native_cases.hpp"
+#include "python/src/native_stored_box.hpp"
 
 namespace py = pybind11;
 using galevox::python::NativeBox;

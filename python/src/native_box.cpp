@@ -1,6 +1,6 @@
-#include "native_box.hpp"
+#include "python/src/native_box.hpp"
 
-#include "library_turn.hpp"
+#include "python/src/library_turn.hpp"
 
 #include <brisolt/brisolt.h>
 #include <pybind11/numpy.h>

@@ -1,4 +1,4 @@
-#include "native_cases.hpp"
+#include "python/src/native_cases.hpp"
 
 #include <brisolt/brisolt.h>
 
@@ -10,7 +10,7 @@
 #include "driver/inputs/case_file.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/case_set_run.hpp"
-#include "library_turn.hpp"
+#include "python/src/library_turn.hpp"
 
 namespace py = pybind11;
 

@@ -1,9 +1,9 @@
-#include "native_stored_box.hpp"
+#include "python/src/native_stored_box.hpp"
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/formats/metadata_file.hpp"
-#include "native_box.hpp"
+#include "python/src/native_box.hpp"
 
 namespace py = pybind11;
 

@@ -1,6 +1,6 @@
 // --scale-to-sigma as a flag (the whole box's sigma, as before it took a
 // value) or with the value box or hub, wherever it stands on the line.
-#include "galevox_options.hpp"
+#include "cli_support/galevox_options.hpp"
 
 #include <gtest/gtest.h>
 

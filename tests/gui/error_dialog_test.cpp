@@ -17,9 +17,9 @@
 #include <ostream>
 #include <string>
 
-#include "error_dialog.hpp"
-#include "gui.hpp"
-#include "window_messages.hpp"
+#include "gui/error_dialog.hpp"
+#include "gui/gui.hpp"
+#include "gui/window_messages.hpp"
 
 namespace {
 

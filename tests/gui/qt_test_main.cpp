@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "galevox_application.hpp"
+#include "gui/galevox_application.hpp"
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui.hpp"
+#include "gui/gui.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Moments and spectra of a box: one-sided densities that sum to the moments,
 // with the line average, the component pairs and the bins 0 and nx/2 right.
-#include "box_statistics.hpp"
+#include "validate/box_statistics.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "model_curves.hpp"
+#include "validate/model_curves.hpp"
 
 namespace {
 

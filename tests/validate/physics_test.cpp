@@ -19,8 +19,8 @@
 #include <optional>
 #include <ostream>
 
-#include "seed_ensemble.hpp"
-#include "validation.hpp"
+#include "validate/seed_ensemble.hpp"
+#include "validate/validation.hpp"
 
 namespace {
 
