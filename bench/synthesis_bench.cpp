@@ -29,14 +29,14 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
+#include "colouring/ek4_fast.hpp"
+#include "colouring/msqrt3.hpp"
+#include "grid/wave_grid.hpp"
 #include "kit/containers.hpp"
 #include "kit/random.h"
 #include "reference.hpp"
+#include "runtime/threads.hpp"
 #include "synthesis/amplitude_fill.hpp"
-#include "synthesis/ek4_fast.hpp"
-#include "synthesis/msqrt3.hpp"
-#include "synthesis/threads.hpp"
-#include "synthesis/wave_grid.hpp"
 
 namespace {
 

@@ -4,15 +4,15 @@
 
 #include "build_info.hpp"
 #include "c_api_guard.hpp"
+#include "grid/grid_counts.hpp"
 #include "kit/nrerror.h"
+#include "reporting/echo.hpp"
+#include "reporting/progress.hpp"
+#include "runtime/threads.hpp"
 #include "synthesis/box_arguments.hpp"
 #include "synthesis/box_parts.hpp"
 #include "synthesis/conditioning.hpp"
-#include "synthesis/echo.hpp"
-#include "synthesis/grid_counts.hpp"
-#include "synthesis/progress.hpp"
 #include "synthesis/simulation.hpp"
-#include "synthesis/threads.hpp"
 #include "transform/fast_transform.hpp"
 
 extern "C" {

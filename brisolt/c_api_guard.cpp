@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kit/nrerror.h"
-#include "kit/out_of_memory.hpp"
+#include "runtime/out_of_memory.hpp"
 
 void brisolt::failAtBoundary(brisolt_failure failure, const char *function, const char *what) {
   char message[320];

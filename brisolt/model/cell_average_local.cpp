@@ -16,8 +16,8 @@
 #include <cstring>
 #include <memory>
 
-#include "kit/whole_pages.hpp"
 #include "model/cell_average_integral.hpp"
+#include "runtime/whole_pages.hpp"
 
 namespace brisolt::detail {
 

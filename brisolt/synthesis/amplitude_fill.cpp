@@ -12,15 +12,15 @@
 #include <omp.h>
 
 #include "brisolt/brisolt.h"
-#include "synthesis/cell_average_table.hpp"
-#include "synthesis/colouring.hpp"
+#include "colouring/cell_average_table.hpp"
+#include "colouring/colouring.hpp"
+#include "colouring/slab_colouring.hpp"
+#include "draws/draws.hpp"
+#include "grid/wave_grid.hpp"
+#include "reporting/progress.hpp"
+#include "runtime/pages_ahead.hpp"
+#include "runtime/threads.hpp"
 #include "synthesis/conditioning.hpp"
-#include "synthesis/draws.hpp"
-#include "synthesis/pages_ahead.hpp"
-#include "synthesis/progress.hpp"
-#include "synthesis/slab_colouring.hpp"
-#include "synthesis/threads.hpp"
-#include "synthesis/wave_grid.hpp"
 
 namespace brisolt::detail {
 

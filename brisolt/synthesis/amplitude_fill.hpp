@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "brisolt/physics.hpp"
-#include "kit/box_part.hpp"
-#include "synthesis/draws.hpp"
+#include "draws/draws.hpp"
+#include "grid/box_part.hpp"
 
 namespace brisolt::detail {
 

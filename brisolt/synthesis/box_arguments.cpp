@@ -5,8 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "grid/grid_counts.hpp"
 #include "kit/nrerror.h"
-#include "synthesis/grid_counts.hpp"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
+#include "draws/draws.hpp"
+#include "grid/grid_counts.hpp"
 #include "kit/random_state.hpp"
+#include "runtime/threads.hpp"
 #include "synthesis/amplitude_fill.hpp"
 #include "synthesis/box_arguments.hpp"
-#include "synthesis/draws.hpp"
-#include "synthesis/grid_counts.hpp"
 #include "synthesis/simulation.hpp"
-#include "synthesis/threads.hpp"
 #include "transform/fast_transform.hpp"
 
 namespace brisolt {

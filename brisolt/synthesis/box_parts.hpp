@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "brisolt/brisolt.h"
-#include "kit/box_part.hpp"
+#include "grid/box_part.hpp"
 
 namespace brisolt::detail {
 class LineConditioning;

@@ -14,9 +14,9 @@
 #include <cinttypes>
 #include <cmath>
 
+#include "runtime/threads.hpp"
 #include "synthesis/box_arguments.hpp"
 #include "synthesis/simulation.hpp"
-#include "synthesis/threads.hpp"
 
 namespace brisolt {
 

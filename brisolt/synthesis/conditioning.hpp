@@ -15,7 +15,7 @@
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "synthesis/wave_grid.hpp"
+#include "grid/wave_grid.hpp"
 #include "transform/double_fft.hpp"
 
 namespace brisolt {

@@ -6,8 +6,8 @@
 #include <cinttypes>
 
 #include "brisolt/physics.hpp"
+#include "reporting/echo.hpp"
 #include "synthesis/box_arguments.hpp"
-#include "synthesis/echo.hpp"
 #include "synthesis/synthesis.hpp"
 
 brisolt::BoxGeometry brisolt::boxGeometry(float FieldLength, float FieldWidth, float FieldHeight,

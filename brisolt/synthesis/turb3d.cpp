@@ -7,11 +7,11 @@
 // (amplitude_fill.hpp, fast_transform.hpp).
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "kit/out_of_memory.hpp"
+#include "reporting/progress.hpp"
+#include "runtime/out_of_memory.hpp"
+#include "runtime/threads.hpp"
 #include "synthesis/amplitude_fill.hpp"
-#include "synthesis/progress.hpp"
 #include "synthesis/synthesis.hpp"
-#include "synthesis/threads.hpp"
 #include "transform/fast_transform.hpp"
 
 long brisolt::fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3,

@@ -5,10 +5,10 @@
 // one after the other.
 #include <algorithm>
 
+#include "colouring/cell_average_table.hpp"
+#include "grid/grid_counts.hpp"
 #include "model/cell_average_local.hpp"
 #include "synthesis/amplitude_fill.hpp"
-#include "synthesis/cell_average_table.hpp"
-#include "synthesis/grid_counts.hpp"
 #include "synthesis/simulation.hpp"
 #include "transform/fast_transform.hpp"
 

@@ -15,7 +15,7 @@
 #include <omp.h>
 #include <xmmintrin.h>
 
-#include "kit/out_of_memory.hpp"
+#include "runtime/out_of_memory.hpp"
 #include "transform/mix_formula.hpp"
 #include "transform/real_transform_mix.hpp"
 #include "transform/transform_twiddles.hpp"

@@ -28,7 +28,7 @@
 
 #include <cstddef>
 
-#include "kit/box_part.hpp"
+#include "grid/box_part.hpp"
 #include "transform/line_batch.hpp"
 
 namespace brisolt::detail {

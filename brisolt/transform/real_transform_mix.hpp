@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "kit/box_part.hpp"
+#include "grid/box_part.hpp"
 #include "transform/transform_twiddles.hpp"
 
 namespace brisolt::detail {

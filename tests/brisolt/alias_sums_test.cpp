@@ -1,6 +1,6 @@
 // The alias sums without the products of zeros against the model's own
 // form, bit for bit, and the fallback when an entry is not finite.
-#include "synthesis/alias_sums.hpp"
+#include "colouring/alias_sums.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "c_api_guard.hpp"
+#include "colouring/msqrt3.hpp"
 #include "kit/containers.hpp"
 #include "kit/fft.h"
 #include "kit/nrerror.h"
-#include "kit/out_of_memory.hpp"
-#include "synthesis/msqrt3.hpp"
-#include "synthesis/threads.hpp"
+#include "runtime/out_of_memory.hpp"
+#include "runtime/threads.hpp"
 
 #include <gtest/gtest.h>
 #include <omp.h>

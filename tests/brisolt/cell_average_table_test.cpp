@@ -1,10 +1,10 @@
 // The cell-average table against the exported phiInt: every processed wave
 // vector inside the limits, and only those, gets Msqrt(phiInt(k)) bit for bit.
 #include "brisolt/physics.hpp"
+#include "colouring/cell_average_table.hpp"
+#include "colouring/colouring.hpp"
+#include "grid/wave_grid.hpp"
 #include "matrix3_bits.hpp"
-#include "synthesis/cell_average_table.hpp"
-#include "synthesis/colouring.hpp"
-#include "synthesis/wave_grid.hpp"
 
 #include <gtest/gtest.h>
 

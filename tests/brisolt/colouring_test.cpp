@@ -3,9 +3,9 @@
 // high-frequency compensation, Msqrt(phiInt) inside the cell-averaged region.
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
+#include "colouring/colouring.hpp"
+#include "grid/wave_grid.hpp"
 #include "matrix3_bits.hpp"
-#include "synthesis/colouring.hpp"
-#include "synthesis/wave_grid.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "brisolt/physics.hpp"
-#include "synthesis/ek4_fast.hpp"
-#include "synthesis/table_power.hpp"
+#include "colouring/ek4_fast.hpp"
+#include "colouring/table_power.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The batched lifetime against LifeTime bit for bit, for every lifetime
 // model, over the range of kL and its edges.
-#include "synthesis/lifetime_fast.hpp"
+#include "colouring/lifetime_fast.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Every square-root kernel against Msqrt, bit for bit, over batches of every
 // length and of matrices that converge after very different numbers of sweeps.
 #include "brisolt/physics.hpp"
+#include "colouring/msqrt3.hpp"
 #include "matrix3_bits.hpp"
-#include "synthesis/msqrt3.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The batched square root against the exported Msqrt, bit for bit.
 #include "brisolt/physics.hpp"
+#include "colouring/msqrt3.hpp"
 #include "matrix3_bits.hpp"
-#include "synthesis/msqrt3.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pages ahead of the draws: each chunk is faulted in once, never one the
 // draws are in or have passed, and no value in the buffer changes.
-#include "synthesis/pages_ahead.hpp"
+#include "runtime/pages_ahead.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

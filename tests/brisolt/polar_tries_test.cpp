@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "draws/kernels/polar_tries_kernel.hpp"
+#include "draws/polar_tries.hpp"
 #include "kit/ran1_step.hpp"
-#include "synthesis/polar_tries.hpp"
-#include "synthesis/polar_tries_kernel.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The count the synthesis threads wait on: a waiter returns only once the
 // count has reached its target, and every waiter is woken by the raise that
 // reaches it, whatever the order in which the waiters arrived and leave.
-#include "synthesis/rising_count.hpp"
+#include "runtime/rising_count.hpp"
 
 #include <gtest/gtest.h>
 

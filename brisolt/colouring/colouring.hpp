@@ -8,9 +8,9 @@
 #define BRISOLT_COLOURING_HPP
 
 #include "brisolt/physics.hpp"
+#include "colouring/alias_sums.hpp"
+#include "colouring/ek4_fast.hpp"
 #include "model/cell_average_local.hpp"
-#include "synthesis/alias_sums.hpp"
-#include "synthesis/ek4_fast.hpp"
 
 namespace brisolt::detail {
 

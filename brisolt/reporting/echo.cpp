@@ -1,5 +1,5 @@
 // Process-wide echo handler: the library serves one run at a time.
-#include "synthesis/echo.hpp"
+#include "reporting/echo.hpp"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "kit/ran1_step.hpp"
 
 #pragma GCC target("avx2")
-#include "synthesis/polar_tries_kernel.hpp"
+#include "draws/kernels/polar_tries_kernel.hpp"
 
 namespace brisolt::detail {
 

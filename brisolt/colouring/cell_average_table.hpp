@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "synthesis/colouring.hpp"
-#include "synthesis/rising_count.hpp"
-#include "synthesis/wave_grid.hpp"
+#include "colouring/colouring.hpp"
+#include "grid/wave_grid.hpp"
+#include "runtime/rising_count.hpp"
 
 namespace brisolt::detail {
 

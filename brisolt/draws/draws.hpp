@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "kit/box_part.hpp"
+#include "grid/box_part.hpp"
+#include "grid/wave_grid.hpp"
 #include "kit/random_state.hpp"
-#include "synthesis/rising_count.hpp"
-#include "synthesis/wave_grid.hpp"
+#include "runtime/rising_count.hpp"
 
 namespace brisolt::detail {
 

@@ -1,12 +1,12 @@
 // The batched square root for the x86-64 baseline (four float lanes, SSE2),
 // and the choice of kernel for this processor: AVX-512 (sixteen lanes) before
 // AVX2 (eight), about 1.8 times as fast on the processors that have both.
-#include "synthesis/msqrt3.hpp"
+#include "colouring/msqrt3.hpp"
 
 #include <mutex>
 
+#include "colouring/kernels/msqrt3_kernel.hpp"
 #include "kit/nrerror.h"
-#include "synthesis/msqrt3_kernel.hpp"
 
 // Several threads may fail at once; the first ends the process, the others wait for it.
 void brisolt::detail::squareRootDidNotConverge() {

@@ -4,7 +4,7 @@
 #include <immintrin.h>
 
 #pragma GCC target("avx2")
-#include "synthesis/power_kernel.hpp"
+#include "colouring/kernels/power_kernel.hpp"
 
 void brisolt::detail::powersAvx2(const double x[], double y[], int count, double exponent) {
   PowerKernel<4>::run(x, y, count, exponent);

@@ -10,13 +10,13 @@
 // double lies in [y (1 - 2^-36), y (1 + 2^-36)], and when g gives one float
 // at both ends it is g of pow's double. Otherwise (a rounding boundary in
 // the bracket, w above 2^16 or x not finite) pufftime itself is called.
-#include "synthesis/lifetime_fast.hpp"
+#include "colouring/lifetime_fast.hpp"
 
 #include <cmath>
 
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
-#include "synthesis/table_power.hpp"
+#include "colouring/table_power.hpp"
 
 namespace brisolt::detail {
 

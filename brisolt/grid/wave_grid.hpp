@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "brisolt/physics.hpp"
-#include "kit/box_part.hpp"
+#include "grid/box_part.hpp"
 #include "kit/constants.hpp"
 
 namespace brisolt::detail {

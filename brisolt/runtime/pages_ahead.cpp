@@ -1,10 +1,10 @@
-#include "synthesis/pages_ahead.hpp"
+#include "runtime/pages_ahead.hpp"
 
 #include <sys/mman.h>
 
 #include <algorithm>
 
-#include "kit/whole_pages.hpp"
+#include "runtime/whole_pages.hpp"
 
 namespace brisolt::detail {
 

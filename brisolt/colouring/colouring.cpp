@@ -16,7 +16,7 @@
 //    (i, j) of a member with -k2 is that of term (-i, j) of the first member.
 // Everything else, including every sign, is computed per member with the
 // operations, operands and order of the tensor model.
-#include "synthesis/colouring.hpp"
+#include "colouring/colouring.hpp"
 
 #include <immintrin.h>
 
@@ -24,13 +24,13 @@
 #include <cstring>
 #include <limits>
 
+#include "colouring/ek4_fast.hpp"
+#include "colouring/lifetime_fast.hpp"
+#include "colouring/msqrt3.hpp"
+#include "grid/wave_grid.hpp"
 #include "kit/constants.hpp"
 #include "model/cell_average_local.hpp"
 #include "model/matrix3_ops.hpp"
-#include "synthesis/ek4_fast.hpp"
-#include "synthesis/lifetime_fast.hpp"
-#include "synthesis/msqrt3.hpp"
-#include "synthesis/wave_grid.hpp"
 
 namespace brisolt::detail {
 

@@ -20,12 +20,12 @@
 // So operator() returns g(low) when g(low) == g(high), and otherwise (a
 // float rounding boundary falls inside the bracket, about once in 2^13
 // calls) or outside 2^-16 <= x <= 2^16 calls Ek4 itself.
-#include "synthesis/ek4_fast.hpp"
+#include "colouring/ek4_fast.hpp"
 
 #include <cmath>
 
 #include "brisolt/physics.hpp"
-#include "synthesis/table_power.hpp"
+#include "colouring/table_power.hpp"
 
 namespace brisolt::detail {
 

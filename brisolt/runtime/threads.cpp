@@ -1,5 +1,5 @@
 // Thread count of the synthesis: an explicit setting, the environment, or all cores.
-#include "synthesis/threads.hpp"
+#include "runtime/threads.hpp"
 
 #include <algorithm>
 #include <atomic>

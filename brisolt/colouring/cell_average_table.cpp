@@ -1,7 +1,7 @@
 // The cell-averaged region is a box in index space: the limits test each axis
 // separately, so the wave vectors inside are the products of the indices
 // inside along x, y and z.
-#include "synthesis/cell_average_table.hpp"
+#include "colouring/cell_average_table.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // eight double lanes per register. Contraction is off, so no multiply-add
 // forms although the instruction set has them, and every lane rounds as
 // Msqrt does.
-#include "synthesis/msqrt3.hpp"
+#include "colouring/msqrt3.hpp"
 
 #include <immintrin.h>
 
@@ -10,7 +10,7 @@
 // which its own warning then reports.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC target("avx512f,avx512dq")
-#include "synthesis/msqrt3_kernel.hpp"
+#include "colouring/kernels/msqrt3_kernel.hpp"
 
 void brisolt::detail::msqrt3Avx512(const matrix3 M[], matrix3 R[], int count) {
   SquareRoots<16>::run(M, R, count);

@@ -2,14 +2,14 @@
 // every value depend on all before it. Only the accepted points are found
 // here; the logarithm and square root that turn a point into two deviates
 // depend on nothing else and run later, in parallel with the colouring.
-#include "synthesis/draws.hpp"
+#include "draws/draws.hpp"
 
 #include <algorithm>
 #include <optional>
 
+#include "draws/polar_tries.hpp"
 #include "kit/ran1_step.hpp"
 #include "kit/random.h"
-#include "synthesis/polar_tries.hpp"
 
 namespace brisolt::detail {
 

@@ -1,4 +1,4 @@
-#include "kit/whole_pages.hpp"
+#include "runtime/whole_pages.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>

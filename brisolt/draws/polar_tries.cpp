@@ -5,9 +5,9 @@
 // of the chain; each entry holds the entry its value points to, so the chain
 // is one load a draw; and the conversion to floats and the acceptance test
 // of a try run beside the chain's loads instead of after them.
-#include "synthesis/polar_tries.hpp"
+#include "draws/polar_tries.hpp"
 
-#include "synthesis/polar_tries_kernel.hpp"
+#include "draws/kernels/polar_tries_kernel.hpp"
 
 namespace brisolt::detail {
 

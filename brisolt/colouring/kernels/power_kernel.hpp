@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "synthesis/table_power.hpp"
+#include "colouring/table_power.hpp"
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 

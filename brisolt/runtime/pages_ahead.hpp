@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "synthesis/wave_grid.hpp"
+#include "grid/wave_grid.hpp"
 
 namespace brisolt::detail {
 

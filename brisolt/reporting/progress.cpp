@@ -1,5 +1,5 @@
 // Process-wide progress callback: the library serves one run at a time.
-#include "synthesis/progress.hpp"
+#include "reporting/progress.hpp"
 
 namespace {
 brisolt_progress_fn installedCallback = nullptr;

@@ -7,9 +7,9 @@
 #define BRISOLT_SLAB_COLOURING_HPP
 
 #include "brisolt/physics.hpp"
-#include "synthesis/cell_average_table.hpp"
-#include "synthesis/colouring.hpp"
-#include "synthesis/wave_grid.hpp"
+#include "colouring/cell_average_table.hpp"
+#include "colouring/colouring.hpp"
+#include "grid/wave_grid.hpp"
 
 namespace brisolt::detail {
 

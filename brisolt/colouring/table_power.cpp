@@ -25,11 +25,11 @@
 //     one product (u), and an exact power of two.
 //     So y = exp(z)(1 + d1) with |d1| < 6u < 2^-50.4, and
 //     exp(z) = T exp(dz) with |dz| < 2^-46.2: |y/T - 1| < 2^-46.1 < 2^-45.
-#include "synthesis/table_power.hpp"
+#include "colouring/table_power.hpp"
 
 #include <cmath>
 
-#include "synthesis/power_kernel.hpp"
+#include "colouring/kernels/power_kernel.hpp"
 
 const brisolt::detail::PowerTables &brisolt::detail::powerTables() {
   static const PowerTables tables = [] {
