@@ -26,13 +26,12 @@
 
 #include "brisolt/physics.hpp"
 #include "colouring/table_power.hpp"
+#include "kit/constants.hpp"
 
 namespace brisolt::detail {
 
 namespace {
 
-constexpr double kExponent = -2.8333332538604736; // (float)(-17/6), as Ek4 uses it
-constexpr double kOneOver4Pi = 0.07957746833562851;
 constexpr double kBracket = 0x1p-36;
 
 } // namespace
@@ -43,9 +42,9 @@ Ek4FastPath::Ek4FastPath(float AlphaEpsilon, float L)
 
 void Ek4FastPath::operator()(const float kSquared[], float out[], int count) const {
   constexpr int kMaxBatch = 32;
-  const Ek4Constants constants{kExponent,   inverseL2_,     (double)AlphaEpsilon_,
-                               kOneOver4Pi, 1.0 - kBracket, 1.0 + kBracket,
-                               usable_};
+  const Ek4Constants constants{
+      kMinus17Over6Float, inverseL2_, (double)AlphaEpsilon_, kOneOverFourPiFloat, 1.0 - kBracket,
+      1.0 + kBracket,     usable_};
   for (int first = 0; first < count; first += kMaxBatch) {
     const int size = count - first < kMaxBatch ? count - first : kMaxBatch;
     const int padded = (size + 3) / 4 * 4;

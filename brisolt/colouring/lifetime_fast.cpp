@@ -17,12 +17,12 @@
 #include "brisolt/brisolt.h"
 #include "brisolt/physics.hpp"
 #include "colouring/table_power.hpp"
+#include "kit/constants.hpp"
 
 namespace brisolt::detail {
 
 namespace {
 
-constexpr double kOneSixth = 0.1666666716337204; // (float)(1/6), as pufftime uses it
 constexpr double kBracket = 0x1p-36;
 constexpr int kRationalFit = 2;
 
@@ -53,7 +53,7 @@ void lifeTimes(const float kL[], float out[], int count) {
     const int padded = (size + 3) / 4 * 4;
     for (int n = size; n < padded; n++)
       w[n] = 1.0;
-    tablePowers(w, y, padded, kOneSixth);
+    tablePowers(w, y, padded, kOneSixthFloat);
     for (int n = 0; n < size; n++) {
       const double xd = x[n];
       const double x2d = (double)((float)xd * (float)xd);

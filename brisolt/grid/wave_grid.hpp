@@ -74,8 +74,8 @@ struct WaveGrid {
 // of one wave-number cell, (2 pi)^3 / (Lx Ly Lz).
 inline float amplitudeScale(vector3 Lmax) {
   const float p = (Lmax[0] * Lmax[1]) * Lmax[2];
-  const double q = 248.05023415027725 / (double)p;
-  return (float)(std::sqrt(q) * 1.4142135623730951);
+  const double q = kTwoPiCubed / (double)p;
+  return (float)(std::sqrt(q) * kSqrtTwo);
 }
 
 // The packed half spectra of the three components over the x-planes of a

@@ -2,18 +2,11 @@
 // bit-reversal permutation and then radix-2 Danielson-Lanczos butterflies.
 // Twiddles come from a 64-bit trigonometric recurrence and are rounded to
 // float once per group; all data arithmetic stays in float.
+#include "kit/constants.hpp"
 #include "kit/fft.h"
 
 #include <cmath>
 #include <utility>
-
-namespace {
-
-// Full turn used for every twiddle angle. It is deliberately not the double
-// nearest 2*pi: the boxes reproduce bit for bit only with this constant.
-constexpr double kFullTurn = 6.28318530717959;
-
-} // namespace
 
 void fourn(float data[], unsigned long nn[], int ndim, int isign) {
   if (ndim <= 0)
@@ -52,7 +45,7 @@ void fourn(float data[], unsigned long nn[], int ndim, int isign) {
 
     for (unsigned long half = step; half < block; half *= 2) {
       const unsigned long span = 2 * half;
-      const double theta = isign * kFullTurn / static_cast<double>(span / step);
+      const double theta = isign * brisolt::kTwiddleTurn / static_cast<double>(span / step);
       const double sh = std::sin(0.5 * theta);
       const double dr = -2.0 * sh * sh;
       const double di = std::sin(theta);

@@ -2,6 +2,7 @@
 // field of half the length along the third axis, and a mixing pass separates
 // the interleaved halves into the half spectrum (forward) or merges them back
 // (inverse). The third-axis Nyquist plane lives in speq.
+#include "kit/constants.hpp"
 #include "kit/fft.h"
 
 #include <cmath>
@@ -10,10 +11,6 @@
 #include "kit/nrerror.h"
 
 namespace {
-
-// Full turn used for every twiddle angle. It is deliberately not the double
-// nearest 2*pi: the boxes reproduce bit for bit only with this constant.
-constexpr double kFullTurn = 6.28318530717959;
 
 // Distance in floats between two elements; computed on addresses because the
 // elements may lie in different blocks.
@@ -35,7 +32,7 @@ void rlft3(float ***data, float **speq, unsigned long nn1, unsigned long nn2, un
 
   const float hf = 0.5f;
   const float g = static_cast<float>(-0.5 * isign);
-  const double theta = isign * (kFullTurn / static_cast<double>(nn3));
+  const double theta = isign * (brisolt::kTwiddleTurn / static_cast<double>(nn3));
   const double sh = std::sin(0.5 * theta);
   const double dr = -2.0 * sh * sh;
   const double di = std::sin(theta);

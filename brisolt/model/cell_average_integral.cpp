@@ -6,7 +6,6 @@ namespace brisolt::detail {
 
 namespace {
 
-constexpr double kTwoPiSquared = 39.47842025756836; // kTwoPi * kTwoPi in float
 // 1/0.90282^2: each window keeps 0.90282 of its full-line integral over its main lobe.
 constexpr float kMainLobeNormalisation = 1.22686f;
 constexpr long kMaxEvaluations = 14000;
@@ -40,7 +39,8 @@ float elementIntegral(const CellAverageElement &e, double (*integrand)(double, d
   const double integral =
       adapint2(integrand, (double)(e.k[1] - e2), (double)(e.k[1] + e2), (double)(e.k[2] - e3),
                (double)(e.k[2] + e3), (double)tolerance, kMaxEvaluations, &count, &status);
-  const double weight = (double)(kMainLobeNormalisation * e.Lmax[1] * e.Lmax[2]) / kTwoPiSquared;
+  const double weight =
+      (double)(kMainLobeNormalisation * e.Lmax[1] * e.Lmax[2]) / kTwoPiSquaredFloat;
   return (float)(weight * (double)(float)integral);
 }
 

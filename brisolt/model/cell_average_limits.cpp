@@ -1,5 +1,6 @@
 // Wave-number limits of the cell-averaged region.
 #include "brisolt/physics.hpp"
+#include "kit/constants.hpp"
 
 int SetLimNormK(int n, float *extents, float L, float *out) {
   if (extents[1] == extents[0] && extents[1] == extents[2]) {
@@ -9,7 +10,7 @@ int SetLimNormK(int n, float *extents, float L, float *out) {
   }
   if (n > 1) {
     out[0] = 3.0f;
-    const float c = L * 12.566371f;
+    const float c = L * brisolt::kFourPi;
     for (int i = 1; i < n; i++)
       out[i] = c / extents[i];
   }

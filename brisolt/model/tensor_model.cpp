@@ -21,6 +21,10 @@ using brisolt::detail::multiply;
 using brisolt::detail::outerSquare;
 using brisolt::detail::squaredNorm;
 
+using brisolt::kMinus17Over6Float;
+using brisolt::kMinus2Over3Float;
+using brisolt::kOneOverFourPiFloat;
+using brisolt::kOneSixthFloat;
 using brisolt::kTwoPi;
 
 float squaredNorm(vector3 k) {
@@ -40,15 +44,12 @@ vector3 makeVector(float x, float y, float z) {
 float Ek4(float AlphaEpsilon, float L, float kSquared) {
   // L = 0 makes the offset infinite and the spectrum zero.
   const double inverseL2 = 1.0 / (double)(L * L);
-  const double minus17over6 = -2.8333332538604736; // (float)(-17/6)
-  const double oneOver4Pi = 0.07957746833562851;   // (float)(1/(4 pi))
-  return (float)(std::pow((double)kSquared + inverseL2, minus17over6) * (double)AlphaEpsilon *
-                 oneOver4Pi);
+  return (float)(std::pow((double)kSquared + inverseL2, kMinus17Over6Float) * (double)AlphaEpsilon *
+                 kOneOverFourPiFloat);
 }
 
 float isubtime(float kL) {
-  const double minus2over3 = -0.6666666865348816; // (float)(-2/3)
-  return (float)std::pow((double)kL, minus2over3);
+  return (float)std::pow((double)kL, kMinus2Over3Float);
 }
 
 float pufftime(float kL) {
@@ -56,13 +57,12 @@ float pufftime(float kL) {
   const float x = kL < 0.005f ? 0.005f : kL;
   const float x2 = x * x;
   const float w = 1.0f + x2;
-  const double oneSixth = 0.1666666716337204; // (float)(1/6)
   const double xd = (double)x;
   const double x2d = (double)x2;
   const double numerator =
       (1.2050983316598936 - 0.04079766636961979 * xd) + 1.1050803451576134 * x2d;
   const double denominator = (1.0 - 0.04103886513006046 * xd) + 1.1050902034670118 * x2d;
-  return (float)(((std::pow((double)w, oneSixth) / xd) * numerator) / denominator);
+  return (float)(((std::pow((double)w, kOneSixthFloat) / xd) * numerator) / denominator);
 }
 
 float LifeTime(float kL) {

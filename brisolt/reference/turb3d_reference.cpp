@@ -12,7 +12,9 @@
 
 namespace {
 
+using brisolt::kSqrtTwo;
 using brisolt::kTwoPi;
+using brisolt::kTwoPiCubed;
 using brisolt::kTwoPiFloat;
 
 // Integer wave number of grid index i (1-based) on an axis of n points:
@@ -50,8 +52,8 @@ void fillHalfSpectrum(float ***Field[3], float **S[3], long N1, long N2, long N3
                       float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK,
                       bool Terrain, bool ExtraHiFreqVariance) {
   const float p = (Lmax[0] * Lmax[1]) * Lmax[2];
-  const double q = 248.05023415027725 / (double)p;
-  const float fac = (float)(std::sqrt(q) * 1.4142135623730951);
+  const double q = kTwoPiCubed / (double)p;
+  const float fac = (float)(std::sqrt(q) * kSqrtTwo);
 
   const long h1 = N1 / 2, h2 = N2 / 2, M3 = N3 / 2 + 1;
   for (long i = 1; i <= N1; i++) {

@@ -14,6 +14,7 @@
 #include <cinttypes>
 #include <cmath>
 
+#include "kit/constants.hpp"
 #include "runtime/threads.hpp"
 #include "synthesis/box_arguments.hpp"
 #include "synthesis/simulation.hpp"
@@ -42,7 +43,7 @@ constexpr int kEntryRow[6] = {0, 0, 1, 0, 2, 1}, kEntryColumn[6] = {0, 1, 1, 2, 
 // exp(-2 pi i m n / N), the product reduced first so that the angle is exact.
 Complex phase(long m, long n, long N) {
   const long r = ((m * n) % N + N) % N;
-  const double angle = 6.283185307179586 * (double)r / (double)N;
+  const double angle = kTwoPiDouble * (double)r / (double)N;
   return {std::cos(angle), -std::sin(angle)};
 }
 

@@ -1,14 +1,15 @@
 #include "transform/double_fft.hpp"
 
+#include "kit/constants.hpp"
+
 #include <cmath>
 #include <utility>
 
 namespace brisolt::detail {
 
 DoubleFft::DoubleFft(std::size_t n) : n_(n), roots_(n / 2), reversed_(n) {
-  const double twoPi = 6.283185307179586;
   for (std::size_t k = 0; k < n / 2; k++) {
-    const double angle = twoPi * (double)k / (double)n;
+    const double angle = kTwoPiDouble * (double)k / (double)n;
     roots_[k] = {std::cos(angle), -std::sin(angle)};
   }
   std::size_t bits = 0;

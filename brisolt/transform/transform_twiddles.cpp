@@ -1,14 +1,12 @@
 #include "transform/transform_twiddles.hpp"
 
+#include "kit/constants.hpp"
+
 #include <cmath>
 
 namespace brisolt::detail {
 
 namespace {
-
-// Full turn of every twiddle angle: deliberately not the double nearest 2*pi,
-// because the boxes reproduce bit for bit only with this constant.
-constexpr double kFullTurn = 6.28318530717959;
 
 // The recurrence (cr, ci) <- (cr*dr - ci*di + cr, ci*dr + cr*di + ci) with
 // dr = -2 sin^2(theta/2), di = sin(theta), started at (1, 0); calls
@@ -32,7 +30,7 @@ StageTwiddles::StageTwiddles(std::size_t largest, int direction)
     : re_(largest > 1 ? largest - 1 : 0), im_(re_.size()) {
   for (std::size_t length = 2; length <= largest; length *= 2) {
     // The product direction * full turn comes first, then the division.
-    const double theta = direction * kFullTurn / static_cast<double>(length);
+    const double theta = direction * kTwiddleTurn / static_cast<double>(length);
     float *re = re_.data() + length / 2 - 1, *im = im_.data() + length / 2 - 1;
     runRecurrence(theta, length / 2, [&](std::size_t g, double cr, double ci) {
       re[g] = static_cast<float>(cr);
@@ -42,7 +40,7 @@ StageTwiddles::StageTwiddles(std::size_t largest, int direction)
 }
 
 MixTwiddles::MixTwiddles(std::size_t n3, int direction) : re(n3 / 4 + 1), im(n3 / 4 + 1) {
-  const double theta = direction * (kFullTurn / static_cast<double>(n3));
+  const double theta = direction * (kTwiddleTurn / static_cast<double>(n3));
   runRecurrence(theta, re.size(), [&](std::size_t m, double cr, double ci) {
     re[m] = cr;
     im[m] = ci;
