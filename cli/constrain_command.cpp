@@ -17,6 +17,7 @@
 #include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/files/output_folder.hpp"

@@ -12,6 +12,7 @@
 #include "driver/base/file_reading.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
+#include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/files/output_folder.hpp"

@@ -11,6 +11,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_view.hpp"
+#include "driver/box/scaling_request.hpp"
 
 namespace galevox {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "driver/base/number_input.hpp"
-#include "driver/box/box_description.hpp"
+#include "driver/box/design_standard_values.hpp"
 
 namespace galevox {
 

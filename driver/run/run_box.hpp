@@ -13,6 +13,7 @@
 #include "driver/box/box.hpp"
 #include "driver/box/box_constraints.hpp"
 #include "driver/box/box_description.hpp"
+#include "driver/box/box_request.hpp"
 #include "driver/box/run_parameters.hpp"
 
 namespace galevox {

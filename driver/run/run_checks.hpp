@@ -25,7 +25,7 @@ constexpr float kMaxGammaMagnitude = 100.0f;
 
 // Throws InputError naming the field: counts below 1 or not powers of two;
 // spacings, box lengths, L, AlphaEpsilon (other than 0) or Gamma outside the
-// ranges above. The file names are checkBoxFiles' (driver/files/box_file_set.hpp).
+// ranges above. The file names are checkBoxFiles' (driver/files/box_file_checks.hpp).
 void checkRunParameters(const RunParameters &p);
 
 // The refusal of an alfaeps outside 0 and its range, showing it as `shown`.

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "driver/base/number_input.hpp"
-#include "driver/box/box_description.hpp"
+#include "driver/box/design_standard_values.hpp"
+#include "driver/box/hub.hpp"
+#include "driver/box/output_formats.hpp"
+#include "driver/box/scaling_request.hpp"
 #include "driver/inputs/time_series_file.hpp"
 #include "driver/run/run_fields.hpp"
 

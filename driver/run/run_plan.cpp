@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "driver/base/number_text.hpp"
+#include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/grid_sizing.hpp"

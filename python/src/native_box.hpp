@@ -14,6 +14,7 @@
 
 #include "driver/box/box.hpp"
 #include "driver/box/box_description.hpp"
+#include "driver/box/box_request.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/run_inputs.hpp"

@@ -16,7 +16,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/base/sha256.hpp"
 #include "driver/formats/dataset_description.hpp"
-#include "driver/formats/netcdf/deflated_chunks.hpp"
+#include "driver/formats/netcdf/hdf5_chunk_store.hpp"
 #include "driver/formats/netcdf/netcdf_library.hpp"
 
 namespace galevox {

@@ -1,7 +1,7 @@
 // Chunks deflated on several threads reach the writer once each, in order,
 // as zlib streams of the chunk's bytes shuffled by significance, whatever the
 // thread count; a writer's error ends the work and reaches the caller.
-#include "driver/formats/netcdf/chunk_deflate.hpp"
+#include "driver/formats/netcdf/threaded_deflate.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

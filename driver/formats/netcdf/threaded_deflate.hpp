@@ -2,8 +2,8 @@
 // on several threads, and hands them to one writer in order: the compression,
 // which dominates a deflated file's write, runs on every thread while the file
 // itself is written on the calling thread alone.
-#ifndef GALEVOX_DRIVER_FORMATS_NETCDF_CHUNK_DEFLATE_HPP
-#define GALEVOX_DRIVER_FORMATS_NETCDF_CHUNK_DEFLATE_HPP
+#ifndef GALEVOX_DRIVER_FORMATS_NETCDF_THREADED_DEFLATE_HPP
+#define GALEVOX_DRIVER_FORMATS_NETCDF_THREADED_DEFLATE_HPP
 
 #include <zlib.h>
 

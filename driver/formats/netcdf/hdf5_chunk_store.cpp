@@ -1,13 +1,13 @@
-#include "driver/formats/netcdf/deflated_chunks.hpp"
+#include "driver/formats/netcdf/hdf5_chunk_store.hpp"
 
 #include <array>
 #include <cerrno>
 
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/formats/netcdf/chunk_deflate.hpp"
 #include "driver/formats/netcdf/direct_chunk_library.hpp"
 #include "driver/formats/netcdf/netcdf_library.hpp"
+#include "driver/formats/netcdf/threaded_deflate.hpp"
 
 namespace galevox {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/files/box_file_set.hpp"
+#include "driver/files/box_file_checks.hpp"
 
 #include <sys/stat.h>
 
@@ -12,6 +12,7 @@
 #include "driver/base/name_text.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/files/box_file_set.hpp"
 #include "driver/files/hidden_names.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/full_field.hpp"

@@ -1,4 +1,4 @@
-#include "driver/formats/netcdf/chunk_deflate.hpp"
+#include "driver/formats/netcdf/threaded_deflate.hpp"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,11 +1,11 @@
 // Writes the deflated chunks of float variables into a netCDF-4 file that
 // netCDF has defined and closed without their data. netCDF deflates one chunk
 // at a time; here HDF5 reopens the file and stores chunks deflated beforehand
-// on every thread (chunk_deflate.hpp) as they are (H5Dwrite_chunk). A chunk's
+// on every thread (threaded_deflate.hpp) as they are (H5Dwrite_chunk). A chunk's
 // bytes are those netCDF's shuffle and deflate would store; where HDF5 places
 // them in the file differs.
-#ifndef GALEVOX_DRIVER_FORMATS_NETCDF_DEFLATED_CHUNKS_HPP
-#define GALEVOX_DRIVER_FORMATS_NETCDF_DEFLATED_CHUNKS_HPP
+#ifndef GALEVOX_DRIVER_FORMATS_NETCDF_HDF5_CHUNK_STORE_HPP
+#define GALEVOX_DRIVER_FORMATS_NETCDF_HDF5_CHUNK_STORE_HPP
 
 #include <cstddef>
 #include <functional>
