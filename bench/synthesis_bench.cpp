@@ -40,6 +40,15 @@
 
 namespace {
 
+using brisolt::Ek4;
+using brisolt::matrix3;
+using brisolt::Msqrt;
+using brisolt::phi;
+using brisolt::phiInt;
+using brisolt::SetLimNormK;
+using brisolt::sqrtphi;
+using brisolt::vector3;
+
 // The window's start values: spacing 2 along every axis, ae 1, L 40, Gamma 3, seed 202.
 struct Box {
   std::int64_t nx, ny, nz;

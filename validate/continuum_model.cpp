@@ -5,6 +5,11 @@
 #include "validate/model_curves.hpp"
 
 namespace galevox::validate {
+
+using brisolt::matrix3;
+using brisolt::phi;
+using brisolt::vector3;
+
 namespace {
 
 // Quadrature of the (k2, k3) plane. Each axis is mapped by k = a sinh(t) and

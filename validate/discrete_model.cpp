@@ -5,6 +5,13 @@
 #include "validate/model_curves.hpp"
 
 namespace galevox::validate {
+
+using brisolt::matrix3;
+using brisolt::phi;
+using brisolt::phiInt;
+using brisolt::SetLimNormK;
+using brisolt::vector3;
+
 namespace {
 
 // Wave numbers exactly as the synthesis forms them, so that the same modes

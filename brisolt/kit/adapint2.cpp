@@ -9,6 +9,8 @@
 
 #include "brisolt/physics.hpp"
 
+namespace brisolt {
+
 namespace {
 
 constexpr int kStackSize = 64;
@@ -211,3 +213,5 @@ double adapint2(double (*f)(double, double), double a1, double b1, double a2, do
     }
   }
 }
+
+} // namespace brisolt

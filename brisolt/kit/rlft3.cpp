@@ -76,11 +76,19 @@ void rlft3(float ***data, float **speq, unsigned long nn1, unsigned long nn2, un
           const float xr = hf * (a + s), xi = hf * (b - t);
           const float yi = g * (a - s), yr = -g * (b + t);
           // All four reads precede the stores; where the mirror is the
-          // element itself the last two stores win.
-          data[i][j][col] = static_cast<float>(static_cast<double>(xr) + cr * yr - ci * yi);
-          data[i][j][col + 1] = static_cast<float>(static_cast<double>(xi) + cr * yi + ci * yr);
-          data[i1][j1][col1] = static_cast<float>(static_cast<double>(xr) - cr * yr + ci * yi);
-          data[i1][j1][col1 + 1] = static_cast<float>(-static_cast<double>(xi) + cr * yi + ci * yr);
+          // element itself the last two stores win. The mix runs in double.
+          data[i][j][col] =
+              static_cast<float>(static_cast<double>(xr) + cr * static_cast<double>(yr) -
+                                 ci * static_cast<double>(yi));
+          data[i][j][col + 1] =
+              static_cast<float>(static_cast<double>(xi) + cr * static_cast<double>(yi) +
+                                 ci * static_cast<double>(yr));
+          data[i1][j1][col1] =
+              static_cast<float>(static_cast<double>(xr) - cr * static_cast<double>(yr) +
+                                 ci * static_cast<double>(yi));
+          data[i1][j1][col1 + 1] =
+              static_cast<float>(-static_cast<double>(xi) + cr * static_cast<double>(yi) +
+                                 ci * static_cast<double>(yr));
         }
       }
       const double cr_old = cr;

@@ -5,6 +5,8 @@
 #include "brisolt/physics.hpp"
 #include "model/cell_average_integral.hpp"
 
+namespace brisolt {
+
 namespace {
 
 brisolt::detail::CellAverageElement lastElement;
@@ -34,3 +36,5 @@ matrix3 phiInt(float AlphaEpsilon, float L, float Gamma, vector3 k, vector3 Lmax
     return phiInt(AlphaEpsilon, L, Gamma, k, Lmax, Terrain, tolerance, i, j);
   });
 }
+
+} // namespace brisolt

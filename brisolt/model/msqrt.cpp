@@ -7,9 +7,11 @@
 #include "kit/jacobi.h"
 #include "model/matrix3_ops.hpp"
 
+namespace brisolt {
+
 namespace {
 
-using brisolt::detail::multiply;
+using detail::multiply;
 
 matrix3 transpose(const matrix3 &A) {
   matrix3 T;
@@ -54,3 +56,5 @@ matrix3 Msqrt(matrix3 M) {
 
   return multiply(multiply(Q, D), transpose(Q));
 }
+
+} // namespace brisolt

@@ -6,6 +6,8 @@
 #include "brisolt/physics.hpp"
 #include "kit/splint.h"
 
+namespace brisolt {
+
 namespace {
 
 constexpr int kNodes = 100;
@@ -70,3 +72,5 @@ float IrrotStrain(float kL, int axis) {
   }
   return (float)std::exp((double)logStretch);
 }
+
+} // namespace brisolt

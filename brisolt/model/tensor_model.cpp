@@ -14,18 +14,14 @@
 #include "kit/constants.hpp"
 #include "model/matrix3_ops.hpp"
 
+namespace brisolt {
+
 namespace {
 
-using brisolt::detail::isotropicFactor;
-using brisolt::detail::multiply;
-using brisolt::detail::outerSquare;
-using brisolt::detail::squaredNorm;
-
-using brisolt::kMinus17Over6Float;
-using brisolt::kMinus2Over3Float;
-using brisolt::kOneOverFourPiFloat;
-using brisolt::kOneSixthFloat;
-using brisolt::kTwoPi;
+using detail::isotropicFactor;
+using detail::multiply;
+using detail::outerSquare;
+using detail::squaredNorm;
 
 float squaredNorm(vector3 k) {
   return squaredNorm(k[0], k[1], k[2]);
@@ -205,3 +201,5 @@ matrix3 phi(float AlphaEpsilon, float L, float Gamma, vector3 k, bool Terrain, l
   }
   return result;
 }
+
+} // namespace brisolt

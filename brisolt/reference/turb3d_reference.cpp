@@ -12,6 +12,13 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+using brisolt::phi;
+using brisolt::phiInt;
+using brisolt::sqrtphi;
+using brisolt::vector3;
+
 using brisolt::kSqrtTwo;
 using brisolt::kTwoPi;
 using brisolt::kTwoPiCubed;

@@ -143,20 +143,21 @@ private:
 struct HalfSpectrumFill::Plan {
   Plan(float *const field[3], float *const nyquist[3], long N1, long N2, long N3, vector3 Lmax,
        float AlphaEpsilon, float L, float Gamma, long *SeedState, vector3 LimNormK, bool Terrain,
-       bool ExtraHiFreqVariance, const BoxPart &part, const DeviateSource::PartStart *start,
-       LineConditioning *conditioning)
-      : grid(N1, N2, N3, Lmax), part(part), slots{{field[0], field[1], field[2]},
-                                                  {nyquist[0], nyquist[1], nyquist[2]},
-                                                  N2,
-                                                  N3,
-                                                  grid.M3,
-                                                  part},
+       bool ExtraHiFreqVariance, const BoxPart &boxPart, const DeviateSource::PartStart *start,
+       LineConditioning *lineConditioning)
+      : grid(N1, N2, N3, Lmax), part(boxPart), slots{{field[0], field[1], field[2]},
+                                                     {nyquist[0], nyquist[1], nyquist[2]},
+                                                     N2,
+                                                     N3,
+                                                     grid.M3,
+                                                     boxPart},
         model({AlphaEpsilon, L, Gamma, Lmax, LimNormK, Terrain, ExtraHiFreqVariance, N1, N2, N3}),
         // Other options run on the calling thread through the exported routines.
         shared(model.shareable() && grid.exactMirrors()), threads(shared ? threadCount() : 1),
-        cellAverages(grid, model, threads, part),
-        schedule(grid, threads, part, conditioning != nullptr), conditioning(conditioning),
-        deviates(start ? DeviateSource(part, *start) : DeviateSource(SeedState, N1)),
+        cellAverages(grid, model, threads, boxPart),
+        schedule(grid, threads, boxPart, lineConditioning != nullptr),
+        conditioning(lineConditioning),
+        deviates(start ? DeviateSource(boxPart, *start) : DeviateSource(SeedState, N1)),
         writer(grid, slots, deviates.form(), amplitudeScale(Lmax)), pages(slots), progress(N1) {}
 
   const WaveGrid grid;

@@ -1,6 +1,6 @@
-// Conditioning of a box on lines. The field is half the sum over the full
-// wave-vector grid of its amplitudes times exp(-i k.x), so with the x wave
-// numbers m the covariance of two lines at lateral nodes a and b is
+// Conditioning of a box on lines. The field is the inverse transform of its
+// amplitudes as brisolt.h states it, so with the x wave numbers m the
+// covariance of two lines at lateral nodes a and b is
 //   sum_m exp(-2 pi i m (x - x') / N1) K(m; a - b),
 //   K(m; d) = sum_(k2, k3) Phi(m, k2, k3) exp(-i (k2 dy + k3 dz)),
 // where Phi is the covariance the synthesis gives each mode: half of fac^2 A A'

@@ -49,9 +49,9 @@ void brisolt::synthesize(float *const field[3], long N1, long N2, long N3, vecto
   }
 }
 
-void turb3dP(float ***Field[], int NComp, long N1, long N2, long N3, vector3 Lmax,
-             float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
-             bool Terrain, bool ExtraHiFreqVariance) {
+void brisolt::turb3dP(float ***Field[], int NComp, long N1, long N2, long N3, vector3 Lmax,
+                      float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
+                      bool Terrain, bool ExtraHiFreqVariance) {
   (void)NComp; // always 3: every mode is coloured from three pairs of draws
   float *const field[3] = {&Field[0][1][1][1], &Field[1][1][1][1], &Field[2][1][1][1]};
   brisolt::synthesize(field, N1, N2, N3, Lmax, AlphaEpsilon, L, Gamma, SeedState, LimNormK, Terrain,

@@ -73,9 +73,9 @@ struct Shape {
   // team: the threads that transform at once. firstAxisColumns: the columns
   // of the first-axis transforms when they are not the n2 * n3/2 columns of
   // the planes.
-  Shape(std::size_t n1, std::size_t n2, std::size_t n3, std::size_t team,
+  Shape(std::size_t length1, std::size_t length2, std::size_t length3, std::size_t team,
         std::size_t firstAxisColumns = 0)
-      : n1(n1), n2(n2), half3(n3 / 2), planeFloats(n2 * n3),
+      : n1(length1), n2(length2), half3(length3 / 2), planeFloats(length2 * length3),
         columns(firstAxisColumns ? firstAxisColumns : n2 * half3),
         lanes1(lanesFor(columns, columnLanesFor(n1, columnTeamOf(team)))),
         lanes2(lanesFor(half3, kPlaneLanes)), lanes3(lanesFor(n2, kPlaneLanes)),
@@ -110,8 +110,8 @@ struct Shape {
 
 // One axis of the complex view: its length, bit-reversal table and batch lanes.
 struct Axis {
-  Axis(std::size_t length, std::size_t lanes)
-      : n(length), reversed(bitReversal(length)), lanes(lanes) {}
+  Axis(std::size_t length, std::size_t batchLanes)
+      : n(length), reversed(bitReversal(length)), lanes(batchLanes) {}
   std::size_t n;
   std::vector<std::uint32_t> reversed;
   std::size_t lanes;

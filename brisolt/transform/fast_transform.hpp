@@ -19,8 +19,8 @@
 // Input: the half spectrum (coefficient (k1, k2, k3), k3 < n3/2, at
 // field[(k1*n2 + k2)*n3 + 2*k3] (real) and + 1 (imaginary); k3 = n3/2 at
 // nyq[k1*2*n2 + 2*k2] and + 1). Output: the real field, value (j1, j2, j3) at
-// field[(j1*n2 + j2)*n3 + j3], unnormalised (n1*n2*n3/2 times the normalised
-// inverse). n1, n2 are powers of two (1 allowed), n3 a power of two >= 2.
+// field[(j1*n2 + j2)*n3 + j3], with the sign and scaling brisolt.h states.
+// n1, n2 are powers of two (1 allowed), n3 a power of two >= 2.
 // Afterwards nyq holds intermediate values of no further use; they need not
 // match what rlft3 leaves there.
 #ifndef BRISOLT_FAST_TRANSFORM_HPP

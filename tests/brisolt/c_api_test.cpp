@@ -25,6 +25,9 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+
 using brisolt::detail::threadCount;
 
 class ThreadCap : public testing::Test {

@@ -14,6 +14,12 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+using brisolt::phiInt;
+using brisolt::SetLimNormK;
+using brisolt::vector3;
+
 using namespace brisolt::detail;
 
 struct Box {

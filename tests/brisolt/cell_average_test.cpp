@@ -14,6 +14,13 @@
 
 namespace {
 
+using brisolt::adapint2;
+using brisolt::matrix3;
+using brisolt::phi;
+using brisolt::phiInt;
+using brisolt::sinc;
+using brisolt::vector3;
+
 double one(double, double) {
   return 1.0;
 }

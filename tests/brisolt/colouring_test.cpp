@@ -15,6 +15,14 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+using brisolt::phi;
+using brisolt::phiInt;
+using brisolt::SetLimNormK;
+using brisolt::sqrtphi;
+using brisolt::vector3;
+
 using brisolt::detail::ColouringModel;
 using brisolt::detail::MirrorGroup;
 using brisolt::detail::SynthesisParameters;

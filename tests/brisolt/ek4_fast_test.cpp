@@ -17,6 +17,8 @@
 
 namespace {
 
+using brisolt::Ek4;
+
 using brisolt::detail::Ek4FastPath;
 
 std::uint32_t bits(float x) {

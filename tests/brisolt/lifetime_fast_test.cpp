@@ -16,6 +16,8 @@
 
 namespace {
 
+using brisolt::LifeTime;
+
 class LifeTimes : public testing::TestWithParam<int> {
 protected:
   void SetUp() override {

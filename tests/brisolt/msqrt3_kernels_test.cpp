@@ -15,6 +15,9 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+
 using brisolt::detail::KernelChoice;
 
 // Dense matrices (several sweeps) between zero, diagonal and degenerate ones

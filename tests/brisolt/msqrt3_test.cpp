@@ -12,6 +12,9 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+
 struct Case {
   const char *name;
   matrix3 M;

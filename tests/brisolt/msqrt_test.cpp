@@ -16,6 +16,9 @@
 
 namespace {
 
+using brisolt::matrix3;
+using brisolt::Msqrt;
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::uint32_t bits(float x) {

@@ -20,6 +20,17 @@
 
 namespace {
 
+using brisolt::alphaEpsilon23;
+using brisolt::Ek4;
+using brisolt::IrrotStrain;
+using brisolt::isubtime;
+using brisolt::matrix3;
+using brisolt::phi;
+using brisolt::pufftime;
+using brisolt::SimpleStrain;
+using brisolt::sqrtphi;
+using brisolt::vector3;
+
 vector3 vec(float x, float y, float z) {
   vector3 k;
   k[0] = x;

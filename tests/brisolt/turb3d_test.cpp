@@ -10,6 +10,8 @@
 
 namespace {
 
+using brisolt::vector3;
+
 // The three component views and Nyquist planes of one N1 x N2 x N3 synthesis.
 class HalfSpectrum {
 public:

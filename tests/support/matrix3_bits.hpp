@@ -8,14 +8,14 @@
 #include <cstring>
 
 // Diagonal a, b, c; off-diagonal d = [0][1], e = [0][2], f = [1][2].
-inline matrix3 symmetric(float a, float b, float c, float d, float e, float f) {
-  matrix3 M;
+inline brisolt::matrix3 symmetric(float a, float b, float c, float d, float e, float f) {
+  brisolt::matrix3 M;
   const float rows[3][3] = {{a, d, e}, {d, b, f}, {e, f, c}};
   std::memcpy(M.m, rows, sizeof rows);
   return M;
 }
 
-inline bool sameBits(const matrix3 &A, const matrix3 &B) {
+inline bool sameBits(const brisolt::matrix3 &A, const brisolt::matrix3 &B) {
   return std::memcmp(A.m, B.m, sizeof A.m) == 0;
 }
 

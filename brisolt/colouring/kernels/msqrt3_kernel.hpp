@@ -29,6 +29,8 @@ void msqrt3Avx512(const matrix3 M[], matrix3 R[], int count);
 
 namespace {
 
+using brisolt::matrix3;
+
 // Helpers are forced inline so that no vector crosses a call.
 #define BRISOLT_LANES [[gnu::always_inline]] inline
 

@@ -11,6 +11,15 @@
  * x*(2*Ny*2*Nz) + y*(2*Nz) + z (x slowest, z fastest). The box a user asked
  * for is the quarter y < Ny, z < Nz of every x-slab.
  *
+ * Transform conventions, the same throughout the library: a component is the
+ * inverse transform of its Fourier amplitudes a(m) over the whole grid of
+ * wave numbers m = (m1, m2, m3), with a(-m) = conj(a(m)) so that it is real,
+ *   u(j) = 1/2 sum_m a(m) exp(-2 pi i (m1 j1/Nx + m2 j2/(2Ny) + m3 j3/(2Nz))),
+ * that is Nx*2Ny*2Nz/2 times the normalised inverse; mode m has the wave
+ * vector k = 2 pi (m1/Lx, m2/(2 Ly), m3/(2 Lz)), Lx, Ly, Lz the extents
+ * FieldLength, FieldWidth, FieldHeight. Forward transforms carry
+ * exp(+2 pi i ...) and no factor.
+ *
  * Nx, Ny and Nz must be powers of two with Nx, 2*Ny and 2*Nz below 2^31; invalid
  * arguments end the process through the library's fatal-error exit (a banner
  * on standard error, exit status 1), and so does an exhausted heap, with the

@@ -1,6 +1,6 @@
 // Brisolt physics: the spectral velocity tensor of uniformly sheared
 // turbulence, its square-root factors, the cell-averaged tensor and the box
-// synthesis, exported under typed (overloaded) C++ symbols.
+// synthesis, exported under typed (overloaded) C++ symbols in namespace brisolt.
 //
 // The model is the isotropic von Karman tensor,
 //   Phi_ij(k) = E(k)/(4 pi k^4) (k^2 delta_ij - k_i k_j),
@@ -16,6 +16,8 @@
 #define BRISOLT_PHYSICS_HPP
 
 #include "brisolt/export.h"
+
+namespace brisolt {
 
 // Three floats along x, y, z: wave vectors, box extents, limits.
 struct vector3 {
@@ -85,5 +87,12 @@ BRISOLT_API int SetLimNormK(int n, float *extents, float L, float *out);
 BRISOLT_API void turb3dP(float ****Field, int NComp, long N1, long N2, long N3, vector3 Lmax,
                          float AlphaEpsilon, float L, float Gamma, long SeedState, vector3 LimNormK,
                          bool Terrain, bool ExtraHiFreqVariance);
+
+} // namespace brisolt
+
+// The two names the library's fingerprint tests spell without the namespace;
+// those tests stay as they are, so that a changed box cannot hide in an edit.
+using brisolt::SetLimNormK;
+using brisolt::vector3;
 
 #endif

@@ -1,6 +1,6 @@
 // Loads Brisolt.so as a user program would and finds the exported names:
 // plain names for the C boundary and the numerical kit, typed (mangled)
-// names for the physics overloads and the exact-size containers.
+// names for the exact-size containers and, in namespace brisolt, the physics.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -59,27 +59,27 @@ const char *const kExports[] = {
     "_Z11free_matrixPPfllll",
     "_Z9f3tensorKllllllPf",
     "_Z14free_f3tensorKPPPfllllll",
-    // physics
-    "_Z3Ek4fff",
-    "_Z8LifeTimef",
-    "_Z8isubtimef",
-    "_Z8pufftimef",
-    "_Z7sqrtphiff7vector3",
-    "_Z7sqrtphifff7vector3",
-    "_Z7sqrtphifff7vector3b",
-    "_Z3phiff7vector3",
-    "_Z3phifff7vector3b",
-    "_Z3phifff7vector3blllS_",
-    "_Z12SimpleStrain7vector3ffPS_",
-    "_Z11IrrotStrainfi",
-    "_Z14alphaEpsilon23f",
-    "_Z6phiIntfff7vector3S_bf",
-    "_Z6phiIntfff7vector3S_bfii",
-    "_Z9fspecSincdd",
-    "_Z4sincf",
-    "_Z8adapint2PFdddEdddddlPlS1_",
-    "_Z5Msqrt7matrix3",
-    "_Z11SetLimNormKiPffS_",
+    // physics, in namespace brisolt
+    "_ZN7brisolt3Ek4Efff",
+    "_ZN7brisolt8LifeTimeEf",
+    "_ZN7brisolt8isubtimeEf",
+    "_ZN7brisolt8pufftimeEf",
+    "_ZN7brisolt7sqrtphiEffNS_7vector3E",
+    "_ZN7brisolt7sqrtphiEfffNS_7vector3E",
+    "_ZN7brisolt7sqrtphiEfffNS_7vector3Eb",
+    "_ZN7brisolt3phiEffNS_7vector3E",
+    "_ZN7brisolt3phiEfffNS_7vector3Eb",
+    "_ZN7brisolt3phiEfffNS_7vector3EblllS0_",
+    "_ZN7brisolt12SimpleStrainENS_7vector3EffPS0_",
+    "_ZN7brisolt11IrrotStrainEfi",
+    "_ZN7brisolt14alphaEpsilon23Ef",
+    "_ZN7brisolt6phiIntEfffNS_7vector3ES0_bf",
+    "_ZN7brisolt6phiIntEfffNS_7vector3ES0_bfii",
+    "_ZN7brisolt9fspecSincEdd",
+    "_ZN7brisolt4sincEf",
+    "_ZN7brisolt8adapint2EPFdddEdddddlPlS2_",
+    "_ZN7brisolt5MsqrtENS_7matrix3E",
+    "_ZN7brisolt11SetLimNormKEiPffS0_",
     "brisolt_set_progress",
     "brisolt_get_progress",
     "brisolt_set_echo",
@@ -92,7 +92,7 @@ const char *const kExports[] = {
     "brisolt_constrain_working_bytes",
     "brisolt_part_colour_constrained",
     "brisolt_set_fatal_handler",
-    "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
+    "_ZN7brisolt7turb3dPEPPPPfilllNS_7vector3EffflS4_bb",
 };
 
 TEST_F(BrisoltLibrary, LoadsByFileName) {
@@ -103,6 +103,25 @@ TEST_F(BrisoltLibrary, ExportsEveryNamedSymbol) {
   ASSERT_NE(handle_, nullptr);
   for (const char *name : kExports)
     EXPECT_NE(dlsym(handle_, name), nullptr) << name;
+}
+
+// The physics under its names from before the namespace, which a user's own
+// global functions of the same names would collide with.
+const char *const kGlobalPhysics[] = {
+    "_Z3Ek4fff",
+    "_Z8LifeTimef",
+    "_Z7sqrtphifff7vector3b",
+    "_Z3phiff7vector3",
+    "_Z4sincf",
+    "_Z5Msqrt7matrix3",
+    "_Z11SetLimNormKiPffS_",
+    "_Z7turb3dPPPPPfilll7vector3ffflS3_bb",
+};
+
+TEST_F(BrisoltLibrary, ExportsThePhysicsOnlyInsideItsNamespace) {
+  ASSERT_NE(handle_, nullptr);
+  for (const char *name : kGlobalPhysics)
+    EXPECT_EQ(dlsym(handle_, name), nullptr) << name;
 }
 
 TEST_F(BrisoltLibrary, GetVersionWritesExactly255Bytes) {
