@@ -7,7 +7,7 @@ galevox_packages=(
   qt6-base-dev libcli11-dev libfftw3-dev nlohmann-json3-dev libssl-dev
   xvfb xauth python3-matplotlib python3-numpy locales
   libnetcdf-dev libhdf5-dev zlib1g-dev python3-netcdf4 python3-xarray libtomlplusplus-dev
-  pybind11-dev python3-pybind11 python3-pytest
+  pybind11-dev python3-pybind11 python3-pytest python3-venv python3-pip python3-build
   flake8 shellcheck
   libopenmpi-dev openmpi-bin
 )
