@@ -75,8 +75,11 @@ def _write_dist_info(folder, name, metadata):
 
 def _build_package(work):
     """Configures and builds the extension and Brisolt.so; returns the staged galevox/."""
+    if shutil.which("cmake") is None:
+        raise RuntimeError("building galevox needs cmake on PATH (Debian package cmake)")
     build, stage = work / "build", work / "stage"
-    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+    use_ninja = shutil.which("ninja") and "CMAKE_GENERATOR" not in os.environ
+    generator = ["-G", "Ninja"] if use_ninja else []
     subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build), *generator,
                     "-DCMAKE_BUILD_TYPE=Release", "-DPython_EXECUTABLE=" + sys.executable,
                     "-DGALEVOX_BUILD_PYTHON=ON", "-DGALEVOX_PYTHON_WHEEL=ON",
@@ -115,12 +118,16 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
                  for p in sorted(package.rglob("*")) if p.is_file()]
         files += [(p, f"{info.name}/{p.name}") for p in sorted(info.iterdir())]
         record = []
+        # Written under another name first: a failed write leaves no file that looks like a wheel.
         partial = wheel.with_suffix(".whl.part")
-        with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as archive:
-            for path, arcname in files:
-                archive.write(path, arcname)
-                record.append(_record_line(arcname, path.read_bytes()))
-            record.append(f"{info.name}/RECORD,,")
-            archive.writestr(f"{info.name}/RECORD", "\n".join(record) + "\n")
-        os.replace(partial, wheel)
+        try:
+            with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as archive:
+                for path, arcname in files:
+                    archive.write(path, arcname)
+                    record.append(_record_line(arcname, path.read_bytes()))
+                record.append(f"{info.name}/RECORD,,")
+                archive.writestr(f"{info.name}/RECORD", "\n".join(record) + "\n")
+            os.replace(partial, wheel)
+        finally:
+            partial.unlink(missing_ok=True)
     return wheel.name
