@@ -39,7 +39,7 @@ if [ -z "$old" ]; then
 fi
 old=$(realpath "$old")
 
-options=(-q --seeds 1-4 --format raw,bts,netcdf --hub-speed 10 --hub-height 100)
+options=(-q --seeds 1-4 --format "raw,bts,netcdf" --hub-speed 10 --hub-height 100)
 mkdir -p "$results"
 for cores in ${GALEVOX_CORES:-all}; do
   out="$results/batch_against.txt"

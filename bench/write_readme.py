@@ -4,9 +4,15 @@ the peak-memory measurement that scripts/bench leaves in its results folder.
 
     bench/write_readme.py RESULTS_FOLDER README
 """
-import json, os, re, statistics, sys, datetime
+import datetime
+import json
+import os
+import re
+import statistics
+import sys
 
 results, readme = sys.argv[1], sys.argv[2]
+
 
 def load(name):
     # A program whose benchmarks were all filtered out leaves an empty file.
@@ -16,6 +22,7 @@ def load(name):
     with open(path) as f:
         return json.load(f)
 
+
 synthesis = load("synthesis_bench")
 transform = load("transform_bench")
 whole_runs = [(load("whole_run_bench_2cores"), "2"),
@@ -23,12 +30,15 @@ whole_runs = [(load("whole_run_bench_2cores"), "2"),
 parts = load("parts_bench")
 runs = [b for b in synthesis["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
+
 def find(prefix):
     return [b for b in runs if b["name"].startswith(prefix)]
+
 
 def seconds(b):
     scale = {"s": 1.0, "ms": 1e-3, "us": 1e-6, "ns": 1e-9}[b["time_unit"]]
     return b["real_time"] * scale
+
 
 cpu = "unknown"
 with open("/proc/cpuinfo") as f:
@@ -109,8 +119,8 @@ if any(w["benchmarks"] for w, _ in whole_runs):
     out.append("largest resident set of the `galevox` processes. On two cores (`taskset -c 0,1`,")
     out.append("both processes) is the machine the speed targets were set on.")
     out.append("")
-    out.append("| Cores | Compensation | Pairs | Reference (s) | galevox (s) | Speedup (median) | Range "
-               "| Peak RSS (KiB) |")
+    out.append("| Cores | Compensation | Pairs | Reference (s) | galevox (s) | Speedup (median) "
+               "| Range | Peak RSS (KiB) |")
     out.append("|---|---|---|---|---|---|---|---|")
     for whole_run, where in whole_runs:
         for b in whole_run["benchmarks"]:
@@ -122,21 +132,27 @@ if any(w["benchmarks"] for w, _ in whole_runs):
                        f"| {b['speedup_min']:.2f}-{b['speedup_max']:.2f} | {int(b['peak_kib'])} |")
     out.append("")
 
+
 def parts_median(name):
     for b in parts["benchmarks"]:
         if b["name"] == f"{name}/real_time_median":
             return b["s_per_wave_vector"] * 1e9
     return None
 
+
 generator, floor = parts_median("BM_GeneratorPass"), parts_median("BM_ShuffleChain")
 if generator is not None and floor is not None:
     out.append("## The generator pass at the default box")
     out.append("")
-    out.append("`parts_bench`, one thread, medians of five: the pass that every rank of a box in parts")
-    out.append("runs up to its planes (the critical path of one large box over any number of ranks),")
-    out.append("and its floor, the shuffle table's chain of dependent loads alone over as many draws.")
+    out.append("`parts_bench`, one thread, medians of five: the pass that every rank "
+               "of a box in parts")
+    out.append("runs up to its planes (the critical path of one large box over any "
+               "number of ranks),")
+    out.append("and its floor, the shuffle table's chain of dependent loads alone "
+               "over as many draws.")
     out.append("")
-    out.append("| Generator pass (ns per wave vector) | Floor (ns per wave vector) | Pass / floor |")
+    out.append("| Generator pass (ns per wave vector) | Floor (ns per wave vector) "
+               "| Pass / floor |")
     out.append("|---|---|---|")
     out.append(f"| {generator:.1f} | {floor:.1f} | {generator / floor:.2f} |")
     out.append("")
@@ -172,7 +188,8 @@ if scaling:
     out.append("|---|---|---|---|")
     for b in scaling:
         k = int(b["name"].split("/")[1])
-        out.append(f"| 2^{k} | {2 ** (k - 12)} x 32 x 32 | {seconds(b):.2f} | {b['ns_per_NlogN']:.3f} |")
+        out.append(f"| 2^{k} | {2 ** (k - 12)} x 32 x 32 | {seconds(b):.2f} "
+                   f"| {b['ns_per_NlogN']:.3f} |")
     out.append("")
 
 peaks = []
@@ -191,8 +208,8 @@ if peaks:
     out.append("included, with one thread of the library per core. The allowance is")
     out.append("1.05 x buffer + 8 MiB.")
     out.append("")
-    out.append("| Cores | Box buffer (KiB) | Peak RSS (KiB) | Peak / buffer | Above the buffer (MiB) "
-               "| Allowance (KiB) |")
+    out.append("| Cores | Box buffer (KiB) | Peak RSS (KiB) | Peak / buffer "
+               "| Above the buffer (MiB) | Allowance (KiB) |")
     out.append("|---|---|---|---|---|---|")
     allowance = int(1.05 * buffer_kib) + 8 * 1024
     for where, peak in peaks:
@@ -200,9 +217,13 @@ if peaks:
                    f"| {(peak - buffer_kib) / 1024:.1f} | {allowance} |")
     out.append("")
 
+
 def wall_seconds(text):
-    m = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (?:(\d+):)?(\d+):([\d.]+)", text)
-    return None if m is None else int(m.group(1) or 0) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+    m = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): "
+                  r"(?:(\d+):)?(\d+):([\d.]+)", text)
+    return None if m is None else (int(m.group(1) or 0) * 3600 + int(m.group(2)) * 60
+                                   + float(m.group(3)))
+
 
 batch_path = os.path.join(results, "batch_time.txt")
 if os.path.exists(batch_path):
@@ -213,7 +234,8 @@ if os.path.exists(batch_path):
     if wall:
         out.append("## A batch of eight default boxes")
         out.append("")
-        out.append("`galevox -q --seeds 1-8 --out-dir DIR` (compensation on, every file written and")
+        out.append("`galevox -q --seeds 1-8 --out-dir DIR` (compensation on, "
+                   "every file written and")
         out.append("synced), the whole process on every core.")
         out.append("")
         out.append("| Wall (s) | User CPU (s) | Boxes per hour |")
@@ -267,7 +289,8 @@ for against_path in [os.path.join(results, "batch_against_2cores.txt"),
             out.append(f"| {p} | {times['old'][p]:.2f} | {times['new'][p]:.2f} | {ratio:.2f} |")
         out.append(f"| Median | {old_median:.2f} | {new_median:.2f} "
                    f"| {statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f}) |")
-        out.append(f"| Boxes per hour | {4 * 3600 / old_median:.0f} | {4 * 3600 / new_median:.0f} | |")
+        out.append(f"| Boxes per hour | {4 * 3600 / old_median:.0f} "
+                   f"| {4 * 3600 / new_median:.0f} | |")
         out.append("")
 
 with open(readme, "w") as f:

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages that building and testing Galevox need, when
 # some are missing. Sourced by scripts/run and scripts/test.
 galevox_packages=(
@@ -6,7 +7,8 @@ galevox_packages=(
   qt6-base-dev libcli11-dev libfftw3-dev nlohmann-json3-dev libssl-dev
   xvfb xauth python3-matplotlib python3-numpy locales
   libnetcdf-dev libhdf5-dev zlib1g-dev python3-netcdf4 python3-xarray libtomlplusplus-dev
-  pybind11-dev python3-pybind11 python3-pytest
+  pybind11-dev python3-pybind11 python3-pytest python3-venv python3-pip python3-build
+  flake8 shellcheck
   libopenmpi-dev openmpi-bin
 )
 
@@ -17,6 +19,7 @@ if [ -e "$(dirname "${BASH_SOURCE[0]}")/../../../shared/tools/inflowwind_driver"
 fi
 
 # What scripts/screenshot-gui needs beyond the build: xwininfo and import.
+# shellcheck disable=SC2034 # used by scripts/screenshot-gui
 screenshot_packages=(xvfb xauth x11-utils imagemagick)
 
 # Installs the given packages (default: galevox_packages) when some are missing.

@@ -61,7 +61,8 @@ def main(helper):
     mean = HUB_SPEED * (node_heights() / HUB_HEIGHT) ** SHEAR
     for c, sign in enumerate((1.0, -1.0, 1.0)):
         step = float(h["mean_ws"]) * float(h["ti"][c]) / 1e5
-        decoded = (float(h["mean_ws"]) if c == 0 else 0.0) + sign * step * counts[..., c]  # (t, z, y)
+        # decoded: (t, z, y)
+        decoded = (float(h["mean_ws"]) if c == 0 else 0.0) + sign * step * counts[..., c]
         expected = raw[c].astype(np.float64) + (mean if c == 0 else 0.0)  # (x, y, z)
         error = np.abs(decoded - expected[:, ::-1, :].transpose(0, 2, 1)).max()
         t.check(error <= 0.5 * step * (1 + 1e-6),

@@ -268,8 +268,10 @@ case_run_after_killed() {
   kill -KILL "${paused_pid[transform 1]}"
   wait "$job" || true
   local left status=0
+  # shellcheck disable=SC2012 # the test's own plain file names
   left=$(ls -A killed0 2>/dev/null | tr '\n' ' ')
   "$mpiexec" -np 2 "$galevox_mpi" "${grid[@]}" --quiet --out-dir killed0 >out.txt 2>err.txt || status=$?
+  # shellcheck disable=SC2012 # the test's own plain file names
   if [[ $left != *.tmp* ]] || [ "$status" -ne 0 ] ||
     [ "$(ls -A killed0 | tr '\n' ' ')" != "test_u.bin test_u.json test_u.txt test_v.bin test_w.bin " ]; then
     failed "a run after a killed one (status $status, before: $left)"

@@ -114,7 +114,8 @@ def without_metadata(cli, folder):
 REFUSALS = [
     ("no hub", lambda cli, folder: galevox.generate(shape=(64, 8, 8), spacing=(2.0, 2.0, 2.0)),
      r"constraints: a constrained box needs the hub.*hub_speed and hub_height"),
-    ("scaled", lambda cli, folder: scaled_box(), r"constraints: a constrained box cannot be scaled"),
+    ("scaled", lambda cli, folder: scaled_box(),
+     r"constraints: a constrained box cannot be scaled"),
     ("constrained", lambda cli, folder: galevox.generate(**BOX, constraints=SERIES),
      r"constraints: the box is constrained already"),
     ("loaded without metadata", without_metadata, r"box_u.txt: the box has no metadata file"),

@@ -44,7 +44,8 @@ REFUSED = [
      "alfaeps must be 0 or between 1e-08 and 10000 (got -1)"),
     (dict(length_scale=1e6), ["--length-scale", "1000000.0"], "length_scale",
      "L must be between 0.01 and 100000 (got 1e+06)"),
-    (dict(gamma=250.0), ["--gamma", "250.0"], "gamma", "gamma must be between -100 and 100 (got 250)"),
+    (dict(gamma=250.0), ["--gamma", "250.0"], "gamma",
+     "gamma must be between -100 and 100 (got 250)"),
     (dict(shape=(16, 2**31, 8)), ["--ny", str(2**31)], "ny", '"2147483648" is an invalid integer'),
     (dict(hub_speed=10.0), ["--hub-speed", "10"], "hub_height",
      "give {hub_speed} and {hub_height} together"),
@@ -98,7 +99,8 @@ def test_design_standard_refusals(change, field, message, cli, tmp_path):
     args = []
     for key, value in inputs.items():
         # A float as its shortest text, as the driver shows a number it was given.
-        args += [CLI_NAMES[key], repr(value).removesuffix(".0") if isinstance(value, float) else value]
+        args += [CLI_NAMES[key],
+                 repr(value).removesuffix(".0") if isinstance(value, float) else value]
     result = cli(tmp_path, *GRID_ARGS, *args, expect=2)
     assert result.stderr.startswith(f"galevox: {CLI_NAMES[field]}: {message.format(**CLI_NAMES)}")
 

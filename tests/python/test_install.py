@@ -28,4 +28,4 @@ def test_installed_package_runs_from_the_prefix(tmp_path):
     assert lines[-1] == str(expected)
     libraries = subprocess.run(["ldd", str(next(site.glob("galevox/_galevox*.so")))],
                                capture_output=True, text=True, check=True).stdout
-    assert str(tmp_path) in next(l for l in libraries.splitlines() if "Brisolt" in l)
+    assert str(tmp_path) in next(line for line in libraries.splitlines() if "Brisolt" in line)

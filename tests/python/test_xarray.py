@@ -188,7 +188,7 @@ HOSTILE = [
     ("netcdf header only", b"CDF\x05" + bytes(60), r"not a netCDF file"),
     ("metadata a number", dict(metadata=5), r"its galevox_metadata attribute is not text"),
     ("metadata not json", dict(metadata="{"), r"galevox_metadata attribute: not a metadata file "
-                                               r"of a box: not JSON"),
+                                              r"of a box: not JSON"),
     ("metadata a list", dict(metadata="[]"), r"galevox_metadata attribute: not a metadata file "
                                              r"of a box \(its \"format\""),
     ("metadata nested deep", dict(metadata="[" * 100000 + "]" * 100000),
