@@ -58,20 +58,22 @@ ConstrainOptions parseConstrainOptions(int argc, const char *const *argv) {
   app.add_option("box", o.box,
                  "Metadata file of the box (its info file, with the metadata "
                  "file beside it)")
+      ->type_name(kFileValue)
       ->required();
   app.add_option("--constraints", o.constraints,
                  "Time-series file (TurbSim's user time-series format) whose series the box "
                  "holds at their points, their means removed")
-      ->type_name("FILE")
+      ->type_name(kFileValue)
       ->required();
-  app.add_option("--out-dir", o.outDir, "Folder for the files (default: the box's folder)");
+  app.add_option("--out-dir", o.outDir, "Folder for the files (default: the box's folder)")
+      ->type_name(kFolderValue);
   app.add_option("--format", o.formats, "Formats to write, comma-separated: raw, bts, wnd, netcdf")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name("LIST");
   app.add_flag("--compress", o.compress, "Deflate the netCDF variables");
   addThreadsOption(app, o.threads, "Options");
   app.add_flag("--quiet,-q", o.quiet, "No progress on standard error");
-  app.footer("Exit status: 0 written, 1 a file could not be read or written or memory ran "
-             "short, 2 a refused box, series or option (nothing written).");
+  app.footer(kExitStatusHelp);
   parseOrExit(app, argc, argv);
   return o;
 }

@@ -38,13 +38,20 @@ ConvertOptions parseConvertOptions(int argc, const char *const *argv) {
                "Hub speed and height come from the metadata file unless given here.",
                "galevox convert"};
   app.get_formatter()->column_width(34);
-  app.add_option("box", o.box, "Metadata or info file of the box")->required();
-  app.add_option("--to", o.format, "Format to write: bts, wnd or netcdf")->required();
-  app.add_option("--out-dir", o.outDir, "Folder for the file (default: the box's folder)");
-  app.add_option("--hub-speed", o.hubSpeed, "Mean speed at the hub, m/s");
-  app.add_option("--hub-height", o.hubHeight, "Hub height, m");
-  app.add_option("--shear-exponent", o.shearExponent, "Power-law exponent of the mean profile");
+  app.add_option("box", o.box, "Metadata or info file of the box")
+      ->type_name(kFileValue)
+      ->required();
+  app.add_option("--to", o.format, "Format to write: bts, wnd or netcdf")
+      ->type_name("FORMAT")
+      ->required();
+  app.add_option("--out-dir", o.outDir, "Folder for the file (default: the box's folder)")
+      ->type_name(kFolderValue);
+  app.add_option("--hub-speed", o.hubSpeed, "Mean speed at the hub, m/s")->type_name(kNumberValue);
+  app.add_option("--hub-height", o.hubHeight, "Hub height, m")->type_name(kNumberValue);
+  app.add_option("--shear-exponent", o.shearExponent, "Power-law exponent of the mean profile")
+      ->type_name(kNumberValue);
   app.add_flag("--compress", o.compress, "Deflate the netCDF variables");
+  app.footer(kExitStatusHelp);
   parseOrExit(app, argc, argv);
   return o;
 }

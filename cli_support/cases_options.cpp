@@ -1,8 +1,8 @@
 #include "cli_support/cases_options.hpp"
 
 #include <CLI/CLI.hpp>
-#include <brisolt/brisolt.h>
 
+#include "cli_support/galevox_options.hpp"
 #include "cli_support/run_options.hpp"
 #include "cli_support/tool_exit.hpp"
 #include "driver/base/run_errors.hpp"
@@ -15,11 +15,12 @@ CasesCommand parseCasesCommand(int argc, const char *const *argv, const char *to
   CLI::App app{"Makes the boxes of a load-case set described in a TOML file: per set and hub "
                "speed the design standard's tensor, a grid covering the rotor that lasts the "
                "duration, distinct seeds; and an index of the set, <out-dir>/<file stem>.csv. "
-               "The README lists the keys.",
+               "docs/case-files.md lists the keys.",
                std::string(toolName) + " cases"};
   app.get_formatter()->column_width(30);
-  app.add_option("file", o.file, "The load-case file (TOML)")->required();
-  app.add_option("--out-dir", o.outDir, "Folder for the boxes and the index, created if missing");
+  app.add_option("file", o.file, "The load-case file (TOML)")->type_name(kFileValue)->required();
+  app.add_option("--out-dir", o.outDir, "Folder for the boxes and the index, created if missing")
+      ->type_name(kFolderValue);
   app.add_flag("--dry-run", o.dryRun, "Print every case, the files and the totals; write nothing");
   auto *resume = app.add_flag(
       "--resume", o.set.resume,
@@ -27,9 +28,9 @@ CasesCommand parseCasesCommand(int argc, const char *const *argv, const char *to
   app.add_flag("--overwrite", o.set.overwrite,
                "Make the set anew in a folder that holds its index or another set's")
       ->excludes(resume);
-  app.add_option("--threads", o.threads, "Threads for the synthesis (default: all cores)")
-      ->check(CLI::Range(0, brisolt_max_threads()));
+  addThreadsOption(app, o.threads, "Options");
   app.add_flag("--quiet,-q", o.quiet, "No progress on standard error");
+  app.footer(kExitStatusHelp);
   parseOrExit(app, argc, argv);
   o.command = toolName;
   for (int a = 0; a < argc; ++a)

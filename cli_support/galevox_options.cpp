@@ -18,37 +18,45 @@ namespace {
 void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
   const std::string group = "Design standard (derives alpha-eps, L and Gamma)";
   app.add_option("--turbine-class", r.turbineClass, "Turbine class I, II or III (ETM needs it)")
+      ->type_name("CLASS")
       ->group(group);
   auto *category = app.add_option("--turbulence-category", r.category,
                                   "Turbulence category A+, A, B or C (Iref 0.18, 0.16, 0.14, 0.12)")
+                       ->type_name("CATEGORY")
                        ->group(group);
   app.add_option("--iref", r.iref, "Reference turbulence intensity, in place of the category")
+      ->type_name(kNumberValue)
       ->excludes(category)
       ->group(group);
-  app.add_option("--turbulence-model", r.model, "Turbulence model NTM, ETM or EWM")->group(group);
+  app.add_option("--turbulence-model", r.model, "Turbulence model NTM, ETM or EWM")
+      ->type_name("MODEL")
+      ->group(group);
   app.add_option("--hub-speed", r.hubSpeed,
-                 "Mean speed at the hub, m/s (also without a model: the InflowWind file)")
+                 "Mean speed at the hub, m/s (also without a model: the InflowWind files)")
+      ->type_name(kNumberValue)
       ->group(group);
   app.add_option("--hub-height", r.hubHeight,
-                 "Hub height, m (also without a model: the InflowWind file)")
+                 "Hub height, m (also without a model: the InflowWind files)")
+      ->type_name(kNumberValue)
       ->group(group);
   const std::string output = "Formats, mean profile and scaling";
   app.add_option("--format", r.formats,
                  "Formats to write, comma-separated: raw (the u, v, w and info files), bts "
                  "and wnd (need the hub), netcdf")
       ->capture_default_str()
+      ->type_name("LIST")
       ->group(output);
   app.add_flag("--compress", r.compress, "Deflate the netCDF variables")->group(output);
   app.add_option("--shear-exponent", r.shearExponent,
                  "Power-law exponent of the mean profile (default 0.2, 0.11 for EWM)")
+      ->type_name(kNumberValue)
       ->group(output);
   auto *toSigma =
       app.add_option("--scale-to-sigma", r.scaleToSigma,
-                     "Scale the box so that sigma of u is sigma1 (one factor for u, v, w): "
-                     "sigma over the whole box (box, the default) or at the hub point as "
-                     "InflowWind reads it (hub)")
+                     "Not scaled unless given. Scale the box so that sigma of u is sigma1 (one "
+                     "factor for u, v, w): sigma over the whole box (box; also the option "
+                     "alone) or at the hub point as InflowWind reads it (hub)")
           ->expected(0, 1)
-          ->default_str("box")
           ->type_name("[box|hub]")
           ->check(CLI::Validator(
               [](const std::string &text) {
@@ -63,19 +71,21 @@ void addDesignStandardOptions(CLI::App &app, TypedRequest &r) {
   const std::string sizing = "Grid sized for the turbine";
   app.add_option("--rotor-diameter", r.rotorDiameter,
                  "Rotor diameter, m: dy = dz span it and 10 % more node to node (unless given)")
+      ->type_name(kNumberValue)
       ->group(sizing);
   app.add_option("--duration", r.duration,
                  "Length of the box in s at the hub speed: dx = hub speed * duration / nx "
                  "(unless given)")
+      ->type_name(kNumberValue)
       ->group(sizing);
-  app.add_option("--target-sigma", r.targetSigma,
-                 "Scale each component to its own sigma: SU,SV,SW in m/s")
+  app.add_option("--target-sigma", r.targetSigma, "Scale each component to its own sigma, m/s")
+      ->type_name("SU,SV,SW")
       ->excludes(toSigma)
       ->group(output);
   app.add_option("--constraints", r.constraints,
                  "Time-series file (TurbSim's user time-series format) whose series the box "
                  "holds at their points, their means removed; needs the hub, no scaling")
-      ->type_name("FILE")
+      ->type_name(kFileValue)
       ->group("Constrained box");
 }
 
@@ -147,29 +157,40 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const char *tool
                "(hex), % (binary) and & (octal).",
                toolName};
   app.get_formatter()->column_width(34);
-  if (std::string(toolName) == "galevox")
-    app.footer("galevox convert BOX --to FORMAT writes a box already on disk in another format; "
-               "see galevox convert --help.\ngalevox cases FILE.toml makes the boxes of a "
-               "load-case set; see galevox cases --help.\ngalevox constrain BOX --constraints FILE "
-               "constrains a box already on disk; see galevox constrain --help.");
+  const std::string tool = toolName;
+  if (tool == "galevox")
+    app.footer("galevox cases FILE.toml makes the boxes of a load-case set; see galevox cases "
+               "--help.\ngalevox constrain BOX --constraints FILE constrains a box already on "
+               "disk; see galevox constrain --help.\ngalevox convert BOX --to FORMAT writes a "
+               "box already on disk in another format; see galevox convert --help.\n" +
+               std::string(kExitStatusHelp));
+  else
+    app.footer(tool + " cases FILE.toml makes the boxes of a load-case set; see " + tool +
+               " cases --help.\n" + kExitStatusHelp);
   // A later option overrides an earlier one, so scripts can append overrides.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   const std::string files = "Files", run = "Run";
   addGridOptions(app, f, "Grid");
-  addTensorOptions(app, f, "Spectral tensor", "High-frequency compensation on (default) or off");
-  auto *seed = app.add_option("--seed", f.seed, "Random seed")->capture_default_str()->group(run);
+  addTensorOptions(app, f, "Spectral tensor", "High-frequency compensation");
+  auto *seed = app.add_option("--seed", f.seed, "Random seed")
+                   ->capture_default_str()
+                   ->type_name(kCountValue)
+                   ->group(run);
   auto *seeds = app.add_option("--seeds", c.seeds,
                                "Batch of seeds, e.g. 1-100,205: one box per seed, files "
                                "box_sNNNN_* (not with --u, --v, --w)")
+                    ->type_name("LIST")
                     ->excludes(seed)
                     ->group(run);
   for (auto *name : {app.add_option("--u", f.fileU, "u component file"),
                      app.add_option("--v", f.fileV, "v component file"),
                      app.add_option("--w", f.fileW,
                                     "w component file (the info file takes the u name with .txt)")})
-    name->capture_default_str()->excludes(seeds)->group(files);
-  app.add_option("--out-dir", c.outDir, "Folder for the files, created if missing")->group(files);
+    name->capture_default_str()->type_name(kFileValue)->excludes(seeds)->group(files);
+  app.add_option("--out-dir", c.outDir, "Folder for the files, created if missing")
+      ->type_name(kFolderValue)
+      ->group(files);
   app.add_flag("--dry-run", c.dryRun, "Print grid, extents, memory and files; write nothing")
       ->group(run);
   addThreadsOption(app, c.threads, run);
@@ -180,6 +201,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const char *tool
   addDesignStandardOptions(app, c.request);
 
   parseOrExit(app, argc, argv);
+  // The option alone scales over the whole box.
+  if (app.count("--scale-to-sigma") > 0 && c.request.scaleToSigma.empty())
+    c.request.scaleToSigma = "box";
   const std::pair<const char *, RunField> tensorOptions[] = {
       {"--alpha-eps", RunField::AlphaEpsilon},
       {"--length-scale", RunField::L},

@@ -42,32 +42,47 @@ constexpr FieldName kOptionNames[] = {
 } // namespace
 
 void addGridOptions(CLI::App &app, RunFieldTexts &f, const std::string &group) {
-  app.add_option("--nx", f.pointsX, "Points along x (power of two)")
-      ->capture_default_str()
-      ->group(group);
-  app.add_option("--ny", f.pointsY, "Points along y (power of two)")
-      ->capture_default_str()
-      ->group(group);
-  app.add_option("--nz", f.pointsZ, "Points along z (power of two)")
-      ->capture_default_str()
-      ->group(group);
-  app.add_option("--dx", f.spacingX, "Grid spacing along x")->capture_default_str()->group(group);
-  app.add_option("--dy", f.spacingY, "Grid spacing along y")->capture_default_str()->group(group);
-  app.add_option("--dz", f.spacingZ, "Grid spacing along z")->capture_default_str()->group(group);
+  const char *axes[3] = {"x", "y", "z"};
+  std::string *points[3] = {&f.pointsX, &f.pointsY, &f.pointsZ};
+  std::string *spacings[3] = {&f.spacingX, &f.spacingY, &f.spacingZ};
+  for (int a = 0; a < 3; ++a)
+    app.add_option(std::string("--n") + axes[a], *points[a],
+                   std::string("Points along ") + axes[a] + " (a power of two)")
+        ->capture_default_str()
+        ->type_name(kCountValue)
+        ->group(group);
+  for (int a = 0; a < 3; ++a)
+    app.add_option(std::string("--d") + axes[a], *spacings[a],
+                   std::string("Grid spacing along ") + axes[a] + ", m")
+        ->capture_default_str()
+        ->type_name(kNumberValue)
+        ->group(group);
 }
 
 void addTensorOptions(CLI::App &app, RunFieldTexts &f, const std::string &group,
                       const std::string &compensationHelp) {
-  app.add_option("--alpha-eps", f.alphaEpsilon, "Spectral level alpha*epsilon^(2/3)")
+  app.add_option("--alpha-eps", f.alphaEpsilon, "Spectral level alpha*epsilon^(2/3), m^(4/3)/s^2")
       ->capture_default_str()
+      ->type_name(kNumberValue)
       ->group(group);
-  app.add_option("--length-scale", f.L, "Length scale L of the tensor")
+  app.add_option("--length-scale", f.L, "Length scale L of the tensor, m")
       ->capture_default_str()
+      ->type_name(kNumberValue)
       ->group(group);
   app.add_option("--gamma", f.gamma, "Shear-distortion parameter Gamma")
       ->capture_default_str()
+      ->type_name(kNumberValue)
       ->group(group);
-  app.add_flag("--hf,!--no-hf", f.highFrequencyCompensation, compensationHelp)->group(group);
+  // Two flags, each with its own line; the later one on the command line wins.
+  bool &compensation = f.highFrequencyCompensation;
+  app.add_flag_callback(
+         "--hf", [&compensation] { compensation = true; }, compensationHelp + " on (the default)")
+      ->trigger_on_parse()
+      ->group(group);
+  app.add_flag_callback(
+         "--no-hf", [&compensation] { compensation = false; }, compensationHelp + " off")
+      ->trigger_on_parse()
+      ->group(group);
 }
 
 std::string optionName(RunField field) {

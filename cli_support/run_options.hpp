@@ -12,6 +12,17 @@
 
 namespace galevox::cli {
 
+// The value names the help shows, spelt alike in every tool.
+inline constexpr const char *kCountValue = "INT";
+inline constexpr const char *kNumberValue = "NUMBER";
+inline constexpr const char *kFileValue = "FILE";
+inline constexpr const char *kFolderValue = "DIR";
+
+// The line that ends every tool's help: what its exit statuses mean.
+inline constexpr const char *kExitStatusHelp =
+    "Exit status: 0 done, 1 a file could not be read or written or memory ran short, 2 a "
+    "refused option or input (nothing written).";
+
 // --nx --ny --nz --dx --dy --dz into `fields`, with their defaults shown.
 void addGridOptions(CLI::App &app, RunFieldTexts &fields, const std::string &group);
 

@@ -200,6 +200,12 @@ std::string shortestText(double value) {
   return std::string(text, result.ptr);
 }
 
+std::string shortestFloatText(float value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
 std::vector<std::string> commaSeparated(const std::string &list) {
   std::vector<std::string> pieces(1);
   for (const char c : list) {

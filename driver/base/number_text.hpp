@@ -26,8 +26,14 @@ std::string formatInCLocale(const char *format, ...) __attribute__((format(print
 // "a", "", "b" and "" gives one empty piece.
 std::vector<std::string> commaSeparated(const std::string &list);
 
-// The shortest decimal text that reads back as exactly this double.
+// The shortest decimal text that reads back as exactly this double. Every
+// number a tool prints or writes is such a text, at the precision the value is
+// held in, so a printed value typed back gives the same value.
 std::string shortestText(double value);
+
+// The same for a float: the shortest text that reads back (rounded to float)
+// as exactly this float, such as "9.428572" for the float nearest 66/7.
+std::string shortestFloatText(float value);
 
 } // namespace galevox
 

@@ -3,7 +3,7 @@
 // tensor values exactly as the library received them, seed and compensation,
 // every file with its size and SHA-256, the layout and how indices map to
 // space, the design-standard inputs, the scaling and the constraints when
-// used, and the command. The README documents the schema.
+// used, and the command. docs/metadata.md documents the schema.
 #ifndef GALEVOX_DRIVER_FORMATS_METADATA_FILE_HPP
 #define GALEVOX_DRIVER_FORMATS_METADATA_FILE_HPP
 

@@ -141,24 +141,29 @@ std::string describePlan(const RunPlan &plan) {
   const RunParameters &p = plan.boxes.front();
   const std::array<float, 3> d = spacing(p);
   std::ostringstream out;
+  const auto single = shortestFloatText;
   out << "grid      " << p.pointsLong << " x " << p.pointsWide << " x " << p.pointsHigh
       << " points\n"
-      << "extents   " << p.fieldLength << " x " << p.fieldWidth << " x " << p.fieldHeight << "\n"
-      << "spacing   " << d[0] << " x " << d[1] << " x " << d[2] << "\n"
-      << "tensor    alpha-eps " << p.alphaEpsilon << ", L " << p.L << ", gamma " << p.gamma
-      << ", high-frequency compensation " << (p.highFrequencyCompensation ? "on" : "off") << "\n";
+      << "extents   " << single(p.fieldLength) << " x " << single(p.fieldWidth) << " x "
+      << single(p.fieldHeight) << "\n"
+      << "spacing   " << single(d[0]) << " x " << single(d[1]) << " x " << single(d[2]) << "\n"
+      << "tensor    alpha-eps " << single(p.alphaEpsilon) << ", L " << single(p.L) << ", gamma "
+      << single(p.gamma) << ", high-frequency compensation "
+      << (p.highFrequencyCompensation ? "on" : "off") << "\n";
   if (const auto &standard = plan.request.description.designStandard)
     out << "standard  " << standard->model << ", sigma1 " << shortestText(standard->sigma1)
         << ", sigma_iso " << shortestText(standard->sigmaIso) << ", L "
         << shortestText(standard->lengthScale) << ", Gamma " << shortestText(standard->gamma)
         << ", alpha-eps " << shortestText(standard->alphaEpsilon) << "\n";
   if (const auto &hub = plan.request.description.hub) {
-    const double halfWidth = (p.pointsWide - 1) * double(d[1]) / 2.0;
-    const double halfHeight = (p.pointsHigh - 1) * double(d[2]) / 2.0;
-    out << "reader    y " << -halfWidth << " to " << halfWidth << " m, z "
-        << hub->height - halfHeight << " to " << hub->height + halfHeight << " m, dt "
-        << double(d[0]) / hub->speed << " s, period " << p.pointsLong * double(d[0]) / hub->speed
-        << " s\n";
+    // What the reader sees, in the single precision it holds the grid in.
+    const float halfWidth = static_cast<float>(p.pointsWide - 1) * d[1] / 2.0f;
+    const float halfHeight = static_cast<float>(p.pointsHigh - 1) * d[2] / 2.0f;
+    const auto height = static_cast<float>(hub->height), speed = static_cast<float>(hub->speed);
+    out << "reader    y " << single(-halfWidth) << " to " << single(halfWidth) << " m, z "
+        << single(height - halfHeight) << " to " << single(height + halfHeight) << " m, dt "
+        << single(d[0] / speed) << " s, period "
+        << single(static_cast<float>(p.pointsLong) * d[0] / speed) << " s\n";
   }
   double fileBytes = 0.0;
   for (const PlannedFile &file : plannedFiles(p, plan.request))
@@ -178,7 +183,8 @@ std::string describePlan(const RunPlan &plan) {
   if (const auto &c = plan.request.description.constraints)
     out << "constrain " << c->points << " point" << (c->points == 1 ? "" : "s") << " of " << c->file
         << ", " << c->components << " component" << (c->components == 1 ? "" : "s")
-        << ", series step " << c->seriesStep << " s, box step " << c->boxStep << " s"
+        << ", series step " << shortestText(c->seriesStep) << " s, box step "
+        << shortestText(c->boxStep) << " s"
         << (c->resampling == "none" ? "" : ", resampled (" + c->resampling + ")") << "\n";
   for (const RunParameters &box : plan.boxes)
     out << "seed " << box.seed << ":" << fileList(box, plan.request) << "\n";

@@ -74,7 +74,7 @@ class CaseSet:
 
 
 def cases(path, folder="."):
-    """Plans the load-case file at ``path`` (TOML; the README lists its keys).
+    """Plans the load-case file at ``path`` (TOML; docs/case-files.md lists its keys).
 
     Args:
         path: the load-case file.

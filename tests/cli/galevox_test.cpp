@@ -153,6 +153,48 @@ TEST(Galevox, VersionAndHelp) {
   EXPECT_THAT(help.out, testing::HasSubstr("--seeds"));
   EXPECT_THAT(help.out, testing::HasSubstr("Usage: galevox [OPTIONS]"));
   EXPECT_THAT(help.out, testing::HasSubstr("galevox convert --help"));
+  // Scaling is off unless given: no default shown that reads as if it were on.
+  EXPECT_THAT(help.out, testing::ContainsRegex(
+                            "--scale-to-sigma \\[box\\|hub\\][^\n]*\n +Not scaled unless given"));
+  EXPECT_THAT(help.out, testing::ContainsRegex("\n  --hf +High-frequency compensation on"));
+  EXPECT_THAT(help.out, testing::ContainsRegex("\n  --no-hf +High-frequency compensation off"));
 }
+
+struct HelpCase {
+  const char *name;
+  const char *arguments;
+};
+
+void PrintTo(const HelpCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+constexpr HelpCase kHelpCases[] = {
+    {"Run", "--help"},
+    {"Cases", "cases --help"},
+    {"Convert", "convert --help"},
+    {"Constrain", "constrain --help"},
+};
+
+class Help : public testing::TestWithParam<HelpCase> {};
+
+// Every command's help names what each value is, shows a range one way and
+// ends with the exit statuses.
+TEST_P(Help, ReadsAlikeInEveryCommand) {
+  TempFolder folder;
+  const ProgramResult help = galevox(folder, GetParam().arguments);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, testing::Not(testing::HasSubstr(" TEXT")));
+  EXPECT_THAT(help.out, testing::Not(testing::HasSubstr("{false}")));
+  EXPECT_THAT(help.out, testing::Not(testing::HasSubstr(" in [")));
+  EXPECT_THAT(help.out, testing::Not(testing::HasSubstr("README")));
+  if (help.out.find("--threads") != std::string::npos) {
+    EXPECT_THAT(help.out, testing::ContainsRegex("--threads INT:0\\.\\.[0-9]+ "));
+  }
+  EXPECT_THAT(help.out, testing::HasSubstr("\nExit status: 0 done, 1 "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Help, testing::ValuesIn(kHelpCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

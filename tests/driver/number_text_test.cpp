@@ -185,4 +185,16 @@ TEST(ShortestText, ReadsBackAsTheSameDouble) {
   EXPECT_EQ(galevox::shortestText(33.6), "33.6");
 }
 
+// A float's text: as short as the float allows (the six digits of a default
+// stream do not read back as it), and read back as that float.
+TEST(ShortestText, ReadsBackAsTheSameFloat) {
+  const float spacing = 66.0f / 7.0f;
+  EXPECT_EQ(galevox::shortestFloatText(spacing), "9.428572");
+  EXPECT_EQ(galevox::shortestFloatText(33.6f), "33.6");
+  EXPECT_EQ(galevox::shortestFloatText(0.16560909f), "0.16560909");
+  EXPECT_NE(std::stof("0.165609"), 0.16560909f);
+  for (const float value : {0.16560909f, spacing, 3.9f, 1e-7f, 1.0f / 3.0f, 3.4e38f})
+    EXPECT_EQ(std::stof(galevox::shortestFloatText(value)), value);
+}
+
 } // namespace

@@ -325,11 +325,14 @@ case_unrecordable_name() {
   fi
 }
 
-# The help names the tool itself, not galevox, and offers no convert.
+# The help names the tool itself, not galevox, offers no convert, and reads as
+# galevox's does: value names that say what they take, the exit statuses.
 case_help() {
   cd "$scratch"
   "$mpiexec" -np 1 "$galevox_mpi" --help >help.txt 2>&1 || true
-  if ! grep -q '^Usage: galevox-mpi ' help.txt || grep -q 'convert' help.txt; then
+  if ! grep -q '^Usage: galevox-mpi ' help.txt || grep -q 'convert' help.txt ||
+    grep -q -e ' TEXT' -e '{false}' help.txt || ! grep -q '^galevox-mpi cases FILE.toml' help.txt ||
+    ! grep -q '^Exit status: 0 done' help.txt; then
     failed "the help of galevox-mpi"
   else
     passed "the help of galevox-mpi"

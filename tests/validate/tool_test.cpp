@@ -81,6 +81,18 @@ std::string writeBoxes(const TempFolder &folder, float gammaOfSecond) {
   return infoFiles;
 }
 
+// The help names what each value is, the two compensation flags on lines of
+// their own, and ends with the exit statuses.
+TEST(ValidateTool, HelpReadsAsGalevoxHelpDoes) {
+  TempFolder folder;
+  const ProgramResult help = validateTool(folder, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, testing::Not(testing::HasSubstr(" TEXT")));
+  EXPECT_THAT(help.out, testing::Not(testing::HasSubstr("{false}")));
+  EXPECT_THAT(help.out, testing::ContainsRegex("\n  --no-hf +High-frequency compensation"));
+  EXPECT_THAT(help.out, testing::HasSubstr("\nExit status: 0 done, 1 "));
+}
+
 TEST(ValidateTool, ReadsBoxesFromTheirInfoFilesAndRefusesMixedOnes) {
   TempFolder folder;
   const ProgramResult same =
