@@ -14,6 +14,7 @@
 #include "driver/box/box_constraints.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_request.hpp"
+#include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 
 namespace galevox {
@@ -48,6 +49,14 @@ BoxRequest windowRequest();
 // each u, v, w file is written on a thread of its own while the library
 // transforms the next components.
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
+
+// The end of a run once the synthesis has filled `box`, as `request` asks:
+// the constraints' largest residual recorded, the scaling applied to `box`,
+// the statistics taken. Returns the description to write with the box's
+// files. Throws ScalingError when the box cannot be scaled. runBox ends with
+// it, and so does a box made in parts (whose residual is measured on the box).
+BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
+                         double largestResidual);
 
 // The library's description of run p, for the calls that make a box in parts.
 brisolt_box libraryBox(const RunParameters &p);
