@@ -1,7 +1,8 @@
 // The one run path: the library fills the box buffer, then the box goes to its
 // output (the box files, or whatever a front end does with it in memory).
-// The window's Simulate, the command-line batch and the validation tool all
-// run their boxes through here.
+// The window's click, the command-line batch and the validation tool run
+// their boxes through here; a box that galevox-mpi spreads over its ranks
+// ends through finishBox.
 #ifndef GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 #define GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 
