@@ -14,7 +14,6 @@
 #include "driver/base/test_pause.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_constraint.hpp"
-#include "driver/run/box_scaling.hpp"
 #include "driver/run/library_failure.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_box.hpp"
@@ -141,21 +140,22 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   if (rank != 0)
     return {true, std::string()};
 
-  // Every plane is on disk: rank 0 scales the box if asked, writes the files
-  // that describe or convert it, and publishes the set.
-  BoxDescription description = plan.request.description;
+  // Every plane is on disk: rank 0 measures the residual the parts do not
+  // report, ends the run as a whole box's (the scaling goes back to the
+  // files), writes the files that describe or convert it, and publishes the set.
+  BoxDescription description;
   failure = publishingFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
-    if (description.constraints) {
-      description.constraints->largestResidual =
-          largestResidual(mapped.view().readOnly(), plan.request.constraintLines);
-      checkConstrainedBox(mapped.view().readOnly(), description.constraints->largestResidual);
+    const BoxView box = mapped.view().readOnly();
+    double residual = 0.0;
+    if (plan.request.description.constraints) {
+      residual = largestResidual(box, plan.request.constraintLines);
+      checkConstrainedBox(box, residual);
     }
-    if (plan.request.scaling.method != ScalingRequest::Method::None) {
-      description.scaling = scaleBox(mapped.view(), plan.request.scaling);
+    description = finishBox(mapped.view(), plan.request, residual);
+    if (plan.request.scaling.method != ScalingRequest::Method::None)
       mapped.sync();
-    }
-    files.set->writeAroundComponents(p, mapped.view().readOnly(), description);
+    files.set->writeAroundComponents(p, box, description);
   });
   if (!failure.empty())
     return {false, failure};

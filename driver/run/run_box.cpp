@@ -53,7 +53,6 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
   // Locked before the synthesis, so that a second run on the same files
   // fails at once rather than after its synthesis.
   BoxFileSet files(p, request);
-  BoxDescription description = request.description;
   const bool scaled = request.scaling.method != ScalingRequest::Method::None;
   double largestResidual = 0.0;
   if (scaled) {
@@ -66,15 +65,23 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
     const TransformWatch watch([&files](int c) { files.componentFinal(c); });
     largestResidual = synthesise(p, buffer, request.constraintLines);
   }
+  const BoxDescription description =
+      finishBox(MutableBoxView::ofBuffer(p, buffer), request, largestResidual);
+  files.write(p, BoxView::ofBuffer(p, buffer), description);
+  return description;
+}
+
+BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
+                         double largestResidual) {
+  BoxDescription description = request.description;
   if (description.constraints)
     description.constraints->largestResidual = largestResidual;
-  if (scaled)
-    description.scaling = scaleBox(MutableBoxView::ofBuffer(p, buffer), request.scaling);
+  if (request.scaling.method != ScalingRequest::Method::None)
+    description.scaling = scaleBox(box, request.scaling);
   if (request.statistics) {
-    const BoxView box = BoxView::ofBuffer(p, buffer);
-    description.statistics = BoxStatistics{componentSigmas(box), hubSigma(box, 0)};
+    const BoxView finished = box.readOnly();
+    description.statistics = BoxStatistics{componentSigmas(finished), hubSigma(finished, 0)};
   }
-  files.write(p, BoxView::ofBuffer(p, buffer), description);
   return description;
 }
 

@@ -1,7 +1,8 @@
 // The one run path: the library fills the box buffer, then the box goes to its
 // output (the box files, or whatever a front end does with it in memory).
-// The window's Simulate, the command-line batch and the validation tool all
-// run their boxes through here.
+// The window's click, the command-line batch and the validation tool run
+// their boxes through here; a box that galevox-mpi spreads over its ranks
+// ends through finishBox.
 #ifndef GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 #define GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 
@@ -14,6 +15,7 @@
 #include "driver/box/box_constraints.hpp"
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_request.hpp"
+#include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 
 namespace galevox {
@@ -48,6 +50,14 @@ BoxRequest windowRequest();
 // each u, v, w file is written on a thread of its own while the library
 // transforms the next components.
 BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &request);
+
+// The end of a run once the synthesis has filled `box`, as `request` asks:
+// the constraints' largest residual recorded, the scaling applied to `box`,
+// the statistics taken. Returns the description to write with the box's
+// files. Throws ScalingError when the box cannot be scaled. runBox ends with
+// it, and so does a box made in parts (whose residual is measured on the box).
+BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
+                         double largestResidual);
 
 // The library's description of run p, for the calls that make a box in parts.
 brisolt_box libraryBox(const RunParameters &p);

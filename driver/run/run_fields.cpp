@@ -1,9 +1,7 @@
-// One click of "Simulate": the texts are converted in a fixed order (so the
-// first bad text named in the message is predictable), then handed to the
-// driver.
+// The window's texts are converted in a fixed order, so that the first bad
+// text named in the message is predictable.
 #include "driver/run/run_fields.hpp"
 
-#include "driver/run/brisolt_interface.hpp"
 #include "driver/run/run_checks.hpp"
 
 namespace galevox {
@@ -44,15 +42,6 @@ RunParameters convertRunFields(const RunFields &fields) {
   p.fileNames = fields.fileNames;
   p.highFrequencyCompensation = fields.highFrequencyCompensation;
   return p;
-}
-
-void simulateFromFields(const RunFieldTexts &texts) {
-  const RunParameters p = convertRunFields(texts);
-  BrisoltInterface::SetFileName(p.fileNames[0], p.fileNames[1], p.fileNames[2]);
-  BrisoltInterface::SetParam1(p.fieldLength, p.fieldWidth, p.fieldHeight);
-  BrisoltInterface::SetParam2(p.pointsLong, p.pointsWide, p.pointsHigh);
-  BrisoltInterface::SetParam3(p.alphaEpsilon, p.L, p.gamma, p.seed);
-  BrisoltInterface::Simulate(texts.highFrequencyCompensation);
 }
 
 } // namespace galevox

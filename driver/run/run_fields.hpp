@@ -1,6 +1,7 @@
 // The window's fields: the texts a user types for one run with their start
 // values, the same fields as a front end may hold them (typed texts or
 // numbers), and their conversion into run parameters in the window's order.
+// The window's click runs them through driver/run/window_run.hpp.
 #ifndef GALEVOX_DRIVER_RUN_RUN_FIELDS_HPP
 #define GALEVOX_DRIVER_RUN_RUN_FIELDS_HPP
 
@@ -38,10 +39,6 @@ struct RunFields {
 // InputError with "\"<text>\" is an invalid float" or "... is an invalid
 // integer".
 RunParameters convertRunFields(const RunFields &fields);
-
-// Converts the texts, hands the values to the driver's setters in the window's
-// order and runs Simulate: one whole click of "Simulate".
-void simulateFromFields(const RunFieldTexts &texts);
 
 } // namespace galevox
 

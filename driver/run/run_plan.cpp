@@ -79,7 +79,7 @@ void checkPlannedBox(const RunParameters &p, const BoxRequest &request) {
   checkBoxFiles(p, request);
 }
 
-RunPlan planRun(const RunInputs &inputs) {
+RunPlan planBoxes(const RunInputs &inputs) {
   checkOutputFolderName(inputs.outDir);
   RunPlan plan;
   plan.outDir = inputs.outDir;
@@ -120,11 +120,17 @@ RunPlan planRun(const RunInputs &inputs) {
     addConstraints(inputs.constraints, base, plan.request, plan.warnings);
   if (const std::optional<std::string> warning = zeroBoxWarning(base))
     plan.warnings.push_back(*warning);
-  const auto floats = boxBufferFloats(base.pointsLong, base.pointsWide, base.pointsHigh);
+  return plan;
+}
+
+RunPlan planRun(const RunInputs &inputs) {
+  RunPlan plan = planBoxes(inputs);
+  const RunParameters &p = plan.boxes.front();
+  const auto floats = boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);
   if (!floats)
-    throw InputError(RunField::None, "the grid " + std::to_string(base.pointsLong) + " x " +
-                                         std::to_string(base.pointsWide) + " x " +
-                                         std::to_string(base.pointsHigh) +
+    throw InputError(RunField::None, "the grid " + std::to_string(p.pointsLong) + " x " +
+                                         std::to_string(p.pointsWide) + " x " +
+                                         std::to_string(p.pointsHigh) +
                                          " is too large to address; use fewer points");
   plan.bufferFloats = *floats;
   return plan;

@@ -1,7 +1,7 @@
 // The boxes one request asks for: every input converted and checked before
 // anything is synthesised or written. Every front end plans its runs here:
 // galevox and galevox-mpi (which hands the boxes out to its ranks),
-// galevox-validate, and the Python package.
+// galevox-validate, the Python package and the window.
 #ifndef GALEVOX_DRIVER_RUN_RUN_PLAN_HPP
 #define GALEVOX_DRIVER_RUN_RUN_PLAN_HPP
 
@@ -26,6 +26,11 @@ struct RunPlan {
 // Converts and checks every input. Throws InputError naming the input;
 // nothing is written.
 RunPlan planRun(const RunInputs &inputs);
+
+// planRun but for its last check, that the box buffer can be addressed
+// (bufferFloats stays 0): for the window, whose buffer allocation refuses
+// such a grid itself, with the memory report.
+RunPlan planBoxes(const RunInputs &inputs);
 
 // The checks of one box and its files before it is synthesised: the run
 // parameters, a grid with a hub above the ground, then the files (driver/files/box_file_set.hpp).

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run/run_fields.hpp"
+#include "driver/run/window_run.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 

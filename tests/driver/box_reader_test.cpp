@@ -14,7 +14,6 @@
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "driver/run/box_buffer.hpp"
-#include "driver/run/brisolt_interface.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"
 #include "temp_folder.hpp"

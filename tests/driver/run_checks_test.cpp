@@ -286,4 +286,31 @@ TEST(RunChecksTest, SpectralValuesAreCheckedBeforeTheGridAndTheGridBeforeTheName
   }
 }
 
+struct PowerCase {
+  std::int32_t count;
+  bool power;
+};
+
+void PrintTo(const PowerCase &c, std::ostream *os) {
+  *os << c.count;
+}
+
+const PowerCase kPowerCases[] = {
+    {1, true},  {2, true},   {4096, true},        {1073741824, true},       {0, false},
+    {3, false}, {-4, false}, {2147483647, false}, {-2147483647 - 1, false}, {6, false},
+};
+
+class IsPowerOfTwoTest : public testing::TestWithParam<PowerCase> {};
+
+TEST_P(IsPowerOfTwoTest, IsTrueForPowersOfTwoUpTo2To30) {
+  EXPECT_EQ(galevox::isPowerOfTwo(GetParam().count), GetParam().power);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, IsPowerOfTwoTest, testing::ValuesIn(kPowerCases),
+                         [](const testing::TestParamInfo<PowerCase> &info) {
+                           const std::int32_t n = info.param.count;
+                           return (n < 0 ? "Minus" : "") +
+                                  std::to_string(std::abs(static_cast<std::int64_t>(n)));
+                         });
+
 } // namespace

@@ -6,8 +6,6 @@
 #include <ostream>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/run/brisolt_interface.hpp"
-#include "temp_folder.hpp"
 
 namespace {
 
@@ -15,8 +13,6 @@ using galevox::InputError;
 using galevox::RunField;
 using galevox::RunFieldTexts;
 using galevox::RunParameters;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 TEST(ConvertRunFieldsTest, StartValues) {
   const RunParameters p = galevox::convertRunFields(RunFieldTexts{});
@@ -149,64 +145,6 @@ TEST(ConvertRunFieldsTest, ConvertsSpectralValuesSeedCountsThenSpacings) {
     texts.*text = "1";
   }
   EXPECT_NO_THROW(galevox::convertRunFields(texts));
-}
-
-RunFieldTexts smallRunTexts(const TempFolder &folder) {
-  RunFieldTexts texts;
-  texts.pointsX = "8";
-  texts.pointsY = "4";
-  texts.pointsZ = "4";
-  texts.fileU = folder.file("a_u.bin");
-  texts.fileV = folder.file("a_v.bin");
-  texts.fileW = folder.file("a_w.bin");
-  texts.highFrequencyCompensation = false;
-  return texts;
-}
-
-// File names are carried whole, however long the folder and name are.
-TEST(SimulateFromFieldsTest, RunsTheClickWithTheConvertedValues) {
-  TempFolder folder;
-  RunFieldTexts texts = smallRunTexts(folder);
-  const std::string longName(200, 'u');
-  texts.fileU = folder.file(longName + ".bin");
-  CaptureStdout();
-  galevox::simulateFromFields(texts);
-  EXPECT_EQ(GetCapturedStdout(), "ae, L, G, seed, Nx, Ny, Nz, dx, dy, dz, highfrq: 1.000000 "
-                                 "40.000000 3.000000 202 8 4 4 2.000000 2.000000 2.000000 false\n");
-  EXPECT_EQ(folder.entries(),
-            (std::vector<std::string>{"a_v.bin", "a_w.bin", longName + ".bin", longName + ".txt"}));
-  const RunParameters &stored = BrisoltInterface::StoredParameters();
-  EXPECT_EQ(stored.fieldLength, 16.0f);
-  EXPECT_EQ(stored.fileNames[2], texts.fileW);
-}
-
-TEST(SimulateFromFieldsTest, BadTextLeavesTheDriverAsItWas) {
-  TempFolder folder;
-  BrisoltInterface::SetParam3(0.5f, 10.0f, 2.0f, 7);
-  RunFieldTexts texts = smallRunTexts(folder);
-  texts.spacingZ = "2,0";
-  CaptureStdout();
-  EXPECT_THROW(galevox::simulateFromFields(texts), InputError);
-  EXPECT_EQ(GetCapturedStdout(), "");
-  EXPECT_EQ(BrisoltInterface::StoredParameters().seed, 7);
-  EXPECT_TRUE(folder.entries().empty());
-}
-
-TEST(SimulateFromFieldsTest, CountNotAPowerOfTwoWarnsThenRefusesTheRun) {
-  TempFolder folder;
-  RunFieldTexts texts = smallRunTexts(folder);
-  texts.pointsY = "30";
-  CaptureStdout();
-  try {
-    galevox::simulateFromFields(texts);
-    FAIL() << "not refused";
-  } catch (const InputError &error) {
-    EXPECT_EQ(error.field(), RunField::PointsY);
-  }
-  EXPECT_EQ(GetCapturedStdout(),
-            "*** ERROR *** turbulence box dimension should follow 2^n, where n is a integer.\n");
-  EXPECT_EQ(BrisoltInterface::StoredParameters().pointsWide, 30);
-  EXPECT_TRUE(folder.entries().empty());
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "gui/error_dialog.hpp"
-#include "gui/gui.hpp"
+#include "gui/main_window.hpp"
 #include "gui/window_messages.hpp"
 
 namespace {
@@ -92,7 +92,7 @@ protected:
   void clickSimulate() { QTest::mouseClick(form_.Button1, Qt::LeftButton); }
 
   QTemporaryDir folder_;
-  TForm1 form_;
+  MainWindow form_;
 };
 
 class BadField : public WindowRun {

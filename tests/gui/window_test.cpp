@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/gui.hpp"
+#include "gui/main_window.hpp"
 
 namespace {
 
@@ -84,7 +84,7 @@ bool fitsItsBox(const QWidget &widget) {
 }
 
 TEST(MainWindow, HasTitleSizeAndPlace) {
-  TForm1 form;
+  MainWindow form;
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.windowTitle(), "Form1");
   EXPECT_EQ(form.size(), QSize(341, 368));
@@ -96,7 +96,7 @@ class MainWindowControl : public testing::TestWithParam<Control> {};
 
 TEST_P(MainWindowControl, HasLayoutTextFontAndFocus) {
   const Control &control = GetParam();
-  TForm1 form;
+  MainWindow form;
   const auto *widget = form.findChild<QWidget *>(control.name);
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->parentWidget(), &form);
@@ -142,7 +142,7 @@ TEST(MainWindow, TabKeyVisitsFieldsInOrder) {
   for (const auto &entry : byTabOrder)
     expected.push_back(entry.second);
 
-  TForm1 form;
+  MainWindow form;
   std::vector<std::string> visited;
   QWidget *widget = form.Button1;
   do {
@@ -162,7 +162,7 @@ TEST(MainWindow, EachFieldFeedsItsRunValue) {
       {"Edit10", &Texts::fileU},       {"Edit11", &Texts::fileV},   {"Edit12", &Texts::fileW},
       {"Edit13", &Texts::seed},
   };
-  TForm1 form;
+  MainWindow form;
   for (const auto &[name, member] : wiring)
     form.findChild<QLineEdit *>(name)->setText(QStringLiteral("text of %1").arg(name));
   form.CheckBox1->setChecked(false);
@@ -181,7 +181,7 @@ QByteArray firstLineOf(const QString &path) {
 TEST(MainWindow, ClickWritesTheFourFilesOfASmallGrid) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  TForm1 form;
+  MainWindow form;
   form.Edit1->setText("8");
   form.Edit2->setText("4");
   form.Edit3->setText("4");

@@ -1,7 +1,7 @@
 // The main window: the grid, the spectral parameters, the seed and the output
 // file names of one run, and the button that starts it.
-#ifndef GALEVOX_GUI_HPP
-#define GALEVOX_GUI_HPP
+#ifndef GALEVOX_MAIN_WINDOW_HPP
+#define GALEVOX_MAIN_WINDOW_HPP
 
 #include <QWidget>
 
@@ -14,11 +14,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
 public:
-  explicit TForm1(QWidget *parent = nullptr);
+  explicit MainWindow(QWidget *parent = nullptr);
 
   // The texts of the fields and the check box state as the driver takes them.
   galevox::RunFieldTexts fieldTexts() const;

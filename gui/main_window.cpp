@@ -1,4 +1,4 @@
-#include "gui/gui.hpp"
+#include "gui/main_window.hpp"
 
 #include <QCheckBox>
 #include <QFont>
@@ -11,6 +11,8 @@
 #include <clocale>
 #include <cstddef>
 #include <iterator>
+
+#include "driver/run/window_run.hpp"
 
 namespace {
 
@@ -48,7 +50,7 @@ void fitCaptionFont(QWidget *widget, int pixelSize) {
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
   const galevox::RunFieldTexts start;
   buildWindow();
   buildButton();
@@ -60,21 +62,21 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
   buildTabOrder();
 }
 
-void TForm1::buildWindow() {
+void MainWindow::buildWindow() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   move(498, 332);
   resize(341, 368);
 }
 
-void TForm1::buildButton() {
+void MainWindow::buildButton() {
   Button1 = new QPushButton(QStringLiteral("Simulate"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(144, 312, 98, 49);
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
 }
 
-void TForm1::buildGridFields(const galevox::RunFieldTexts &start) {
+void MainWindow::buildGridFields(const galevox::RunFieldTexts &start) {
   Edit1 = addEdit("Edit1", start.pointsX, 72, 41, kShortEditWidth);
   Edit2 = addEdit("Edit2", start.pointsY, 153, 41, kShortEditWidth);
   Edit3 = addEdit("Edit3", start.pointsZ, 233, 40, kShortEditWidth);
@@ -83,13 +85,13 @@ void TForm1::buildGridFields(const galevox::RunFieldTexts &start) {
   Edit6 = addEdit("Edit6", start.spacingZ, 233, 72, kShortEditWidth);
 }
 
-void TForm1::buildSpectralFields(const galevox::RunFieldTexts &start) {
+void MainWindow::buildSpectralFields(const galevox::RunFieldTexts &start) {
   Edit7 = addEdit("Edit7", start.alphaEpsilon, 24, 240, kShortEditWidth);
   Edit8 = addEdit("Edit8", start.L, 104, 240, kShortEditWidth);
   Edit9 = addEdit("Edit9", start.gamma, 184, 240, kShortEditWidth);
 }
 
-void TForm1::buildCheckBox(const galevox::RunFieldTexts &start) {
+void MainWindow::buildCheckBox(const galevox::RunFieldTexts &start) {
   CheckBox1 = new QCheckBox(QStringLiteral("High freq. compensation"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setGeometry(70, 279, 152, 19);
@@ -97,14 +99,14 @@ void TForm1::buildCheckBox(const galevox::RunFieldTexts &start) {
   fitCaptionFont(CheckBox1, QFontInfo(CheckBox1->font()).pixelSize());
 }
 
-void TForm1::buildFileFields(const galevox::RunFieldTexts &start) {
+void MainWindow::buildFileFields(const galevox::RunFieldTexts &start) {
   Edit10 = addEdit("Edit10", start.fileU, 153, 112, kFileEditWidth);
   Edit11 = addEdit("Edit11", start.fileV, 153, 144, kFileEditWidth);
   Edit12 = addEdit("Edit12", start.fileW, 153, 176, kFileEditWidth);
   Edit13 = addEdit("Edit13", start.seed, 264, 240, kShortEditWidth);
 }
 
-void TForm1::buildLabels() {
+void MainWindow::buildLabels() {
   Label1 = addLabel("Label1", "u", 96, 0, 12, 30);
   Label2 = addLabel("Label2", "v", 176, 0, 10, 30);
   Label3 = addLabel("Label3", "w", 256, 0, 15, 30);
@@ -119,15 +121,15 @@ void TForm1::buildLabels() {
   Label12 = addLabel("Label12", "seed", 272, 216, 31, 20);
 }
 
-void TForm1::buildTabOrder() {
+void MainWindow::buildTabOrder() {
   QWidget *const chain[] = {Button1, Edit1, Edit2,     Edit3,  Edit4,  Edit5,  Edit6, Edit7,
                             Edit8,   Edit9, CheckBox1, Edit10, Edit11, Edit12, Edit13};
   for (std::size_t i = 1; i < std::size(chain); ++i)
     setTabOrder(chain[i - 1], chain[i]);
 }
 
-QLineEdit *TForm1::addEdit(const char *name, const std::string &text, int left, int top,
-                           int width) {
+QLineEdit *MainWindow::addEdit(const char *name, const std::string &text, int left, int top,
+                               int width) {
   auto *edit = new QLineEdit(QString::fromStdString(text), this);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(left, top, width, kEditHeight);
@@ -135,8 +137,8 @@ QLineEdit *TForm1::addEdit(const char *name, const std::string &text, int left, 
 }
 
 // A label has its own font, not the window's, and is as tall as that font.
-QLabel *TForm1::addLabel(const char *name, const char *caption, int left, int top, int width,
-                         int fontHeight) {
+QLabel *MainWindow::addLabel(const char *name, const char *caption, int left, int top, int width,
+                             int fontHeight) {
   auto *label = new QLabel(QString::fromLatin1(caption), this);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(left, top, width, fontHeight);
@@ -148,7 +150,7 @@ QLabel *TForm1::addLabel(const char *name, const char *caption, int left, int to
   return label;
 }
 
-galevox::RunFieldTexts TForm1::fieldTexts() const {
+galevox::RunFieldTexts MainWindow::fieldTexts() const {
   galevox::RunFieldTexts texts;
   texts.pointsX = textOf(Edit1);
   texts.pointsY = textOf(Edit2);
@@ -167,7 +169,7 @@ galevox::RunFieldTexts TForm1::fieldTexts() const {
   return texts;
 }
 
-void TForm1::Button1Click() {
+void MainWindow::Button1Click() {
   useDotDecimalSeparator();
   galevox::simulateFromFields(fieldTexts());
 }
