@@ -38,7 +38,8 @@ def check(tmp_path, includer, included, table=TABLE):
     source = tmp_path / includer
     source.parent.mkdir(parents=True, exist_ok=True)
     source.write_text(f'#include <vector>\n#include "{included}"\n')
-    return subprocess.run([sys.executable, str(CHECK), str(tmp_path)], capture_output=True, text=True)
+    return subprocess.run([sys.executable, str(CHECK), str(tmp_path)], capture_output=True,
+                          text=True)
 
 
 HOLDING = [
@@ -53,14 +54,16 @@ HOLDING = [
     ("tests/run_test.cpp", "helper.hpp"),  # the tests' helpers
 ]
 
+CROSSES = "points upward or sideways, into floor"
 CROSSING = [
-    ("driver/base/text.cpp", "driver/run/run.hpp", "points upward or sideways, into floor driver/run"),
-    ("cli/main.cpp", "gui/window.hpp", "points upward or sideways, into floor gui"),
-    ("cli/main.cpp", "kit/parts.hpp", "points upward or sideways, into floor lib"),
-    ("cli/main.cpp", "helper.hpp", "points upward or sideways, into floor tests"),
+    ("driver/base/text.cpp", "driver/run/run.hpp", f"{CROSSES} driver/run"),
+    ("cli/main.cpp", "gui/window.hpp", f"{CROSSES} gui"),
+    ("cli/main.cpp", "kit/parts.hpp", f"{CROSSES} lib"),
+    ("cli/main.cpp", "helper.hpp", f"{CROSSES} tests"),
     ("cli/main.cpp", "options.hpp", 'does not name its folder from a root of cmake/floors.txt'
      ' (., lib/include, lib, tests/support) (did you mean "cli/options.hpp"?)'),
-    ("lib/kit/parts.cpp", "driver/base/text.hpp", "points upward or sideways, into floor driver/base"),
+    ("lib/kit/parts.cpp", "driver/base/text.hpp", f"{CROSSES} driver/base"),
+    ("driver/run/run.cpp", "../base/text.hpp", 'climbs with ".."'),
     ("tools/extra.cpp", "driver/base/text.hpp", "tools/extra.cpp: lies in no floor"),
 ]
 
