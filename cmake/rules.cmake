@@ -5,6 +5,14 @@ option(GALEVOX_WERROR "Treat compiler warnings as errors" OFF)
 add_library(galevox_warnings INTERFACE)
 target_compile_options(galevox_warnings INTERFACE -Wall -Wextra $<$<BOOL:${GALEVOX_WERROR}>:-Werror>)
 
+# The driver and the front ends also warn on shadowed names and on every
+# implicit narrowing or float-to-double promotion: in this code a silent
+# change of precision is a question of bits in a box, so each one is written
+# out. Linked instead of galevox_warnings.
+add_library(galevox_strict_warnings INTERFACE)
+target_compile_options(galevox_strict_warnings INTERFACE -Wshadow -Wconversion -Wdouble-promotion)
+target_link_libraries(galevox_strict_warnings INTERFACE galevox_warnings)
+
 # Boxes are reproducible bit for bit: every float and double step is evaluated
 # exactly as written, so no contraction into fused multiply-adds and no
 # fast-math. Linked privately by everything that computes box values.

@@ -83,7 +83,8 @@ std::array<double, kQuantityCount> lateralIntegral(float AlphaEpsilon, float L, 
       const matrix3 tensor = phi(AlphaEpsilon, L, Gamma, k, false);
       const double weight = 2.0 * lateral.weight[a] * vertical.weight[b];
       for (int q = 0; q < kQuantityCount; ++q)
-        sums[q] += weight * tensor[kQuantityComponents[q][0]][kQuantityComponents[q][1]];
+        sums[q] += weight * static_cast<double>(
+                                tensor[kQuantityComponents[q][0]][kQuantityComponents[q][1]]);
     }
   }
   return sums;

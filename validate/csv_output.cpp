@@ -124,8 +124,8 @@ std::string spectrumCsv(const ValidationResult &r, const SpectralStatistics &box
   const double dk1 = waveNumberStep(r.parameters);
   std::string text = row({"k1", "box", "discrete_model", "continuum_model"});
   for (std::size_t m = 0; m < boxMean.spectra[q].size(); ++m)
-    text += row({number(m * dk1), number(boxMean.spectra[q][m]), number(r.discrete.spectra[q][m]),
-                 number(r.continuum.spectra[q][m])});
+    text += row({number(static_cast<double>(m) * dk1), number(boxMean.spectra[q][m]),
+                 number(r.discrete.spectra[q][m]), number(r.continuum.spectra[q][m])});
   return text;
 }
 

@@ -94,7 +94,9 @@ SpectralStatistics discreteModel(const RunParameters &p, bool highFrequencyCompe
         const double variance = (edgePlane && ownPartner ? 0.5 : 2.0) * cell;
         const long bin = std::labs(m1);
         for (int q = 0; q < kQuantityCount; ++q) {
-          const double part = variance * phiK[kQuantityComponents[q][0]][kQuantityComponents[q][1]];
+          const double part =
+              variance *
+              static_cast<double>(phiK[kQuantityComponents[q][0]][kQuantityComponents[q][1]]);
           s.moments[q] += part;
           s.spectra[q][bin] += part / dk1;
         }

@@ -22,7 +22,9 @@ std::string summaryText(const ValidationResult &r) {
   char line[200];
   std::snprintf(line, sizeof line,
                 " points over %g x %g x %g, alfaeps %g, L %g, gamma %g, compensation %s\n",
-                p.fieldLength, p.fieldWidth, p.fieldHeight, p.alphaEpsilon, p.L, p.gamma,
+                static_cast<double>(p.fieldLength), static_cast<double>(p.fieldWidth),
+                static_cast<double>(p.fieldHeight), static_cast<double>(p.alphaEpsilon),
+                static_cast<double>(p.L), static_cast<double>(p.gamma),
                 r.highFrequencyCompensation ? "on" : "off");
   text += line;
   const std::string scaling = scalingNote(r);

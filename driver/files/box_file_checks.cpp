@@ -93,7 +93,7 @@ void checkOutputNames(const RunParameters &p, const BoxRequest &request) {
   const std::vector<PlannedFile> planned = plannedFiles(p, request);
   for (const PlannedFile &file : planned) {
     const bool component = file.role.size() == 1;
-    const int c = component ? std::string("uvw").find(file.role) : 0;
+    const std::size_t c = component ? std::string("uvw").find(file.role) : 0;
     names.push_back({component ? file.role + " file" : file.role + " file (named after the u file)",
                      componentFields[c], file.name});
   }

@@ -144,8 +144,8 @@ public:
       CaseValues values = shared;
       for (const auto &[key, node] : *table) {
         const std::string name(key.str());
-        const bool shared = findKey(name) != nullptr || name == "grid" || name == "standard";
-        read(shared ? name : "set." + name, node, values);
+        const bool sharedKey = findKey(name) != nullptr || name == "grid" || name == "standard";
+        read(sharedKey ? name : "set." + name, node, values);
       }
       if (values.count("set.hub_speeds") == 0)
         fail(static_cast<int>(table->source().begin.line),

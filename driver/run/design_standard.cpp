@@ -56,7 +56,7 @@ void checkDerivedTensor(const DesignStandard &d, bool irefTyped) {
                      {"the design standard's L for ", RunField::HubHeight, " " + shown(d.hubHeight),
                       " m is " + shown(d.lengthScale) + " m, outside " + shown(kLRange.low) +
                           " to " + shown(kLRange.high) + " m; give a hub height of at least " +
-                          shown(kLRange.low / (0.8 * 0.7)) + " m"},
+                          shown(static_cast<double>(kLRange.low) / (0.8 * 0.7)) + " m"},
                      shortestText(d.hubHeight));
   const float alphaEpsilon = libraryFloat(d.alphaEpsilon);
   if (!(alphaEpsilon >= kAlphaEpsilonRange.low && alphaEpsilon <= kAlphaEpsilonRange.high)) {

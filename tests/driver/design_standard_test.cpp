@@ -24,10 +24,12 @@ struct DesignStandardTexts {
   }
 };
 
+// The derived values exactly, as the double steps of the formulas give them;
+// the comments work them out by hand.
 struct StandardCase {
   const char *name;
   DesignStandardTexts texts;
-  double sigma1, lengthScale, alphaEpsilon;
+  double sigma1, sigmaIso, lengthScale, alphaEpsilon;
 };
 
 void PrintTo(const StandardCase &c, std::ostream *os) {
@@ -35,28 +37,57 @@ void PrintTo(const StandardCase &c, std::ostream *os) {
 }
 
 const StandardCase kStandardCases[] = {
-    // 0.14 (0.75 11.4 + 5.6); Lambda1 capped at 42 m above 60 m.
-    {"NtmClassIB", {"I", "B", "", "NTM", "11.4", "150"}, 1.981, 33.6, 0.165609},
-    // c = 2, Vave = 8.5: 2 0.16 (0.072 (4.25 + 3) (10 - 4) + 10); Lambda1 = 0.7 40.
-    {"EtmClassIIA", {"II", "A", "", "ETM", "20", "40"}, 4.20224, 22.4, 0.976506},
-    // 0.11 50, no class or category needed.
-    {"Ewm", {"", "", "", "EWM", "50", "90"}, 5.5, 33.6, 1.276535},
-    // Iref typed directly; at 60 m Lambda1 is still 0.7 z = 42 m.
-    {"NtmIrefAtSixtyMetres", {"", "", "0.1", "NTM", "8", "60"}, 1.16, 33.6, 0.056784},
-    // Category A+ (Iref 0.18) on a low hub.
-    {"NtmAPlusLowHub", {"III", "A+", "", "NTM", "6", "20"}, 1.818, 11.2, 0.290111},
+    // sigma1 = 0.14 (0.75 11.4 + 5.6) = 1.981; Lambda1 capped at 42 m above 60 m, L = 33.6;
+    // alfaeps = 55/18 0.4754 (0.55 sigma1)^2 L^(-2/3) = 0.165609.
+    {"NtmClassIB",
+     {"I", "B", "", "NTM", "11.4", "150"},
+     1.9810000000000003,
+     1.0895500000000002,
+     33.600000000000001,
+     0.16560909106909175},
+    // c = 2, Vave = 8.5: 2 0.16 (0.072 (4.25 + 3) (10 - 4) + 10) = 4.20224; L = 0.8 0.7 40 = 22.4;
+    // alfaeps 0.976497.
+    {"EtmClassIIA",
+     {"II", "A", "", "ETM", "20", "40"},
+     4.2022399999999998,
+     2.311232,
+     22.400000000000002,
+     0.97649741953288538},
+    // 0.11 50 = 5.5, no class or category needed; alfaeps 1.276558.
+    {"Ewm",
+     {"", "", "", "EWM", "50", "90"},
+     5.5,
+     3.0250000000000004,
+     33.600000000000001,
+     1.2765581466231124},
+    // Iref typed directly: 0.1 (0.75 8 + 5.6) = 1.16; at 60 m Lambda1 is still 0.7 z = 42 m;
+    // alfaeps 0.056785.
+    {"NtmIrefAtSixtyMetres",
+     {"", "", "0.1", "NTM", "8", "60"},
+     1.1599999999999999,
+     0.63800000000000001,
+     33.600000000000001,
+     0.056784682383340813},
+    // Category A+ (Iref 0.18) on a low hub: 0.18 (0.75 6 + 5.6) = 1.818, L = 0.8 0.7 20 = 11.2;
+    // alfaeps 0.290124.
+    {"NtmAPlusLowHub",
+     {"III", "A+", "", "NTM", "6", "20"},
+     1.8179999999999998,
+     0.99990000000000001,
+     11.200000000000001,
+     0.29012410703523966},
 };
 
 class DesignStandardTable : public testing::TestWithParam<StandardCase> {};
 
-TEST_P(DesignStandardTable, GivesSigma1AndTheTensor) {
+TEST_P(DesignStandardTable, GivesSigma1AndTheTensorExactly) {
   const StandardCase &c = GetParam();
   const galevox::DesignStandard d = galevox::deriveDesignStandard(c.texts.inputs());
-  EXPECT_NEAR(d.sigma1, c.sigma1, 1e-12 * c.sigma1);
-  EXPECT_NEAR(d.sigmaIso, 0.55 * c.sigma1, 1e-12 * c.sigma1);
-  EXPECT_NEAR(d.lengthScale, c.lengthScale, 1e-12 * c.lengthScale);
+  EXPECT_EQ(d.sigma1, c.sigma1);
+  EXPECT_EQ(d.sigmaIso, c.sigmaIso);
+  EXPECT_EQ(d.lengthScale, c.lengthScale);
   EXPECT_EQ(d.gamma, 3.9);
-  EXPECT_NEAR(d.alphaEpsilon, c.alphaEpsilon, 2e-4 * c.alphaEpsilon);
+  EXPECT_EQ(d.alphaEpsilon, c.alphaEpsilon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, DesignStandardTable, testing::ValuesIn(kStandardCases),

@@ -16,7 +16,7 @@
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/case_set.hpp"
 #include "driver/run/case_set_run.hpp"
-#include "inflowwind_harness.hpp"
+#include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "driver/files/box_reader.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_plan.hpp"
-#include "inflowwind_harness.hpp"
+#include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"
-#include "inflowwind_harness.hpp"
 #include "test_runs.hpp"
+#include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
 

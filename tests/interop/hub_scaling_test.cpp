@@ -15,7 +15,7 @@
 #include "driver/run/design_standard.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_plan.hpp"
-#include "inflowwind_harness.hpp"
+#include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
 

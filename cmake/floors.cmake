@@ -1,0 +1,88 @@
+# Each floor's include path, from the table in cmake/floors.txt that
+# scripts/check-includes reads too.
+#
+# galevox_floor(<target> <floor>) gives <target> a folder of its own in the
+# build tree that holds links to the floors <floor> may include and nothing
+# else, so that "driver/run/run_box.hpp" does not compile in driver/base. A
+# floor that sees everything ("*") gets the source tree itself. The library's
+# own floors are published by its targets (Brisolt: the public headers only).
+# galevox_floor_path(<floor> <out>) gives that folder, for a whole directory.
+
+set(galevox_floor_table ${PROJECT_SOURCE_DIR}/cmake/floors.txt)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${galevox_floor_table})
+file(STRINGS ${galevox_floor_table} galevox_floor_lines REGEX "^(root|floor) ")
+set(galevox_floor_roots "")
+set(galevox_floors "")
+foreach(line IN LISTS galevox_floor_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+  list(FILTER words EXCLUDE REGEX "^$")
+  list(POP_FRONT words kind name)
+  if(kind STREQUAL "root")
+    list(APPEND galevox_floor_roots ${name})
+    continue()
+  endif()
+  list(APPEND galevox_floors ${name})
+  string(MAKE_C_IDENTIFIER "${name}" id)
+  if(words STREQUAL "*")
+    set(galevox_floor_sees_${id} "*")
+    continue()
+  endif()
+  set(seen ${name})
+  foreach(below IN LISTS words)
+    string(MAKE_C_IDENTIFIER "${below}" below_id)
+    list(APPEND seen ${galevox_floor_sees_${below_id}})
+  endforeach()
+  list(REMOVE_DUPLICATES seen)
+  set(galevox_floor_sees_${id} ${seen})
+endforeach()
+
+# The root a floor's folder is named from: the longest root that holds it.
+function(galevox_floor_root floor out)
+  set(best ".")
+  foreach(root IN LISTS galevox_floor_roots)
+    if(root STREQUAL ".")
+      continue()
+    endif()
+    string(LENGTH "${root}" length)
+    string(LENGTH "${best}" best_length)
+    if((floor STREQUAL root OR floor MATCHES "^${root}/") AND length GREATER best_length)
+      set(best ${root})
+    endif()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# The folder that <floor>'s files include from, in <out>.
+function(galevox_floor_path floor out)
+  if(NOT floor IN_LIST galevox_floors)
+    message(FATAL_ERROR "${floor} is no floor of ${galevox_floor_table}")
+  endif()
+  string(MAKE_C_IDENTIFIER "${floor}" id)
+  if(galevox_floor_sees_${id} STREQUAL "*")
+    set(${out} ${PROJECT_SOURCE_DIR} PARENT_SCOPE)
+    return()
+  endif()
+  # Made afresh once per configuration, so that a changed table leaves no old link.
+  set(view ${PROJECT_BINARY_DIR}/floors/${id})
+  get_property(made GLOBAL PROPERTY galevox_floor_views)
+  if(NOT id IN_LIST made)
+    set_property(GLOBAL APPEND PROPERTY galevox_floor_views ${id})
+    file(REMOVE_RECURSE ${view})
+    file(MAKE_DIRECTORY ${view})
+    foreach(seen IN LISTS galevox_floor_sees_${id})
+      galevox_floor_root(${seen} root)
+      if(root STREQUAL "." AND EXISTS ${PROJECT_SOURCE_DIR}/${seen})
+        get_filename_component(parent ${view}/${seen} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${seen} ${view}/${seen} SYMBOLIC)
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${view} PARENT_SCOPE)
+endfunction()
+
+function(galevox_floor target floor)
+  galevox_floor_path(${floor} path)
+  target_include_directories(${target} PRIVATE ${path})
+endfunction()
