@@ -8,6 +8,11 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "driver/base/file_reading.hpp"
+
 namespace galevox {
 
 Sha256::Sha256() : context_(new SHA256_CTX) {
@@ -32,6 +37,23 @@ std::string Sha256::hex() {
     text += kHex[byte & 15];
   }
   return text;
+}
+
+FileDigest fileDigest(const std::string &path, const std::string &what) {
+  constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+  FileReader reader(path, what);
+  FileDigest digest;
+  digest.bytes = fileBytes(path, what);
+  std::vector<char> piece(static_cast<std::size_t>(std::min(kPiece, digest.bytes)));
+  Sha256 sha256;
+  for (std::uint64_t done = 0; done < digest.bytes;) {
+    const std::size_t size = static_cast<std::size_t>(std::min(kPiece, digest.bytes - done));
+    reader.read(piece.data(), size);
+    sha256.update(piece.data(), size);
+    done += size;
+  }
+  digest.sha256 = sha256.hex();
+  return digest;
 }
 
 } // namespace galevox

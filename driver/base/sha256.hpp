@@ -3,6 +3,7 @@
 #define GALEVOX_DRIVER_BASE_SHA256_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace galevox {
@@ -21,6 +22,17 @@ public:
 private:
   void *context_;
 };
+
+struct FileDigest {
+  std::uint64_t bytes = 0;
+  std::string sha256;
+};
+
+// The size and SHA-256 of the whole file at `path`, read in pieces of 1 MiB;
+// `what` names it in errors (driver/base/file_reading.hpp): BoxFileError when
+// it cannot be opened or read, BoxReadError when it is not a regular file or
+// ends early. Every file hashed from disk is hashed here.
+FileDigest fileDigest(const std::string &path, const std::string &what);
 
 } // namespace galevox
 

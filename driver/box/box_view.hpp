@@ -36,6 +36,10 @@ public:
     return components_[c] + i * planeStride_ + j * rowStride_;
   }
 
+  // Floats from one row to the next along y, and from one x-plane to the next.
+  std::ptrdiff_t rowStride() const { return rowStride_; }
+  std::ptrdiff_t planeStride() const { return planeStride_; }
+
   // A writable view read through a read-only one.
   BasicBoxView<const float> readOnly() const {
     return {

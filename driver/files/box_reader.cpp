@@ -16,6 +16,7 @@
 #include "driver/base/file_reading.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/sha256.hpp"
+#include "driver/formats/info_labels.hpp"
 #include "driver/formats/metadata_file.hpp"
 
 namespace galevox {
@@ -24,12 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFloatFieldWidth = 16;
-constexpr const char *kFirstLine = "Information about turbulence properties for the files";
 constexpr const char *kRoles[3] = {"u", "v", "w"};
 // 13 lines with three file names of at most PATH_MAX each fit easily.
 constexpr std::uint64_t kInfoFileLimit = 1u << 20;
-// Components are hashed in pieces of this many bytes.
-constexpr std::size_t kHashPiece = 1u << 20;
 
 [[noreturn]] void fail(const std::string &path, const std::string &what) {
   throw BoxReadError(path + ": " + what);
@@ -113,8 +111,8 @@ private:
 // place relative to the info file, wherever the box's folder is now.
 std::string placeComponent(const std::string &infoPath, int c, const std::string &written,
                            const std::string &writtenU) {
-  const std::string where =
-      "line " + std::to_string(2 + c) + ": the " + kRoles[c] + " file \"" + written + "\"";
+  const std::string where = "line " + std::to_string(info::kFirstNameLine + c) + ": the " +
+                            kRoles[c] + " file \"" + written + "\"";
   const fs::path name = fs::path(written).lexically_normal();
   if (written.empty() || name.filename().empty() || name.filename() == "." ||
       name.filename() == "..")
@@ -141,10 +139,10 @@ struct InfoFile {
 InfoFile readInfo(const std::string &infoPath) {
   const std::string text = readSmallFile(infoPath, "the info file", kInfoFileLimit);
   std::vector<std::string> lines = linesOf(text);
-  if (lines.size() < 13 || lines[0] != kFirstLine)
-    fail(infoPath,
-         "not an info file of a box (13 lines beginning \"" + std::string(kFirstLine) + "\")");
-  const InfoLines info(infoPath, std::move(lines));
+  if (lines.size() < static_cast<std::size_t>(info::kLines) || lines[0] != info::kFirstLine)
+    fail(infoPath, "not an info file of a box (" + std::to_string(info::kLines) +
+                       " lines beginning \"" + std::string(info::kFirstLine) + "\")");
+  const InfoLines fields(infoPath, std::move(lines));
 
   InfoFile file;
   file.bytes = text.size();
@@ -153,17 +151,18 @@ InfoFile readInfo(const std::string &infoPath) {
   file.sha256 = digest.hex();
   RunParameters &p = file.parameters;
   for (int c = 0; c < 3; ++c)
-    p.fileNames[c] = placeComponent(infoPath, c, info.line(2 + c), info.line(2));
-  p.alphaEpsilon = info.floatAfter(6, "AlfaEpsilon: ");
-  p.L = info.floatAfter(7, "L_scale:     ");
-  p.gamma = info.floatAfter(8, "Gamma:       ");
-  p.seed = info.integerAfter(9, "Seed nr,:    ");
-  p.fieldLength = info.floatAfter(11, "Length box :");
-  p.pointsLong = info.integerAfter(11, " Nx :");
-  p.fieldWidth = info.floatAfter(12, "Width  box :");
-  p.pointsWide = info.integerAfter(12, " Ny :");
-  p.fieldHeight = info.floatAfter(13, "Height box :");
-  p.pointsHigh = info.integerAfter(13, " Nz :");
+    p.fileNames[c] = placeComponent(infoPath, c, fields.line(info::kFirstNameLine + c),
+                                    fields.line(info::kFirstNameLine));
+  p.alphaEpsilon = fields.floatAfter(info::kAlphaEpsilon.line, info::kAlphaEpsilon.label);
+  p.L = fields.floatAfter(info::kLengthScale.line, info::kLengthScale.label);
+  p.gamma = fields.floatAfter(info::kGamma.line, info::kGamma.label);
+  p.seed = fields.integerAfter(info::kSeed.line, info::kSeed.label);
+  float *extents[3] = {&p.fieldLength, &p.fieldWidth, &p.fieldHeight};
+  std::int32_t *points[3] = {&p.pointsLong, &p.pointsWide, &p.pointsHigh};
+  for (int a = 0; a < 3; ++a) {
+    *extents[a] = fields.floatAfter(info::kAxes[a].line, info::kAxes[a].extent);
+    *points[a] = fields.integerAfter(info::kAxes[a].line, info::kAxes[a].points);
+  }
   if (p.pointsLong < 1 || p.pointsWide < 1 || p.pointsHigh < 1)
     fail(infoPath, "the grid has no points");
   return file;
@@ -345,20 +344,10 @@ BoxOnDisk checkBox(const std::string &path) {
   BoxOnDisk box = findBox(path);
   if (!box.metadata)
     return box;
-  const auto piece = std::make_unique<char[]>(kHashPiece);
-  const std::uint64_t bytes = *componentBytes(box.parameters);
-  for (int c = 0; c < 3; ++c) {
-    FileReader reader(box.parameters.fileNames[c], std::string("the ") + kRoles[c] + " file");
-    Sha256 digest;
-    for (std::uint64_t done = 0; done < bytes;) {
-      const std::size_t size =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kHashPiece, bytes - done));
-      reader.read(piece.get(), size);
-      digest.update(piece.get(), size);
-      done += size;
-    }
-    checkComponentChecksum(box, c, digest.hex());
-  }
+  for (int c = 0; c < 3; ++c)
+    checkComponentChecksum(
+        box, c,
+        fileDigest(box.parameters.fileNames[c], std::string("the ") + kRoles[c] + " file").sha256);
   return box;
 }
 

@@ -38,23 +38,14 @@ double real(const std::string &text) {
   return static_cast<double>(value);
 }
 
-// SHA-256 of a file, or "" when it cannot be read whole.
-std::string fileSha256(const std::string &path, std::uint64_t *bytes = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return {};
-  Sha256 digest;
-  std::vector<char> block(1 << 20);
-  std::uint64_t total = 0;
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    digest.update(block.data(), static_cast<std::size_t>(in.gcount()));
-    total += static_cast<std::uint64_t>(in.gcount());
+// The size and SHA-256 of a file, or nothing when it cannot be read whole.
+std::optional<FileDigest> readableDigest(const std::string &path) {
+  try {
+    return fileDigest(path, "a file of the set");
+  } catch (const BoxFileError &) {
+  } catch (const BoxReadError &) {
   }
-  if (in.bad())
-    return {};
-  if (bytes != nullptr)
-    *bytes = total;
-  return digest.hex();
+  return std::nullopt;
 }
 
 // One row as the index's line.
@@ -186,7 +177,8 @@ void recordMetadata(SetIndexRow &row, const std::string &folder, const std::stri
                      .lexically_normal()
                      .lexically_relative(fs::absolute(folder).lexically_normal())
                      .string();
-  row.metadataSha256 = fileSha256(metadataPath);
+  const std::optional<FileDigest> digest = readableDigest(metadataPath);
+  row.metadataSha256 = digest ? digest->sha256 : std::string();
 }
 
 bool boxIsWhole(const BoxMetadata &metadata) {
@@ -202,8 +194,8 @@ bool boxIsWhole(const BoxMetadata &metadata) {
   for (const auto &[role, file] : metadata.files) {
     if (!plain(file.name))
       return false;
-    std::uint64_t bytes = 0;
-    if (fileSha256(file.name, &bytes) != file.sha256 || bytes != file.bytes)
+    const std::optional<FileDigest> digest = readableDigest(file.name);
+    if (!digest || digest->sha256 != file.sha256 || digest->bytes != file.bytes)
       return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/base/sha256.hpp"
+#include "driver/formats/info_labels.hpp"
 #include "driver/formats/output_file.hpp"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -23,10 +24,9 @@ std::string integerField(std::int32_t value) {
 }
 
 // One line of the box geometry: extent, spacing derived from it, count.
-std::string axisLine(const char *label, float extent, const char *spacingLabel, std::int32_t points,
-                     const char *pointsLabel) {
+std::string axisLine(const info::AxisLabels &labels, float extent, std::int32_t points) {
   const float spacing = extent / static_cast<float>(points);
-  return label + floatField(extent) + spacingLabel + floatField(spacing) + pointsLabel +
+  return labels.extent + floatField(extent) + labels.spacing + floatField(spacing) + labels.points +
          integerField(points);
 }
 
@@ -72,18 +72,19 @@ WrittenFile describeComponentFile(const std::string &shownName, const BoxView &b
 WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
                           const RunParameters &p) {
   OutputFile file(path, shownName, "w");
-  file.writeLine("Information about turbulence properties for the files");
+  file.writeLine(info::kFirstLine);
   for (const std::string &name : p.fileNames)
     file.writeLine(name);
   file.writeLine("");
-  file.writeLine("AlfaEpsilon: " + floatField(p.alphaEpsilon));
-  file.writeLine("L_scale:     " + floatField(p.L));
-  file.writeLine("Gamma:       " + floatField(p.gamma));
-  file.writeLine("Seed nr,:    " + integerField(p.seed));
+  file.writeLine(info::kAlphaEpsilon.label + floatField(p.alphaEpsilon));
+  file.writeLine(info::kLengthScale.label + floatField(p.L));
+  file.writeLine(info::kGamma.label + floatField(p.gamma));
+  file.writeLine(info::kSeed.label + integerField(p.seed));
   file.writeLine("");
-  file.writeLine(axisLine("Length box :", p.fieldLength, " Dx :", p.pointsLong, " Nx :"));
-  file.writeLine(axisLine("Width  box :", p.fieldWidth, "  Dy :", p.pointsWide, " Ny :"));
-  file.writeLine(axisLine("Height box :", p.fieldHeight, " Dz :", p.pointsHigh, " Nz :"));
+  const float extents[3] = {p.fieldLength, p.fieldWidth, p.fieldHeight};
+  const std::int32_t points[3] = {p.pointsLong, p.pointsWide, p.pointsHigh};
+  for (int a = 0; a < 3; ++a)
+    file.writeLine(axisLine(info::kAxes[a], extents[a], points[a]));
   return file.close();
 }
 

@@ -1,6 +1,5 @@
 """Load-case sets: the boxes of a TOML file, planned and run as ``galevox cases``."""
 
-import csv
 import logging
 
 from . import _galevox
@@ -94,19 +93,7 @@ def cases(path, folder="."):
     return CaseSet(_galevox.plan_cases(path, folder, command))
 
 
-_NUMBERS = {"hub_speed", "sigma1", "sigma_u", "sigma_v", "sigma_w", "sigma_u_hub", "ti_hub",
-            "dt", "duration", "dx", "dy", "dz"}
-_COUNTS = {"seed", "nx", "ny", "nz"}
-
-
 def read_index(path):
     """The rows of a set's index (CSV, fields quoted as needed) as dicts,
     numbers as float or int."""
-    with open(utf8_path("path", path), newline="", encoding="utf-8") as f:
-        rows = list(csv.DictReader(f))
-    for row in rows:
-        for key in _NUMBERS:
-            row[key] = float(row[key])
-        for key in _COUNTS:
-            row[key] = int(row[key])
-    return rows
+    return _galevox.read_index(utf8_path("path", path))

@@ -22,6 +22,7 @@
 #include "driver/inputs/time_series_file.hpp"
 #include "python/src/native_box.hpp"
 #include "python/src/native_cases.hpp"
+#include "python/src/native_index.hpp"
 #include "python/src/native_stored_box.hpp"
 
 namespace py = pybind11;
@@ -30,14 +31,13 @@ using galevox::python::NativeDesignStandard;
 
 namespace {
 
-// A read-only (nx, ny, nz) array of the floats from `first`, `strides` bytes
-// apart along x, y and z; the array holds a reference to `owner`, whose
-// memory it shows.
-py::array readOnlyGrid(const py::object &owner, const galevox::RunParameters &p, const float *first,
-                       const std::array<py::ssize_t, 3> &strides) {
-  py::array_t<float> view(
-      {py::ssize_t{p.pointsLong}, py::ssize_t{p.pointsWide}, py::ssize_t{p.pointsHigh}},
-      {strides[0], strides[1], strides[2]}, first, owner);
+// Component c of `box` as a read-only (nx, ny, nz) array; it holds a
+// reference to `owner`, whose memory the view shows.
+py::array readOnlyGrid(const py::object &owner, const galevox::BoxView &box, int c) {
+  const py::ssize_t item = sizeof(float);
+  py::array_t<float> view({py::ssize_t{box.nx()}, py::ssize_t{box.ny()}, py::ssize_t{box.nz()}},
+                          {item * box.planeStride(), item * box.rowStride(), item},
+                          box.row(c, 0, 0), owner);
   view.attr("flags").attr("writeable") = false;
   return std::move(view);
 }
@@ -46,20 +46,17 @@ py::array readOnlyGrid(const py::object &owner, const galevox::RunParameters &p,
 // quarter of the doubled grid).
 py::array componentView(const py::object &owner, int c) {
   const NativeBox &box = owner.cast<const NativeBox &>();
-  const galevox::RunParameters &p = box.parameters();
-  const py::ssize_t ny = p.pointsWide, nz = p.pointsHigh, item = sizeof(float);
-  const float *first =
-      box.data() + static_cast<std::ptrdiff_t>(c) * p.pointsLong * (2 * ny) * (2 * nz);
-  return readOnlyGrid(owner, p, first, {item * 4 * ny * nz, item * 2 * nz, item});
+  return readOnlyGrid(owner, galevox::BoxView::ofBuffer(box.parameters(), box.data()), c);
 }
 
 // Component c of a loaded box as a read-only view of its memory (file order).
 py::array storedComponent(const py::object &owner, int c) {
   const galevox::Box &box = owner.cast<const galevox::python::NativeStoredBox &>().box();
-  const galevox::RunParameters &p = box.parameters;
-  const py::ssize_t ny = p.pointsWide, nz = p.pointsHigh, item = sizeof(float);
-  return readOnlyGrid(owner, p, box.components[static_cast<std::size_t>(c)].data(),
-                      {item * ny * nz, item * nz, item});
+  const std::array<std::vector<float>, 3> &values = box.components;
+  return readOnlyGrid(owner,
+                      galevox::BoxView::ofComponents(
+                          box.parameters, {values[0].data(), values[1].data(), values[2].data()}),
+                      c);
 }
 
 py::dict attributeDict(const galevox::DatasetAttributes &attributes) {
@@ -276,6 +273,8 @@ PYBIND11_MODULE(_galevox, m) {
       .def("run", &galevox::python::NativeCaseSet::run, py::arg("resume"), py::arg("overwrite"),
            py::arg("threads"), py::arg("report"),
            "Runs the set; returns the library's echo lines.");
+  m.def("read_index", &galevox::python::readIndex, py::arg("path"),
+        "The rows of a set's index as dicts, numbers as float or int.");
   m.def("plan_cases", &galevox::python::planCases, py::arg("path"), py::arg("folder"),
         py::arg("command"), "Plans the load-case file's boxes in the folder.");
 

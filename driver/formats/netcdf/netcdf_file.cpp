@@ -129,28 +129,27 @@ std::vector<double> coordinate(const DatasetAxis &axis) {
 // SHA-256 and size of the finished file, read back because the library wrote
 // it, and the file synced like every other output file.
 WrittenFile readBack(const std::string &path, const std::string &shownName) {
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     throw FileError(fileErrorMessage(errno), shownName);
   // The disk writes the file while it is read back, so that the sync below
   // has little left to wait for; only a start, the sync still decides.
-  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-  Sha256 digest;
-  WrittenFile written{shownName, 0, ""};
-  std::vector<unsigned char> block(1 << 20);
-  std::size_t got = 0;
-  while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-    digest.update(block.data(), got);
-    written.bytes += got;
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  int error = 0;
+  FileDigest digest;
+  try {
+    digest = fileDigest(path, "the written file");
+  } catch (const BoxFileError &failure) {
+    error = failure.errnum();
+  } catch (const BoxReadError &) {
+    error = EIO; // changed while it was read back
   }
-  int error = std::ferror(file) ? errno : 0;
-  if (error == 0 && fsync(fileno(file)) != 0)
+  if (error == 0 && fsync(fd) != 0)
     error = errno;
-  std::fclose(file);
+  close(fd);
   if (error != 0)
     throw FileError(fileErrorMessage(error), shownName);
-  written.sha256 = digest.hex();
-  return written;
+  return {shownName, digest.bytes, digest.sha256};
 }
 
 } // namespace
