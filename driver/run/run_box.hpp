@@ -1,7 +1,11 @@
 // The one run path: the library fills the box buffer, then the box goes to its
 // output (the box files, or whatever a front end does with it in memory).
-// The window's Simulate, the command-line batch and the validation tool all
-// run their boxes through here.
+// The front ends reach it through a Runner (driver/run/runner.hpp): the
+// command line's runs, batches, `cases` and `constrain`, the Python package's
+// boxes and sets, and galevox-mpi's batches and sets; the window's Simulate
+// calls runBox itself, the validation tool and the set's time estimate
+// synthesiseBox. galevox-mpi's one box over several ranks is made in parts
+// (mpi/distributed_box.hpp) and written by its ranks.
 #ifndef GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 #define GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 
