@@ -7,9 +7,10 @@
 
 namespace galevox::cli {
 
-// Creates the output folder, allocates the buffer once, runs every box and
-// prints one summary line per box. Throws Exit(kFailure) on I/O or memory
-// failure; the boxes finished before stay.
+// Runs the plan in one runner (its folder, its buffer allocated once) and
+// prints one summary line per box. Throws FolderError or MemoryError before
+// the first box, Exit(kFailure) for a box that failed; the boxes finished
+// before stay.
 void runBatch(const RunPlan &plan, bool showProgress);
 
 } // namespace galevox::cli

@@ -1,6 +1,5 @@
 #include "cli/cases_command.hpp"
 
-#include <brisolt/brisolt.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,52 +12,34 @@
 #include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/files/output_folder.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/run/runner.hpp"
 
 namespace galevox::cli {
 int runCases(int argc, const char *const *argv) {
   const CasesCommand command = parseCasesCommand(argc, argv, "galevox");
-  brisolt_set_threads(command.threads);
   const CaseSetPlan plan = planCasesCommand(command, "galevox", stderr);
   if (command.dryRun) {
     std::fputs(describeCaseSet(plan, estimatedSeconds(plan)).c_str(), stdout);
     return kSuccess;
   }
-  std::unique_ptr<OutputFolder> folder;
-  BoxBuffer buffer;
-  try {
-    folder = std::make_unique<OutputFolder>(plan.outDir);
-    buffer = allocateBoxBuffer(largestBox(plan));
-  } catch (const FileError &e) {
-    throw Exit(kFailure, "cannot create the folder " + e.describe());
-  } catch (const MemoryError &e) {
-    throw Exit(kFailure, e.what());
-  }
+  Runner runner({plan.outDir, plan.threads, {}, nullptr});
+  runner.allocate(largestBox(plan));
   std::unique_ptr<SetProgress> progress;
   if (!command.quiet)
     progress = std::make_unique<SetProgress>(stderr, isatty(fileno(stderr)) == 1);
   std::string failure;
   try {
-    failure = runCaseSet(plan, command.set, buffer.data.get(), [&](const CaseReport &report) {
+    failure = runCaseSet(plan, command.set, runner, [&](const CaseReport &report) {
       writeStandardOutput(report.line + "\n");
       if (progress)
         progress->boxDone(report.done, report.total, report.kept);
     });
-  } catch (const LockError &e) {
-    throw Exit(kFailure, e.describe());
-  } catch (const FileError &e) {
-    failure = "cannot write " + e.describe();
-  } catch (const InputError &e) {
+  } catch (const InputError &e) { // the folder, checked again under the set's lock
     throw Exit(kUsage, e.message(optionName));
-  } catch (const BoxReadError &e) { // the index of an earlier run
-    throw Exit(kUsage, e.what());
-  } catch (const BoxFileError &e) {
-    throw Exit(kFailure, e.what());
   }
   if (!failure.empty())
     throw Exit(kFailure, failure); // the folder goes again if it was made and stayed empty
-  folder->keep();
+  runner.keepFolder();
   return kSuccess;
 }
 

@@ -1,13 +1,9 @@
 #include "cli/constrain_command.hpp"
 
 #include <CLI/CLI.hpp>
-#include <brisolt/brisolt.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +16,11 @@
 #include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/files/output_folder.hpp"
-#include "driver/run/box_buffer.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/planned_box.hpp"
-#include "driver/run/run_box.hpp"
 #include "driver/run/run_inputs.hpp"
-#include "driver/run/stored_box_remake.hpp"
+#include "driver/run/runner.hpp"
+#include "driver/run/stored_box_constraint.hpp"
 
 namespace galevox::cli {
 namespace {
@@ -154,53 +148,13 @@ std::array<std::string, 3> constrainedNames(const std::array<std::string, 3> &na
   return constrained;
 }
 
-// The stored box as a run describes it: its metadata's description, with
-// what a constrained box cannot come from refused. An unscaled, unconstrained
-// box with a metadata file whose checksums hold is the synthesis of its
-// parameters and seed.
-BoxDescription storedDescription(const BoxOnDisk &box) {
-  if (!box.metadata)
-    throw Exit(kUsage, box.infoFile +
-                           ": the box has no metadata file; galevox constrain reads the hub "
-                           "and the box's description from it (NAME_u.json beside the info "
-                           "file)");
-  const BoxDescription &d = box.metadata->description;
-  if (d.scaling)
-    throw Exit(kUsage, box.metadata->path +
-                           ": the box is scaled; a constrained box is made from the box as "
-                           "synthesised: constrain the unscaled box, or run galevox with "
-                           "--constraints");
-  if (d.constraints)
-    throw Exit(kUsage, box.metadata->path +
-                           ": the box is constrained already; constrain the unconstrained box");
-  if (!d.hub)
-    throw Exit(kUsage, box.metadata->path +
-                           ": the box's metadata records no hub, which maps the series' time "
-                           "to x and places their points; make the box with --hub-speed and "
-                           "--hub-height");
-  return d;
-}
-
 } // namespace
 
 int runConstrain(int argc, const char *const *argv) {
   const ConstrainOptions o = parseConstrainOptions(argc, argv);
-  brisolt_set_threads(o.threads); // the memory need depends on it
-  BoxOnDisk box;
-  try {
-    box = checkBox(o.box);
-  } catch (const BoxReadError &e) {
-    throw Exit(kUsage, e.what());
-  } catch (const BoxFileError &e) {
-    throw Exit(kFailure, e.what());
-  }
-  BoxRequest request;
-  request.description = storedDescription(box);
-  request.description.command =
-      box.metadata->description.command.empty()
-          ? "galevox " + commandText(argc, argv)
-          : box.metadata->description.command + "; then galevox " + commandText(argc, argv);
-
+  const BoxOnDisk box = checkBox(o.box);
+  BoxRequest request =
+      storedBoxRequest(box.infoFile, box.metadata, "galevox " + commandText(argc, argv));
   RunParameters p = box.parameters;
   p.fileNames = constrainedNames(p.fileNames, o.outDir);
   std::vector<std::string> warnings;
@@ -218,34 +172,14 @@ int runConstrain(int argc, const char *const *argv) {
   for (const std::string &warning : warnings)
     std::fprintf(stderr, "galevox: warning: %s\n", warning.c_str());
 
-  std::optional<OutputFolder> outputFolder;
-  BoxBuffer buffer;
-  try {
-    outputFolder.emplace(o.outDir);
-    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
-  } catch (const FileError &e) {
-    throw Exit(kFailure, "cannot create the folder " + e.describe());
-  } catch (const MemoryError &e) {
-    throw Exit(kFailure, e.what());
-  }
-  try {
-    checkRemakeIsStoredBox(p, buffer.data.get(), *box.metadata);
-  } catch (const BoxReadError &e) {
-    throw Exit(kUsage, e.what());
-  }
-  std::unique_ptr<ProgressDisplay> progress;
-  if (!o.quiet)
-    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
-  BoxDescription description;
+  Runner runner({o.outDir, o.threads, progressOnStandardError(!o.quiet), nullptr});
   // The library makes the stored box again from its parameters and seed,
   // conditioned on the lines: the direct run's box, byte for byte.
-  const std::string failure =
-      publishingFailure([&] { description = runBox(p, buffer.data.get(), request); });
-  progress.reset();
-  if (!failure.empty())
-    throw Exit(kFailure, failure);
-  outputFolder->keep();
-  writeStandardOutput("constrained:" + fileList(p, request) + residualNote(description) + "\n");
+  const BoxRun run = constrainStoredBox(runner, p, request, *box.metadata, true);
+  if (!run.succeeded())
+    throw Exit(kFailure, run.failure);
+  runner.keepFolder();
+  writeStandardOutput("constrained:" + fileList(p, request) + residualNote(run.description) + "\n");
   return kSuccess;
 }
 

@@ -131,10 +131,6 @@ int runConvert(int argc, const char *const *argv) {
     request.formats.compress = o.compress;
     box = readBox(o.box);
     request.description = describe(box, o);
-  } catch (const BoxReadError &e) {
-    throw Exit(kUsage, e.what());
-  } catch (const BoxFileError &e) {
-    throw Exit(kFailure, e.what());
   } catch (const InputError &e) {
     refuseInput(e, convertOptionName);
   }
@@ -174,15 +170,9 @@ int runConvert(int argc, const char *const *argv) {
     const std::array<const float *, 3> components = {
         box.components[0].data(), box.components[1].data(), box.components[2].data()};
     files.write(p, BoxView::ofComponents(p, components), request.description);
-  } catch (const FileError &e) {
-    throw Exit(kFailure, "cannot write " + e.describe());
-  } catch (const BoxValueError &e) {
-    throw Exit(kFailure, e.what());
-  } catch (const BoxReadError &e) {
+  } catch (const BoxReadError &e) { // read before, so not the user's input now
     throw Exit(kFailure, box.metadata->path + " changed while the box was converted (" + e.what() +
                              "); nothing was written");
-  } catch (const BoxFileError &e) {
-    throw Exit(kFailure, e.what());
   }
   outputFolder->keep();
   return kSuccess;

@@ -1,7 +1,5 @@
 // galevox: turbulence boxes from the command line.
 //   exit 0 success, 1 I/O or memory failure, 2 usage or input error.
-#include <brisolt/brisolt.h>
-
 #include <cstdio>
 #include <string>
 
@@ -28,7 +26,6 @@ int run(int argc, char **argv) {
     printVersion("galevox");
     return kSuccess;
   }
-  brisolt_set_threads(commandLine.threads); // the memory need depends on it
   const galevox::RunPlan plan = planCommandLine(commandLine, "galevox", stderr);
   if (commandLine.dryRun) {
     std::fputs(describePlan(plan).c_str(), stdout);

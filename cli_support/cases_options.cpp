@@ -42,14 +42,11 @@ CaseSetPlan planCasesCommand(const CasesCommand &command, const char *toolName,
                              std::FILE *warnings) {
   CaseSetPlan plan;
   try {
-    plan = planCaseSet(readCaseFile(command.file), command.outDir, command.command);
+    plan =
+        planCaseSet(readCaseFile(command.file), command.outDir, command.command, command.threads);
     if (!command.dryRun)
       checkSetFolder(plan, command.set);
-  } catch (const BoxFileError &e) {
-    throw Exit(kFailure, e.what());
-  } catch (const BoxReadError &e) {
-    throw Exit(kUsage, e.what());
-  } catch (const InputError &e) {
+  } catch (const InputError &e) { // the file and key named in the message
     throw Exit(kUsage, e.message(optionName));
   }
   if (warnings != nullptr)

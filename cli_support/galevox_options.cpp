@@ -224,6 +224,7 @@ RunPlan planCommandLine(const CommandLine &c, const char *toolName, std::FILE *w
   inputs.givenTensor = c.givenTensor;
   inputs.command = c.command;
   inputs.outDir = c.outDir;
+  inputs.threads = c.threads;
   if (c.seeds) {
     try {
       inputs.seeds = parseSeedList(*c.seeds);

@@ -1,5 +1,8 @@
 #include "cli_support/progress_display.hpp"
 
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 
 #include "brisolt/brisolt.h"
@@ -10,18 +13,17 @@ namespace {
 constexpr int kBarWidth = 30;
 constexpr int kPlainStep = 25; // percent between plain lines
 
-void forward(int stage, std::int64_t done, std::int64_t total, void *self) {
-  static_cast<ProgressDisplay *>(self)->update(stage, done, total);
-}
-
 } // namespace
 
-ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal) : out_(out), terminal_(terminal) {
-  brisolt_set_progress(forward, this);
-}
+ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal) : out_(out), terminal_(terminal) {}
 
-ProgressDisplay::~ProgressDisplay() {
-  brisolt_set_progress(nullptr, nullptr);
+ProgressReport progressOnStandardError(bool show) {
+  if (!show)
+    return {};
+  const auto display = std::make_shared<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+  return [display](int stage, std::int64_t done, std::int64_t total) {
+    display->update(stage, done, total);
+  };
 }
 
 void ProgressDisplay::update(int stage, std::int64_t done, std::int64_t total) {

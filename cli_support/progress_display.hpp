@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "driver/run/library_hooks.hpp"
+
 namespace galevox::cli {
 
 class ProgressDisplay {
 public:
-  // Registers with the library for the lifetime of the object.
   ProgressDisplay(std::FILE *out, bool terminal);
-  ~ProgressDisplay();
   ProgressDisplay(const ProgressDisplay &) = delete;
   ProgressDisplay &operator=(const ProgressDisplay &) = delete;
 
@@ -23,6 +23,10 @@ private:
   bool terminal_;
   int lastShown_ = -1; // percent of colouring last drawn or printed
 };
+
+// The progress of a run on standard error, unless `show` is false: a bar on
+// a terminal, plain lines otherwise. The display lives as long as the report.
+ProgressReport progressOnStandardError(bool show);
 
 } // namespace galevox::cli
 

@@ -108,10 +108,14 @@ std::string allowedForm(const std::string &message) {
 
 } // namespace
 
-void refuseInput(const InputError &e, FieldNames names) {
+std::string refusalText(const InputError &e, FieldNames names) {
   const std::string option = names(e.field());
   const std::string message = e.message(names) + allowedForm(e.what());
-  throw Exit(kUsage, option.empty() ? message : option + ": " + message);
+  return option.empty() ? message : option + ": " + message;
+}
+
+void refuseInput(const InputError &e, FieldNames names) {
+  throw Exit(kUsage, refusalText(e, names));
 }
 
 void parseOrExit(CLI::App &app, int argc, const char *const *argv) {

@@ -33,8 +33,11 @@ void addTensorOptions(CLI::App &app, RunFieldTexts &fields, const std::string &g
 // The option that sets a field, for messages: "--nx", "--alpha-eps", ...
 std::string optionName(RunField field);
 
-// A refused input as a usage error (status 2) that names its option, and
+// A refused input's message, after the option it names ("--nx: ..."), with
 // every other input it mentions by its option.
+std::string refusalText(const InputError &e, FieldNames names = optionName);
+
+// A refused input as a usage error (status 2): refusalText.
 [[noreturn]] void refuseInput(const InputError &e, FieldNames names = optionName);
 
 // Parses argv into `app`; --help ends the tool with the help text (status 0),

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <exception>
 
-#include "driver/base/allocation.hpp"
+#include "cli_support/run_options.hpp"
 
 namespace galevox::cli {
 
@@ -14,20 +14,30 @@ namespace {
 int statusOf(const char *toolName, const std::function<int()> &work) {
   try {
     return work();
-  } catch (const Exit &e) {
+  } catch (...) {
+    const Exit e = currentExit();
     if (e.status() == kSuccess) {
       std::fputs(e.what(), stdout);
     } else {
       std::fprintf(stderr, "%s: %s\n", toolName, e.what());
     }
     return e.status();
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "%s: %s\n", toolName, failureText(e).c_str());
-    return kFailure;
   }
 }
 
 } // namespace
+
+Exit currentExit() {
+  try {
+    throw;
+  } catch (const Exit &e) {
+    return e;
+  } catch (...) {
+    const ErrorStatus failure =
+        currentErrorStatus([](const InputError &e) { return refusalText(e); });
+    return Exit(failure.status, failure.message);
+  }
+}
 
 int runTool(const char *toolName, const std::function<int()> &work) {
   int status = statusOf(toolName, work);

@@ -7,10 +7,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/base/error_status.hpp"
+
 namespace galevox::cli {
 
 // Exit statuses of the tools.
-enum ExitStatus { kSuccess = 0, kFailure = 1, kUsage = 2 };
+enum ExitStatus { kSuccess = 0, kFailure = kFailureStatus, kUsage = kUsageStatus };
 
 // Ends a tool with a status after a message on standard error (or, for
 // --help, the help text on standard output).
@@ -23,9 +25,14 @@ private:
   int status_;
 };
 
-// Runs a tool's work and returns its exit status: Exit carries its own, any
-// other exception is a failure (1). Messages go to standard error as
-// "<tool>: <message>".
+// The exception being handled (call it inside a catch block) as the Exit it
+// ends a tool with: an Exit as it is, a driver error with the status and
+// message currentErrorStatus gives it (driver/base/error_status.hpp), a
+// refused input named by its option.
+Exit currentExit();
+
+// Runs a tool's work and returns its exit status (currentExit). Messages go
+// to standard error as "<tool>: <message>".
 int runTool(const char *toolName, const std::function<int()> &work);
 
 } // namespace galevox::cli

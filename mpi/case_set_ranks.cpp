@@ -10,7 +10,7 @@
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/set_index.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/run/runner.hpp"
 #include "mpi/seed_queue.hpp"
 #include "mpi/set_index_keeper.hpp"
 
@@ -19,14 +19,14 @@ namespace {
 
 constexpr int kSuccess = 0, kFailure = 1, kUsage = 2;
 
-// Runs case `index` into `buffer`, allocated on first use; what fails is the
-// box's outcome (the other ranks go on with theirs).
-CaseOutcome runOne(const CaseSetPlan &plan, std::size_t index, BoxBuffer &buffer, int rank) {
+// Runs case `index` in `runner`, its buffer allocated on first use; what
+// fails is the box's outcome (the other ranks go on with theirs).
+CaseOutcome runOne(const CaseSetPlan &plan, std::size_t index, Runner &runner, int rank) {
   CaseOutcome outcome;
   try {
-    if (!buffer.data)
-      buffer = allocateBoxBuffer(largestBox(plan));
-    outcome = runCase(plan, index, buffer.data.get());
+    if (runner.buffer() == nullptr)
+      runner.allocate(largestBox(plan));
+    outcome = runCase(plan, index, runner);
   } catch (const std::exception &e) {
     outcome = {false, plan.cases[index].name + ": " + e.what(), {}};
   }
@@ -44,21 +44,21 @@ void runQueue(const CaseSetPlan &plan, const std::vector<char> &kept, SetIndexKe
   MPI_Comm_rank(comm, &rank);
   SeedQueue queue(comm);
   OutcomeSender sender(comm);
-  BoxBuffer buffer;
+  Runner runner({std::nullopt, plan.threads, {}, nullptr});
   for (std::int64_t next = queue.next(); next < static_cast<std::int64_t>(plan.cases.size());
        next = queue.next()) {
     const auto index = static_cast<std::size_t>(next);
     if (kept[index])
       continue;
     if (keeper == nullptr) {
-      sender.send(index, runOne(plan, index, buffer, rank));
+      sender.send(index, runOne(plan, index, runner, rank));
       continue;
     }
     keeper->receiveArrived();
     std::optional<CaseOutcome> outcome;
     {
       const KeeperHeardDuringSynthesis heard(*keeper);
-      outcome = runOne(plan, index, buffer, rank);
+      outcome = runOne(plan, index, runner, rank);
       heard.rethrowFailure();
     }
     keeper->add(index, *outcome);

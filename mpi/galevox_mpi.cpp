@@ -33,8 +33,8 @@
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/output_folder.hpp"
-#include "driver/run/box_buffer.hpp"
 #include "driver/run/planned_box.hpp"
+#include "driver/run/runner.hpp"
 #include "mpi/case_set_ranks.hpp"
 #include "mpi/distributed_box.hpp"
 #include "mpi/rank_texts.hpp"
@@ -74,14 +74,14 @@ std::vector<RankOutcome> parse(const std::string &text) {
 // Runs the boxes this rank takes from the queue.
 std::vector<RankOutcome> runQueue(const RunPlan &plan, SeedQueue &queue, int rank) {
   std::vector<RankOutcome> outcomes;
-  BoxBuffer buffer;
+  Runner runner({std::nullopt, plan.threads, {}, nullptr});
   for (std::int64_t index = queue.next(); index < static_cast<std::int64_t>(plan.boxes.size());
        index = queue.next()) {
     const std::string where = "rank " + std::to_string(rank) + ": ";
-    if (!buffer.data) {
+    if (runner.buffer() == nullptr) {
       try {
-        buffer = allocateBoxBuffer(plan.boxes.front(),
-                                   static_cast<std::int64_t>(plan.request.constraintLines.size()));
+        runner.allocate(plan.boxes.front(),
+                        static_cast<std::int64_t>(plan.request.constraintLines.size()));
       } catch (const MemoryError &e) {
         outcomes.push_back(
             {index, false,
@@ -91,7 +91,7 @@ std::vector<RankOutcome> runQueue(const RunPlan &plan, SeedQueue &queue, int ran
     }
     BoxOutcome outcome;
     try {
-      outcome = runPlannedBox(plan, static_cast<std::size_t>(index), buffer.data.get());
+      outcome = runPlannedBox(plan, static_cast<std::size_t>(index), runner);
     } catch (const std::exception &e) { // the other ranks still wait for this one's report
       outcome = {false, "seed " + std::to_string(plan.boxes[index].seed) + ": " + e.what()};
     }
@@ -107,7 +107,16 @@ int runOneBox(const RunPlan &plan, std::optional<OutputFolder> &folder, int rank
   std::unique_ptr<ProgressDisplay> progress;
   if (rank == 0 && showProgress)
     progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
-  const BoxOutcome outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD, progress.get());
+  useThreads(plan.threads);
+  BoxOutcome outcome;
+  {
+    const ProgressInstalled installed(
+        progress ? ProgressReport([&progress](int stage, std::int64_t done, std::int64_t total) {
+          progress->update(stage, done, total);
+        })
+                 : ProgressReport());
+    outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD, progress.get());
+  }
   progress.reset();
   int status = outcome.succeeded ? kSuccess : kFailure;
   if (rank == 0) {
@@ -141,7 +150,6 @@ struct Planned {
 // `galevox-mpi cases FILE.toml ...`: the set's plan, or nothing for a dry run.
 std::optional<Planned> planCasesJob(int argc, char **argv, int rank) {
   const CasesCommand command = parseCasesCommand(argc, argv, "galevox-mpi");
-  brisolt_set_threads(command.threads);
   CaseSetPlan plan = planCasesCommand(command, "galevox-mpi", rank == 0 ? stderr : nullptr);
   if (command.dryRun) {
     if (rank == 0)
@@ -162,7 +170,6 @@ std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
       printVersion("galevox-mpi");
     return std::nullopt;
   }
-  brisolt_set_threads(commandLine.threads);
   Planned planned{planCommandLine(commandLine, "galevox-mpi", rank == 0 ? stderr : nullptr),
                   std::nullopt, commandLine.quiet};
   if (planned.plan->boxes.size() == 1 && ranks > 1 && !planned.plan->request.formats.raw)
@@ -244,13 +251,6 @@ int run(const RunPlan &plan, bool quiet, int rank) {
   return status;
 }
 
-// What ends a rank: Exit as it is, anything else a failure (1).
-Exit asExit(const std::exception &e) {
-  if (const auto *exit = dynamic_cast<const Exit *>(&e))
-    return *exit;
-  return Exit(kFailure, failureText(e));
-}
-
 // Reports a failure of this rank and, with other ranks running, ends the job.
 // The rank's own files went with the unwinding that brought it here.
 int endJob(const std::string &name, const Exit &failure, int ranks) {
@@ -282,8 +282,8 @@ int main(int argc, char **argv) {
     std::optional<Exit> refusal;
     try {
       planned = planJob(argc, argv, rank, ranks);
-    } catch (const std::exception &e) {
-      refusal = asExit(e);
+    } catch (...) {
+      refusal = currentExit();
     }
     const int mine = refusal ? refusal->status() : kSuccess;
     int worst = mine, rank0Refused = refusal ? 1 : 0;
@@ -299,10 +299,8 @@ int main(int argc, char **argv) {
     try {
       return planned->cases ? runCases(*planned->cases, rank)
                             : run(*planned->plan, planned->quiet, rank);
-    } catch (const std::exception &e) {
-      return endJob(name, asExit(e), ranks);
     } catch (...) {
-      return endJob(name, Exit(kFailure, "unexpected error"), ranks);
+      return endJob(name, currentExit(), ranks);
     }
   });
   MPI_Finalize();

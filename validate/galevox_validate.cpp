@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli_support/run_options.hpp"
 #include "cli_support/seed_list.hpp"
 #include "cli_support/tool_exit.hpp"
-#include "driver/base/run_errors.hpp"
 #include "driver/run/run_plan.hpp"
 #include "validate/csv_output.hpp"
 #include "validate/summary_text.hpp"
@@ -35,12 +33,7 @@ ValidationResult synthesised(const ValidateOptions &o, std::ostream *log) {
   if (seedsRepeatABox(*inputs.seeds))
     throw cli::Exit(cli::kUsage, "--seeds: seeds 0 and 1 give the same box, which would bias "
                                  "the statistics; leave one of them out");
-  RunPlan plan;
-  try {
-    plan = planRun(inputs);
-  } catch (const InputError &e) {
-    cli::refuseInput(e);
-  }
+  const RunPlan plan = planRun(inputs);
   return validateSynthesised(plan.boxes.front(), *inputs.seeds, o.fields.highFrequencyCompensation,
                              log);
 }
@@ -55,12 +48,8 @@ int run(int argc, char **argv) {
     writeCsvFiles(o.outDir, result);
     std::fputs(summaryText(result).c_str(), stdout);
     std::printf("CSV files in %s\n", o.outDir.c_str());
-  } catch (const BoxSetError &e) {
+  } catch (const BoxSetError &e) { // boxes that cannot be validated together
     throw cli::Exit(cli::kUsage, e.what());
-  } catch (const BoxReadError &e) {
-    throw cli::Exit(cli::kUsage, e.what());
-  } catch (const BoxFileError &e) {
-    throw cli::Exit(cli::kFailure, e.what());
   }
   return cli::kSuccess;
 }

@@ -130,6 +130,12 @@ private:
   int errnum_;
 };
 
+// The output folder of a run could not be created; nothing was written.
+class FolderError : public FileError {
+public:
+  using FileError::FileError;
+};
+
 // Another run holds the lock on one of the files this run would write.
 class LockError : public FileError {
 public:

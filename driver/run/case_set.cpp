@@ -251,11 +251,12 @@ struct SeededCase {
 
 } // namespace
 
-CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
-                        const std::string &command) {
+CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir, const std::string &command,
+                        int threads) {
   checkCaseCount(file);
   CaseSetPlan plan;
   plan.outDir = outDir;
+  plan.threads = threads;
   plan.indexFile = (std::filesystem::path(outDir.empty() ? "." : outDir) /
                     (std::filesystem::path(file.path).stem().string() + ".csv"))
                        .lexically_normal()
@@ -313,8 +314,8 @@ CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
                                           "\"; give each set its own set.name, or a template "
                                           "with {seed}");
         try {
-          const RunInputs inputs =
-              caseInputs(v, speed, seed, planned.name, outDir, command, planned);
+          RunInputs inputs = caseInputs(v, speed, seed, planned.name, outDir, command, planned);
+          inputs.threads = threads;
           std::vector<std::string> warnings = std::move(planned.plan.warnings);
           planned.plan = planRun(inputs);
           planned.plan.warnings.insert(planned.plan.warnings.begin(), warnings.begin(),
@@ -356,6 +357,7 @@ double estimatedSeconds(const CaseSetPlan &plan) {
     const double points = static_cast<double>(pointCount(p));
     return points * std::log2(points);
   };
+  useThreads(plan.threads);
   const auto start = std::chrono::steady_clock::now();
   {
     const EchoDiscarded quiet;
@@ -375,6 +377,7 @@ std::string describeCaseSet(const CaseSetPlan &plan, double seconds) {
                                      "y span m", "z span m", "f_N Hz", "mem MiB", "files MiB");
   double disk = 0.0, memory = 0.0;
   bool chosen = false;
+  useThreads(plan.threads);
   for (const PlannedCase &c : plan.cases) {
     const RunParameters &p = c.plan.boxes.front();
     const std::array<float, 3> d = spacing(p);

@@ -40,14 +40,16 @@ struct CaseSetPlan {
   std::vector<PlannedCase> cases;
   std::string outDir;
   std::string indexFile; // <outDir>/<case file's stem>.csv
+  int threads = 0;       // the library's for the syntheses, and so for the memory need
   std::vector<std::string> warnings;
 };
 
-// Plans every case of `file` with its files in `outDir`; `command` is
-// recorded in each box's metadata. Throws InputError (field None) naming the
-// file, the line, the key and, for a case, the set and speed.
-CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir,
-                        const std::string &command);
+// Plans every case of `file` with its files in `outDir`, synthesised on
+// `threads` threads (0: the library's default); `command` is recorded in each
+// box's metadata. Throws InputError (field None) naming the file, the line,
+// the key and, for a case, the set and speed.
+CaseSetPlan planCaseSet(const CaseFile &file, const std::string &outDir, const std::string &command,
+                        int threads = 0);
 
 // The case that needs the largest buffer: a run reuses one buffer for every
 // box. The plan must hold a case.
@@ -59,8 +61,8 @@ const RunParameters &largestBox(const CaseSetPlan &plan);
 // the totals, with `seconds`, the estimate of the synthesis time below.
 std::string describeCaseSet(const CaseSetPlan &plan, double seconds);
 
-// Seconds the set's syntheses take on this machine at the library's current
-// thread count, about: a small box of the first case's tensor is synthesised
+// Seconds the set's syntheses take on this machine at the plan's thread
+// count, about: a small box of the first case's tensor is synthesised
 // (its parameter echo discarded) and the time scaled by each box's points
 // and their logarithm, as the transforms' work grows. Writing adds to it.
 // Runs the library: a caller that shares it with other threads holds its turn.

@@ -1,13 +1,10 @@
 #include "driver/run/case_set_run.hpp"
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 
 #include "driver/base/number_text.hpp"
 #include "driver/run/case_box.hpp"
-#include "driver/run/planned_box.hpp"
-#include "driver/run/run_box.hpp"
 
 namespace galevox {
 namespace fs = std::filesystem;
@@ -53,18 +50,16 @@ std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,
   return kept;
 }
 
-CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, float *buffer) {
+CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, Runner &runner) {
   const PlannedCase &planned = plan.cases[index];
   const RunParameters &p = planned.plan.boxes.front();
-  const auto start = std::chrono::steady_clock::now();
-  const std::string failure = publishingFailure([&] { runBox(p, buffer, caseRequest(planned)); });
-  if (!failure.empty())
-    return {false, planned.name + ": " + failure, {}};
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  const BoxRun run = runner.run(p, caseRequest(planned));
+  if (!run.succeeded())
+    return {false, planned.name + ": " + run.failure, {}};
   return withIndexRow(plan, index,
                       {true,
                        formatInCLocale("%s: U %g m/s, seed %d (%.2f s)", planned.name.c_str(),
-                                       planned.hubSpeed, static_cast<int>(p.seed), seconds.count()),
+                                       planned.hubSpeed, static_cast<int>(p.seed), run.seconds),
                        {}});
 }
 
@@ -84,7 +79,7 @@ std::string keptCaseLine(const CaseSetPlan &plan, std::size_t index) {
   return plan.cases[index].name + ": whole from an earlier run, kept";
 }
 
-std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
+std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, Runner &runner,
                        const std::function<void(const CaseReport &)> &report) {
   SetIndexWriter index(plan.indexFile); // the set's lock, before anything is read
   checkSetFolder(plan, options);        // again, now that no other run can change it
@@ -97,7 +92,7 @@ std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, f
       done.kept = true;
       done.line = keptCaseLine(plan, at);
     } else {
-      CaseOutcome outcome = runCase(plan, at, buffer);
+      CaseOutcome outcome = runCase(plan, at, runner);
       if (!outcome.succeeded)
         return outcome.line;
       rows.push_back(outcome.row);

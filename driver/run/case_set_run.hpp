@@ -11,6 +11,7 @@
 
 #include "driver/files/set_index.hpp"
 #include "driver/run/case_set.hpp"
+#include "driver/run/runner.hpp"
 
 namespace galevox {
 
@@ -32,14 +33,14 @@ void checkSetFolder(const CaseSetPlan &plan, const CaseSetOptions &options);
 std::map<std::size_t, SetIndexRow> keptBoxes(const CaseSetPlan &plan,
                                              const CaseSetOptions &options);
 
-// One case run into `buffer` (its plan's bufferFloats floats, or more): its
-// index row and line, or what failed (the box named).
+// One case run in `runner`, whose buffer holds its plan's bufferFloats
+// floats or more: its index row and line, or what failed (the box named).
 struct CaseOutcome {
   bool succeeded = false;
   std::string line;
   SetIndexRow row;
 };
-CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, float *buffer);
+CaseOutcome runCase(const CaseSetPlan &plan, std::size_t index, Runner &runner);
 
 // A succeeded outcome of case `index` with its index row, made from the
 // metadata file its run published; a failed one when that file cannot be read
@@ -56,14 +57,14 @@ struct CaseReport {
   std::string line;
 };
 
-// Runs every case in turn into `buffer`, rewriting the index after each box,
+// Runs every case in turn in `runner`, rewriting the index after each box,
 // and reports each. First it takes the set's lock (SetIndexWriter: LockError
 // when another run holds the set, nothing touched), checks the folder again
 // (InputError) and reads the index (keptBoxes). Returns "" or the failure
 // that stopped the set, after which the index lists the boxes finished before
 // it and those kept after it. A report that throws stops the set after that
 // box (listed in the index) and the exception passes through.
-std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, float *buffer,
+std::string runCaseSet(const CaseSetPlan &plan, const CaseSetOptions &options, Runner &runner,
                        const std::function<void(const CaseReport &)> &report);
 
 } // namespace galevox

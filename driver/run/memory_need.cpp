@@ -26,6 +26,10 @@ std::optional<std::int64_t> boxBufferFloats(std::int32_t nx, std::int32_t ny, st
   return floats;
 }
 
+void useThreads(int threads) {
+  brisolt_set_threads(threads);
+}
+
 std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines) {
   const std::optional<std::int64_t> floats =
       boxBufferFloats(p.pointsLong, p.pointsWide, p.pointsHigh);

@@ -21,6 +21,11 @@ struct MemoryNeed {
   std::uint64_t total() const { return bufferBytes + workingBytes; }
 };
 
+// Sets the library's thread count, which is process-wide and which its
+// working memory depends on: the driver sets it from a plan or a run before it
+// counts a need or synthesises (0: BRISOLT_THREADS or all cores).
+void useThreads(int threads);
+
 // The need of a run with these counts at the library's current thread count,
 // constrained to `constraintLines` lines when above 0 (the constrained
 // synthesis in place of the plain one), or nothing when the counts cannot be

@@ -1,23 +1,8 @@
 #include "driver/run/planned_box.hpp"
 
-#include <chrono>
-
 #include "driver/base/number_text.hpp"
-#include "driver/base/run_errors.hpp"
-#include "driver/run/run_box.hpp"
 
 namespace galevox {
-
-std::string publishingFailure(const std::function<void()> &publish) {
-  try {
-    publish();
-  } catch (const BoxValueError &e) {
-    return e.what();
-  } catch (const FileError &e) {
-    return "cannot write " + e.describe();
-  }
-  return {};
-}
 
 std::string residualNote(const BoxDescription &description) {
   if (!description.constraints)
@@ -26,18 +11,13 @@ std::string residualNote(const BoxDescription &description) {
                          description.constraints->largestResidual);
 }
 
-BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, float *buffer) {
+BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, Runner &runner) {
   const RunParameters &box = plan.boxes[index];
-  const std::string which =
-      plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : std::string();
-  const auto start = std::chrono::steady_clock::now();
-  BoxDescription description;
-  const std::string failure =
-      publishingFailure([&] { description = runBox(box, buffer, plan.request); });
-  if (!failure.empty())
-    return {false, which + failure};
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return {true, summaryLine(plan, index, seconds.count()) + residualNote(description)};
+  const BoxRun run = runner.run(box, plan.request);
+  if (!run.succeeded())
+    return {false,
+            (plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : "") + run.failure};
+  return {true, summaryLine(plan, index, run.seconds) + residualNote(run.description)};
 }
 
 std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,

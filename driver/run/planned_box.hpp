@@ -4,10 +4,10 @@
 #define GALEVOX_DRIVER_RUN_PLANNED_BOX_HPP
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 #include "driver/run/run_plan.hpp"
+#include "driver/run/runner.hpp"
 
 namespace galevox {
 
@@ -15,11 +15,6 @@ struct BoxOutcome {
   bool succeeded = false;
   std::string message; // the summary line, or what failed (naming the seed in a batch)
 };
-
-// Runs `publish`, the scaling and files of a box: what they can fail with (a
-// box that cannot be scaled or encoded, a file that cannot be written)
-// becomes the returned text, which is empty when all went well.
-std::string publishingFailure(const std::function<void()> &publish);
 
 // "box 2/10 seed 7<where>: <files> (1.23 s)", the line that reports a
 // finished box; `where` says where it ran when that matters (" on 4 ranks").
@@ -30,9 +25,9 @@ std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,
 // its summary line; empty otherwise.
 std::string residualNote(const BoxDescription &description);
 
-// Runs box `index` of the plan into `buffer` (plan.bufferFloats floats) and
-// publishes its files.
-BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, float *buffer);
+// Runs box `index` of the plan in `runner`, whose buffer holds
+// plan.bufferFloats floats, and publishes its files.
+BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, Runner &runner);
 
 } // namespace galevox
 

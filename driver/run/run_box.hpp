@@ -1,8 +1,11 @@
 // The one run path: the library fills the box buffer, then the box goes to its
 // output (the box files, or whatever a front end does with it in memory).
-// The window's click, the command-line batch and the validation tool run
-// their boxes through here; a box that galevox-mpi spreads over its ranks
-// ends through finishBox.
+// The front ends reach it through a Runner (driver/run/runner.hpp): the
+// command line's runs, batches, `cases` and `constrain`, the Python package's
+// boxes and sets, and galevox-mpi's batches and sets; the window's click plans
+// with planRun and runs here; the validation tool and the set's time estimate
+// call synthesiseBox. galevox-mpi's one box over several ranks is made in
+// parts (mpi/distributed_box.hpp) and ends through finishBox.
 #ifndef GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 #define GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 

@@ -66,6 +66,7 @@ struct RunInputs {
   // A batch: one box per seed, files box_sNNNN_* in place of the fields' names.
   std::optional<std::vector<std::int32_t>> seeds;
   std::string outDir; // folder of the files; empty: as named
+  int threads = 0;    // the library's for the syntheses (0: BRISOLT_THREADS or all cores)
 };
 
 // The checked hub: the design standard's, or speed and height given together,

@@ -83,6 +83,7 @@ RunPlan planBoxes(const RunInputs &inputs) {
   checkOutputFolderName(inputs.outDir);
   RunPlan plan;
   plan.outDir = inputs.outDir;
+  plan.threads = inputs.threads;
   plan.request = requestOf(inputs);
   const RunFields fields =
       sizedFields(inputs.designStandard ? withStandardTensor(inputs.fields, inputs.givenTensor,
@@ -177,6 +178,7 @@ std::string describePlan(const RunPlan &plan) {
   out.setf(std::ios::fixed);
   out.precision(1);
   const auto lines = static_cast<std::int64_t>(plan.request.constraintLines.size());
+  useThreads(plan.threads);
   const std::optional<MemoryNeed> need = memoryNeed(p, lines);
   const std::int64_t working = need ? static_cast<std::int64_t>(need->workingBytes) : 0;
   const std::int64_t workingFloats = working / std::int64_t{sizeof(float)};

@@ -20,6 +20,7 @@ struct RunPlan {
   BoxRequest request;               // the same for every box
   std::int64_t bufferFloats = 0;    // of the box buffer each box is synthesised into
   std::string outDir;
+  int threads = 0;                   // the library's for the syntheses, and so for the memory need
   std::vector<std::string> warnings; // seeds 0 and 1 together, an all-zero box
 };
 

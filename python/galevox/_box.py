@@ -213,16 +213,13 @@ class Box:
         """
         argument = _constraints_argument(constraints)
         thread_count = _thread_count(threads)
-        command = f"{self._command()}; then box.constrain({_constraints_text(argument)})"
+        command = f"box.constrain({_constraints_text(argument)})"
         if self._native is not None:
             native = self._native.constrained(argument, command, thread_count)
         else:
             native = self._stored.constrained(argument, command, thread_count)
         logging.getLogger("galevox").info(native.echo().rstrip("\n"))
         return Box([native.component(c) for c in range(3)], None, native)
-
-    def _command(self):
-        return self.parameters.get("command") or ""
 
     def to_xarray(self):
         """The box as an ``xarray.Dataset``, identical to ``galevox.open_dataset`` of its files.

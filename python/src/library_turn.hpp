@@ -1,10 +1,8 @@
 // The library's one synthesis at a time, for every native call that runs it:
-// its lock, refused to the thread that holds it (a progress callback), and
-// its parameter echo kept rather than printed.
+// its lock, refused to the thread that holds it (a progress callback).
 #ifndef GALEVOX_PYTHON_LIBRARY_TURN_HPP
 #define GALEVOX_PYTHON_LIBRARY_TURN_HPP
 
-#include <brisolt/brisolt.h>
 #include <pybind11/pybind11.h>
 
 #include <mutex>
@@ -46,20 +44,6 @@ public:
 
 private:
   std::lock_guard<std::mutex> lock_;
-};
-
-extern "C" inline void keepEcho(const char *line, void *user) {
-  *static_cast<std::string *>(user) += line;
-}
-
-// Keeps the library's parameter echo of one run in `line` rather than on
-// standard output, and restores the printing afterwards on every path.
-class EchoKept {
-public:
-  explicit EchoKept(std::string *line) { brisolt_set_echo(keepEcho, line); }
-  ~EchoKept() { brisolt_set_echo(nullptr, nullptr); }
-  EchoKept(const EchoKept &) = delete;
-  EchoKept &operator=(const EchoKept &) = delete;
 };
 
 } // namespace galevox::python

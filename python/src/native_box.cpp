@@ -7,20 +7,19 @@
 #include <pybind11/stl.h>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
-#include "driver/files/box_file_set.hpp"
-#include "driver/files/output_folder.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "driver/inputs/time_series_rules.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "driver/run/design_standard.hpp"
-#include "driver/run/run_box.hpp"
 #include "driver/run/run_plan.hpp"
-#include "driver/run/stored_box_remake.hpp"
+#include "driver/run/runner.hpp"
+#include "driver/run/stored_box_constraint.hpp"
 
 namespace py = pybind11;
 
@@ -58,37 +57,56 @@ RunField tensorField(const std::string &name) {
   return RunField::Gamma;
 }
 
-// Hands the library's progress reports to a Python callable on the calling
-// thread, with the GIL taken back for the call. After the first exception no
-// more calls are made; the exception is raised when the synthesis is over.
-struct ProgressBridge {
-  py::object callback;
-  std::exception_ptr failure;
-};
-
-extern "C" void reportProgress(int stage, std::int64_t done, std::int64_t total, void *user) {
-  ProgressBridge &bridge = *static_cast<ProgressBridge *>(user);
-  const py::gil_scoped_acquire gil;
-  if (bridge.failure)
-    return;
-  try {
-    bridge.callback(stage == BRISOLT_STAGE_COLOURING ? "colouring" : "transform", done, total);
-  } catch (...) {
-    bridge.failure = std::current_exception();
-  }
+// The library's progress reports for a Python callable (None: none), called
+// on the calling thread with the GIL taken back. After the first exception
+// no more calls are made; `failure` holds it until the synthesis is over.
+ProgressReport progressFor(const py::object &callback, std::exception_ptr &failure) {
+  if (callback.is_none())
+    return {};
+  return [&callback, &failure](int stage, std::int64_t done, std::int64_t total) {
+    const py::gil_scoped_acquire gil;
+    if (failure)
+      return;
+    try {
+      callback(stage == BRISOLT_STAGE_COLOURING ? "colouring" : "transform", done, total);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
 }
 
-// Installs the progress callback for one run and removes it on every path.
-class ProgressInstalled {
-public:
-  explicit ProgressInstalled(ProgressBridge *bridge) {
-    if (bridge != nullptr)
-      brisolt_set_progress(reportProgress, bridge);
+// The one synthesis of a box kept in memory: with the GIL released and the
+// library's turn held, a runner on `threads` threads (its echo kept on the
+// box, its progress for `progress`) synthesises run p into a buffer of its
+// own, conditioned on the request's lines; with `stored`, the box on disk it
+// remakes (constrainStoredBox). An exception raised by progress, or a Ctrl-C
+// that arrived meanwhile, is raised once the synthesis has finished.
+std::shared_ptr<NativeBox> boxInMemory(const RunParameters &p, BoxRequest request, int threads,
+                                       const py::object &progress, const BoxMetadata *stored) {
+  std::exception_ptr failure;
+  BoxBuffer buffer;
+  std::string echo;
+  {
+    const py::gil_scoped_release release;
+    const LibraryTurn turn;
+    Runner runner({std::nullopt, threads, progressFor(progress, failure), &echo});
+    if (stored != nullptr) {
+      request.description = constrainStoredBox(runner, p, request, *stored, false).description;
+    } else {
+      runner.allocate(p, static_cast<std::int64_t>(request.constraintLines.size()));
+      const double largestResidual = runner.synthesise(p, request.constraintLines);
+      if (request.description.constraints)
+        request.description.constraints->largestResidual = largestResidual;
+    }
+    buffer = runner.releaseBuffer();
   }
-  ~ProgressInstalled() { brisolt_set_progress(nullptr, nullptr); }
-  ProgressInstalled(const ProgressInstalled &) = delete;
-  ProgressInstalled &operator=(const ProgressInstalled &) = delete;
-};
+  if (failure)
+    std::rethrow_exception(failure);
+  if (PyErr_CheckSignals() != 0)
+    throw py::error_already_set();
+  request.constraintLines.clear(); // held by the box now
+  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::move(echo));
+}
 
 // An int field of a TimeSeries as the driver's checks take it; one beyond
 // 64 bits is taken as the end of the range on its side, which they refuse.
@@ -244,43 +262,29 @@ void NativeBox::save(const std::string &folder, const std::array<std::string, 3>
   request.formats.compress = compress;
   checkPlannedBox(run, request);
   const py::gil_scoped_release release;
-  OutputFolder created(folder);
-  BoxFileSet files(run, request);
-  files.write(run, BoxView::ofBuffer(run, data()), request.description);
-  created.keep();
+  Runner runner({folder, 0, {}, nullptr});
+  runner.publish(run, request, BoxView::ofBuffer(run, data()));
+  runner.keepFolder();
 }
 
 std::shared_ptr<NativeBox> NativeBox::constrained(const py::object &constraints,
                                                   const std::string &command, int threads) const {
-  return constrainedBox(p_, request_.description, constraintInputsOf(constraints), command, threads,
-                        nullptr);
-}
-
-std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
-                                          const ConstraintInputs &inputs,
-                                          const std::string &command, int threads,
-                                          const BoxMetadata *stored) {
   LibraryTurn::refuseReentry("Box.constrain");
   BoxRequest request;
-  request.description = source;
-  request.description.command = command;
+  request.description = request_.description;
+  request.description.command = laterCommand(request_.description.command, command);
   std::vector<std::string> warnings;
-  addConstraints(inputs, p, request, warnings);
-  BoxBuffer buffer;
-  std::string echo;
-  {
-    const py::gil_scoped_release release;
-    const LibraryTurn turn;
-    brisolt_set_threads(threads); // before the allocation: the memory need depends on it
-    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(request.constraintLines.size()));
-    if (stored != nullptr)
-      checkRemakeIsStoredBox(p, buffer.data.get(), *stored);
-    const EchoKept kept(&echo);
-    request.description.constraints->largestResidual =
-        synthesise(p, buffer.data.get(), request.constraintLines);
-  }
-  request.constraintLines.clear(); // held by the box now
-  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(request), std::move(echo));
+  addConstraints(constraintInputsOf(constraints), p_, request, warnings);
+  return boxInMemory(p_, std::move(request), threads, py::none(), nullptr);
+}
+
+std::shared_ptr<NativeBox> constrainedStoredBox(const Box &box, const py::object &constraints,
+                                                const std::string &command, int threads) {
+  LibraryTurn::refuseReentry("Box.constrain");
+  BoxRequest request = storedBoxRequest(box.infoFile, box.metadata, command);
+  std::vector<std::string> warnings;
+  addConstraints(constraintInputsOf(constraints), box.parameters, request, warnings);
+  return boxInMemory(box.parameters, std::move(request), threads, py::none(), &*box.metadata);
 }
 
 std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensation,
@@ -317,32 +321,10 @@ std::shared_ptr<NativeBox> generateBox(const py::dict &numbers, bool compensatio
   inputs.metadata = false;
   inputs.command = command;
   inputs.constraints = constraintInputsOf(constraints);
+  inputs.threads = threads;
   RunPlan plan = planRun(inputs);
-  const RunParameters &p = plan.boxes.front();
   plan.request.metadata = true;
-
-  ProgressBridge bridge{progress, nullptr};
-  BoxBuffer buffer;
-  std::string echo;
-  {
-    const py::gil_scoped_release release;
-    const LibraryTurn turn;
-    brisolt_set_threads(threads); // before the allocation: the memory need depends on it
-    std::vector<ConstraintLine> &lines = plan.request.constraintLines;
-    buffer = allocateBoxBuffer(p, static_cast<std::int64_t>(lines.size()));
-    const ProgressInstalled installed(progress.is_none() ? nullptr : &bridge);
-    const EchoKept kept(&echo);
-    const double largestResidual = synthesise(p, buffer.data.get(), lines);
-    if (!lines.empty())
-      plan.request.description.constraints->largestResidual = largestResidual;
-    lines.clear(); // held by the box now
-  }
-  if (bridge.failure)
-    std::rethrow_exception(bridge.failure);
-  if (PyErr_CheckSignals() != 0)
-    throw py::error_already_set();
-  return std::make_shared<NativeBox>(p, std::move(buffer), std::move(plan.request),
-                                     std::move(echo));
+  return boxInMemory(plan.boxes.front(), std::move(plan.request), plan.threads, progress, nullptr);
 }
 
 NativeDesignStandard deriveDesignStandard(const py::dict &inputs) {

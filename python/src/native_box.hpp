@@ -46,7 +46,7 @@ public:
             const std::string &formats, bool compress);
 
   // A new box: this one constrained to `constraints` (constraintInputsOf),
-  // the command recorded as `command`. Refuses a box without the hub, a
+  // `command` recorded after the box's. Refuses a box without the hub, a
   // scaled box and a constrained one.
   std::shared_ptr<NativeBox> constrained(const pybind11::object &constraints,
                                          const std::string &command, int threads) const;
@@ -87,14 +87,11 @@ std::shared_ptr<NativeBox> generateBox(const pybind11::dict &numbers, bool compe
 // components, reference_point, warnings, name and sha256); None: none.
 ConstraintInputs constraintInputsOf(const pybind11::object &constraints);
 
-// The box of run p with description `source` made again, conditioned on the
-// series, into a new buffer: the box galevox constrain writes. With `stored`,
-// the metadata of the box on disk it is made from, the unconstrained remake
-// must be that box bit for bit first (checkRemakeIsStoredBox).
-std::shared_ptr<NativeBox> constrainedBox(const RunParameters &p, const BoxDescription &source,
-                                          const ConstraintInputs &inputs,
-                                          const std::string &command, int threads,
-                                          const BoxMetadata *stored);
+// The box on disk `box` made again, conditioned on the series
+// (constraintInputsOf), into a new buffer: the box galevox constrain writes
+// (driver/run/stored_box_constraint.hpp), `command` recorded after the box's.
+std::shared_ptr<NativeBox> constrainedStoredBox(const Box &box, const pybind11::object &constraints,
+                                                const std::string &command, int threads);
 
 // Derives the design standard from design_standard's arguments: model,
 // turbine_class, category (texts), iref, hub_speed, hub_height (numbers).

@@ -1,15 +1,12 @@
 #include "python/src/native_cases.hpp"
 
-#include <brisolt/brisolt.h>
-
 #include <exception>
 
 #include "driver/box/run_parameters.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/files/output_folder.hpp"
 #include "driver/inputs/case_file.hpp"
-#include "driver/run/box_buffer.hpp"
 #include "driver/run/case_set_run.hpp"
+#include "driver/run/runner.hpp"
 #include "python/src/library_turn.hpp"
 
 namespace py = pybind11;
@@ -71,12 +68,10 @@ std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const p
   {
     const py::gil_scoped_release release;
     const LibraryTurn turn;
-    brisolt_set_threads(threads);
-    OutputFolder folder(plan_.outDir);
-    BoxBuffer buffer = allocateBoxBuffer(largestBox(plan_));
-    const EchoKept kept(&echo);
+    Runner runner({plan_.outDir, threads, {}, &echo});
+    runner.allocate(largestBox(plan_));
     try {
-      stopped = runCaseSet(plan_, options, buffer.data.get(), [&](const CaseReport &done) {
+      stopped = runCaseSet(plan_, options, runner, [&](const CaseReport &done) {
         const py::gil_scoped_acquire gil;
         try {
           if (!report.is_none())
@@ -91,7 +86,7 @@ std::string NativeCaseSet::run(bool resume, bool overwrite, int threads, const p
     } catch (const SetStopped &) {
     }
     if (stopped.empty()) // else the folder goes again if it was made and stayed empty
-      folder.keep();
+      runner.keepFolder();
   }
   if (failure)
     std::rethrow_exception(failure);

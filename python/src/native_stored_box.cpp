@@ -1,6 +1,5 @@
 #include "python/src/native_stored_box.hpp"
 
-#include "driver/base/run_errors.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "python/src/native_box.hpp"
@@ -27,13 +26,7 @@ std::string NativeStoredBox::metadata() const {
 std::shared_ptr<NativeBox> NativeStoredBox::constrained(const py::object &constraints,
                                                         const std::string &command,
                                                         int threads) const {
-  if (!box_.metadata)
-    throw InputError(RunField::Constraints,
-                     box_.infoFile + ": the box has no metadata file; constrain reads the hub "
-                                     "and the box's description from it (NAME_u.json beside "
-                                     "the info file)");
-  return constrainedBox(box_.parameters, box_.metadata->description,
-                        constraintInputsOf(constraints), command, threads, &*box_.metadata);
+  return constrainedStoredBox(box_, constraints, command, threads);
 }
 
 } // namespace galevox::python

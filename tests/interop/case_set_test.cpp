@@ -13,9 +13,9 @@
 
 #include "driver/files/set_index.hpp"
 #include "driver/inputs/case_file.hpp"
-#include "driver/run/box_buffer.hpp"
 #include "driver/run/case_set.hpp"
 #include "driver/run/case_set_run.hpp"
+#include "driver/run/runner.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
@@ -52,8 +52,9 @@ TEST(CaseSetInterop, SigmaOfUAtTheHubIsSigma1InEveryBox) {
   const galevox::CaseSetPlan plan = galevox::planCaseSet(
       galevox::readCaseFile(folder.file("dlc.toml")), folder.file("out"), "galevox cases");
   std::filesystem::create_directory(folder.file("out"));
-  auto buffer = std::make_unique<float[]>(*galevox::boxBufferFloats(1024, 32, 32));
-  ASSERT_EQ(galevox::runCaseSet(plan, {}, buffer.get(), [](const galevox::CaseReport &) {}), "");
+  galevox::Runner runner({std::nullopt, plan.threads, {}, nullptr});
+  runner.allocate(galevox::largestBox(plan));
+  ASSERT_EQ(galevox::runCaseSet(plan, {}, runner, [](const galevox::CaseReport &) {}), "");
 
   const std::vector<galevox::SetIndexRow> rows = galevox::readSetIndex(plan.indexFile);
   ASSERT_EQ(rows.size(), 8u);

@@ -14,6 +14,7 @@
 #include "driver/files/box_reader.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_plan.hpp"
+#include "driver/run/runner.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
@@ -60,8 +61,10 @@ galevox::RunInputs inputs(const TempFolder &folder, const std::string &seed) {
 
 galevox::Box run(const galevox::RunInputs &in, const TempFolder &folder, const std::string &seed) {
   const galevox::RunPlan plan = galevox::planRun(in);
-  auto buffer = std::make_unique<float[]>(static_cast<std::size_t>(plan.bufferFloats));
-  const galevox::BoxOutcome outcome = galevox::runPlannedBox(plan, 0, buffer.get());
+  galevox::Runner runner({std::nullopt, plan.threads, {}, nullptr});
+  runner.allocate(plan.boxes.front(),
+                  static_cast<std::int64_t>(plan.request.constraintLines.size()));
+  const galevox::BoxOutcome outcome = galevox::runPlannedBox(plan, 0, runner);
   EXPECT_TRUE(outcome.succeeded) << outcome.message;
   return galevox::readBox(folder.file("box_" + seed + "_u.json"));
 }

@@ -15,6 +15,7 @@
 #include "driver/run/design_standard.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_plan.hpp"
+#include "driver/run/runner.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 
 namespace {
@@ -38,8 +39,10 @@ TEST(HubScalingInterop, SigmaOfUAtTheHubIsSigma1) {
   inputs.scaling.atHub = true;
   inputs.outDir = folder.path();
   const galevox::RunPlan plan = galevox::planRun(inputs);
-  auto buffer = std::make_unique<float[]>(static_cast<std::size_t>(plan.bufferFloats));
-  const galevox::BoxOutcome outcome = galevox::runPlannedBox(plan, 0, buffer.get());
+  galevox::Runner runner({std::nullopt, plan.threads, {}, nullptr});
+  runner.allocate(plan.boxes.front(),
+                  static_cast<std::int64_t>(plan.request.constraintLines.size()));
+  const galevox::BoxOutcome outcome = galevox::runPlannedBox(plan, 0, runner);
   ASSERT_TRUE(outcome.succeeded) << outcome.message;
 
   const galevox::Box box = galevox::readBox(folder.file("test_u.json"));
