@@ -146,16 +146,16 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   BoxDescription description;
   failure = publishingFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
-    const BoxView box = mapped.view().readOnly();
+    const BoxView whole = mapped.view().readOnly();
     double residual = 0.0;
     if (plan.request.description.constraints) {
-      residual = largestResidual(box, plan.request.constraintLines);
-      checkConstrainedBox(box, residual);
+      residual = largestResidual(whole, plan.request.constraintLines);
+      checkConstrainedBox(whole, residual);
     }
     description = finishBox(mapped.view(), plan.request, residual);
     if (plan.request.scaling.method != ScalingRequest::Method::None)
       mapped.sync();
-    files.set->writeAroundComponents(p, box, description);
+    files.set->writeAroundComponents(p, whole, description);
   });
   if (!failure.empty())
     return {false, failure};

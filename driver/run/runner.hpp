@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/box/box_constraints.hpp"
-#include "driver/box/box_description.hpp"
+#include "driver/box/box_request.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/box_buffer.hpp"

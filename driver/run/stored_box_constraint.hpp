@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/box/box.hpp"
-#include "driver/box/box_description.hpp"
+#include "driver/box/box_request.hpp"
 #include "driver/box/run_parameters.hpp"
 #include "driver/run/runner.hpp"
 
