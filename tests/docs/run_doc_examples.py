@@ -175,7 +175,8 @@ def main():
                 print(f"skipped {example.line} (galevox-mpi is not built)")
                 continue
             problem = run_example(example, files, build, args.timeout)
-            print(f"{'FAIL' if problem else 'ok'} {example.line}" + (f": {problem}" if problem else ""))
+            verdict = f"FAIL {example.line}: {problem}" if problem else f"ok {example.line}"
+            print(verdict)
             failures += problem is not None
     return 1 if failures else 0
 

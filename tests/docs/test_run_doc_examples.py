@@ -49,8 +49,9 @@ FAILING = {
     "unmarked_block": """```sh\ngalevox --nx 8\n```\n""",
     "indented_command": """Run\n\n    galevox --nx 8\n""",
     "no_expectation": """<!-- example: run -->\n```sh\ntrue\n```\n""",
-    "file_of_another_example": """<!-- example: run expect=. -->\n```sh\ncat left.txt\n```\n"""
-                               """<!-- example: run expect=. -->\n```sh\necho made > left.txt\n```\n""",
+    "file_of_another_example": (
+        """<!-- example: run expect=. -->\n```sh\ncat left.txt\n```\n"""
+        """<!-- example: run expect=. -->\n```sh\necho made > left.txt\n```\n"""),
 }
 
 
