@@ -19,6 +19,7 @@
 #include "grid/wave_grid.hpp"
 #include "reporting/progress.hpp"
 #include "runtime/pages_ahead.hpp"
+#include "runtime/team.hpp"
 #include "runtime/threads.hpp"
 #include "synthesis/conditioning.hpp"
 
@@ -280,21 +281,19 @@ long HalfSpectrumFill::run() {
   Plan &p = *plan_;
   p.progress.report(0);
   long processed = 0;
-#pragma omp parallel num_threads(p.threads)
-  {
-    const bool caller = omp_get_thread_num() == 0;
+  runOnTeam(p.threads, [&](int thread) {
+    const bool caller = thread == 0;
     if (caller)
       processed = draw();
     colourDrawnSlabs(caller);
-  }
+  });
   finish();
   return processed;
 }
 
 void HalfSpectrumFill::colour() {
   plan_->progress.report(0);
-#pragma omp parallel num_threads(plan_->threads)
-  colourDrawnSlabs(omp_get_thread_num() == 0);
+  runOnTeam(plan_->threads, [&](int thread) { colourDrawnSlabs(thread == 0); });
   finish();
 }
 

@@ -16,6 +16,7 @@
 #include <xmmintrin.h>
 
 #include "runtime/out_of_memory.hpp"
+#include "runtime/team.hpp"
 #include "transform/mix_formula.hpp"
 #include "transform/real_transform_mix.hpp"
 #include "transform/transform_twiddles.hpp"
@@ -292,24 +293,26 @@ template <typename Floats, typename Work> void onTeam(int threads, Floats floats
   for (int t = 0; t < team; t++)
     scratches.push_back(alignedArray<float>(floats(static_cast<std::size_t>(t)), kBatchAlignment));
   const unsigned int callersControl = _mm_getcsr();
-#pragma omp parallel num_threads(team)
-  {
+  runOnTeam(team, [&](int thread) {
     const unsigned int ownControl = _mm_getcsr();
     _mm_setcsr(callersControl);
-    work(scratches[omp_get_thread_num()].get(), static_cast<std::size_t>(omp_get_thread_num()));
-    if (omp_get_thread_num() != 0) // the pool threads get their own control back
+    work(scratches[static_cast<std::size_t>(thread)].get(), static_cast<std::size_t>(thread));
+    if (thread != 0) // the pool threads get their own control back
       _mm_setcsr(ownControl);
-  }
+  });
 }
 
 // The pairs of the part of a transform, shared out among the team (inside
-// its parallel region).
-void pairsOnTeam(const Transform &transform, float *scratch) {
+// its parallel region); the loop's closing barrier is `done`.
+void pairsOnTeam(const Transform &transform, float *scratch, TeamOrder &done) {
   const long first = static_cast<long>(transform.firstPair());
   const long end = static_cast<long>(transform.endPair());
 #pragma omp for schedule(dynamic)
-  for (long p = first; p < end; p++)
+  for (long p = first; p < end; p++) {
     transform.pair(static_cast<std::size_t>(p), scratch);
+    done.before();
+  }
+  done.after();
 }
 
 // The first-axis batches, shared out among the column threads of the team
@@ -342,10 +345,11 @@ void inverseRealFft3d(float *field, float *nyq, std::size_t n1, std::size_t n2, 
                       int threads, KernelChoice kernels, TransformOutput output) {
   const Transform transform({field, nyq, n1, n2, n3, BoxPart::whole(n1)}, threads, kernels, output);
   ColumnBatches batches(transform, threads);
+  TeamOrder pairsDone;
   onTeam(
       threads, [&](std::size_t t) { return batches.scratchFloats(t); },
       [&](float *scratch, std::size_t t) {
-        pairsOnTeam(transform, scratch);
+        pairsOnTeam(transform, scratch, pairsDone);
         batches.transform(scratch, t);
       });
 }
@@ -354,9 +358,10 @@ void inverseRealFft3dPlanes(float *field, float *nyq, std::size_t n1, std::size_
                             std::size_t n3, const BoxPart &part, int threads,
                             KernelChoice kernels) {
   const Transform transform({field, nyq, n1, n2, n3, part}, threads, kernels);
+  TeamOrder pairsDone;
   onTeam(
       threads, [&](std::size_t) { return transform.shape().planeScratchFloats(); },
-      [&](float *scratch, std::size_t) { pairsOnTeam(transform, scratch); });
+      [&](float *scratch, std::size_t) { pairsOnTeam(transform, scratch, pairsDone); });
 }
 
 void inverseFirstAxis(float *columns, std::size_t n1, std::size_t count, int threads,

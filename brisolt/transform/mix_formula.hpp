@@ -54,7 +54,8 @@ inline void mixWithNyquist(float &re, float &im, float &sRe, float &sIm) {
 inline void mixWithMirror(float &re, float &im, float &mirrorRe, float &mirrorIm, double cr,
                           double ci) {
   const MixTerms<float> x = mixTerms(re, im, mirrorRe, mirrorIm);
-  const MixTerms<double> wide{x.xr, x.xi, x.yr, x.yi};
+  const MixTerms<double> wide{static_cast<double>(x.xr), static_cast<double>(x.xi),
+                              static_cast<double>(x.yr), static_cast<double>(x.yi)};
   const Mixed<double> r = applyTwiddle(wide, cr, ci);
   re = static_cast<float>(r.loRe);
   im = static_cast<float>(r.loIm);

@@ -257,7 +257,9 @@ TEST(EmptySplineTables, ZeroLevelGivesZeroFactorAndTensor) {
 
 // With empty strain tables the stretch is 1 along every axis, so the strain
 // option only projects the factor onto the plane normal to k, where a
-// divergence-free factor already lies: it comes back to within rounding.
+// divergence-free factor already lies: it comes back to within the rounding
+// of the projection's few float steps, 4 ULPs of the largest element
+// (measured: at most one).
 TEST(EmptySplineTables, StrainOptionLeavesADivergenceFreeFactor) {
   for (const vector3 &k : kWaveVectors) {
     const matrix3 plain = sqrtphi(0.5f, 30.0f, 3.9f, k, false);
@@ -268,7 +270,9 @@ TEST(EmptySplineTables, StrainOptionLeavesADivergenceFreeFactor) {
         largest = std::max(largest, std::fabs(plain[r][s]));
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 3; ++s)
-        EXPECT_NEAR(strained[r][s], plain[r][s], 1e-5f * largest) << r << "," << s;
+        EXPECT_NEAR(strained[r][s], plain[r][s],
+                    4.0f * (std::nextafter(largest, INFINITY) - largest))
+            << r << "," << s;
   }
 }
 
