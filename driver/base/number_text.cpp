@@ -4,6 +4,7 @@
 #include "driver/base/number_text.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -201,8 +202,14 @@ std::string shortestText(double value) {
 }
 
 std::string shortestFloatText(float value) {
+  // Plain digits for the magnitudes people write so (100000, not 1e+05), an
+  // exponent beyond (1e+10).
+  const float magnitude = std::fabs(value);
+  const bool plain = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e7f);
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
+  const auto result = plain
+                          ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                          : std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
 

@@ -32,7 +32,8 @@ std::vector<std::string> commaSeparated(const std::string &list);
 std::string shortestText(double value);
 
 // The same for a float: the shortest text that reads back (rounded to float)
-// as exactly this float, such as "9.428572" for the float nearest 66/7.
+// as exactly this float, such as "9.428572" for the float nearest 66/7; in
+// plain digits from 1e-5 up to 1e7 (100000, 0.0001), with an exponent beyond.
 std::string shortestFloatText(float value);
 
 } // namespace galevox

@@ -51,10 +51,10 @@ void checkReadableValue(double value, RunField field, const char *what, const ch
   if (!readableHubValue(value))
     throw InputError(field,
                      formatInCLocale("The %s for the InflowWind input file must be between %g and "
-                                     "%g %s, which its reader's 32-bit numbers hold (got %g)",
+                                     "%g %s, which its reader's 32-bit numbers hold (got %s)",
                                      what, static_cast<double>(std::numeric_limits<float>::min()),
                                      static_cast<double>(std::numeric_limits<float>::max()), unit,
-                                     value),
+                                     shortestText(value).c_str()),
                      shortestText(value));
 }
 

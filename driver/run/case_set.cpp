@@ -135,9 +135,9 @@ RunInputs caseInputs(const SetValues &v, double speed, std::int64_t seed, const 
   const double margin =
       v.has("margin") ? v.quantity("margin", "the rotor margin", true) : kDefaultRotorMargin;
   if (margin > kMostRotorMargin)
-    v.fail("margin", formatInCLocale("is %g; give at most %g, the share of the rotor diameter "
-                                     "the grid adds",
-                                     margin, kMostRotorMargin));
+    v.fail("margin", "is " + shortestText(margin) + "; give at most " +
+                         shortestText(kMostRotorMargin) +
+                         ", the share of the rotor diameter the grid adds");
   const std::int64_t ny = v.get<std::int64_t>("grid.ny", kDefaultPoints);
   const std::int64_t nz = v.get<std::int64_t>("grid.nz", kDefaultPoints);
   const double dy = v.has("grid.dy") ? v.quantity("grid.dy", "the lateral spacing in m")

@@ -16,8 +16,10 @@ constexpr const char *kAxisNames[3] = {"x", "y", "z"};
 constexpr RunField kPointFields[3] = {RunField::PointsX, RunField::PointsY, RunField::PointsZ};
 constexpr RunField kSpacingFields[3] = {RunField::SpacingX, RunField::SpacingY, RunField::SpacingZ};
 
+// A value as the library would receive it: 100000.0078 for a typed 100000.01,
+// never a rounding that looks like the limit it passes.
 std::string shown(float value) {
-  return formatInCLocale("%g", static_cast<double>(value));
+  return shortestFloatText(value);
 }
 
 bool inRange(float value, ValueRange range) {
@@ -57,17 +59,15 @@ void checkGrid(const RunParameters &p) {
   for (int axis = 0; axis < 3; ++axis) {
     const float spacing = extents[axis] / static_cast<float>(points[axis]);
     if (!inRange(spacing, kSpacingRange))
-      throw InputError(kSpacingFields[axis],
-                       formatInCLocale("Spacing along %s must be between %g and %g (got %g)",
-                                       kAxisNames[axis], static_cast<double>(kSpacingRange.low),
-                                       static_cast<double>(kSpacingRange.high),
-                                       static_cast<double>(spacing)));
+      throw InputError(kSpacingFields[axis], std::string("Spacing along ") + kAxisNames[axis] +
+                                                 " must be between " + shown(kSpacingRange.low) +
+                                                 " and " + shown(kSpacingRange.high) + " (got " +
+                                                 shown(spacing) + ")");
     if (!(extents[axis] <= kMaxBoxLength))
-      throw InputError(kSpacingFields[axis],
-                       formatInCLocale("Spacing times points along %s must be at most %g "
-                                       "(the box length is %g)",
-                                       kAxisNames[axis], static_cast<double>(kMaxBoxLength),
-                                       static_cast<double>(extents[axis])));
+      throw InputError(kSpacingFields[axis], std::string("Spacing times points along ") +
+                                                 kAxisNames[axis] + " must be at most " +
+                                                 shown(kMaxBoxLength) + " (the box length is " +
+                                                 shown(extents[axis]) + ")");
   }
 }
 

@@ -315,11 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SizingCase{"RotorAndDuration",
                    "--nx 1024 --hub-speed 10 --hub-height 150 --rotor-diameter 240 --duration 600",
-                   0, "spacing   5.85938 x 8.51613 x 8.51613", ""},
+                   0, "spacing   5.859375 x 8.5161295 x 8.5161295", ""},
         SizingCase{"GivenSpacingsThatFallShort",
                    "--nx 64 --ny 8 --nz 8 --hub-speed 10 --hub-height 150 --rotor-diameter 240 "
                    "--duration 600 --dx 2 --dy 3",
-                   0, "spacing   2 x 3 x 37.7143",
+                   0, "spacing   2 x 3 x 37.714287",
                    "warning: the grid's nodes span 21 m across and 264 m up, less than the rotor "
                    "diameter 240 m"},
         SizingCase{"PeriodShorterThanTheDuration",

@@ -193,7 +193,12 @@ TEST(ShortestText, ReadsBackAsTheSameFloat) {
   EXPECT_EQ(galevox::shortestFloatText(33.6f), "33.6");
   EXPECT_EQ(galevox::shortestFloatText(0.16560909f), "0.16560909");
   EXPECT_NE(std::stof("0.165609"), 0.16560909f);
-  for (const float value : {0.16560909f, spacing, 3.9f, 1e-7f, 1.0f / 3.0f, 3.4e38f})
+  EXPECT_EQ(galevox::shortestFloatText(100000.0f), "100000");
+  EXPECT_EQ(galevox::shortestFloatText(100000.01f), "100000.01");
+  EXPECT_EQ(galevox::shortestFloatText(0.0001f), "0.0001");
+  EXPECT_EQ(galevox::shortestFloatText(1e10f), "1e+10");
+  EXPECT_EQ(galevox::shortestFloatText(9e-9f), "9e-09");
+  for (const float value : {0.16560909f, spacing, 3.9f, 1e-7f, 1.0f / 3.0f, 3.4e38f, 100000.01f})
     EXPECT_EQ(std::stof(galevox::shortestFloatText(value)), value);
 }
 
