@@ -16,10 +16,10 @@
 #include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/run/box_constraint.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_inputs.hpp"
 #include "driver/run/runner.hpp"
+#include "driver/run/series_constraints.hpp"
 #include "driver/run/stored_box_constraint.hpp"
 
 namespace galevox::cli {

@@ -14,6 +14,7 @@
 #include "driver/base/test_pause.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/run/box_constraint.hpp"
+#include "driver/run/library_box.hpp"
 #include "driver/run/library_failure.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_box.hpp"

@@ -5,11 +5,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "driver/run/box_constraint.hpp"
-
+#include <cstddef>
 #include <fstream>
 
-#include <cstddef>
+#include "driver/run/library_box.hpp"
 
 namespace galevox {
 
@@ -40,6 +39,11 @@ std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constr
     return std::nullopt;
   return MemoryNeed{static_cast<std::uint64_t>(*floats) * sizeof(float),
                     static_cast<std::uint64_t>(working)};
+}
+
+std::int64_t constrainWorkingBytes(const RunParameters &p, std::int64_t count) {
+  const brisolt_box box = libraryBox(p);
+  return brisolt_constrain_working_bytes(&box, count);
 }
 
 std::uint64_t threadStackBytes(int threads) {

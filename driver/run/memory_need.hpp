@@ -32,6 +32,11 @@ void useThreads(int threads);
 // sized.
 std::optional<MemoryNeed> memoryNeed(const RunParameters &p, std::int64_t constraintLines = 0);
 
+// The library's working bytes for the constrained synthesis of run p with
+// `count` lines at the current thread count (besides the box buffer), or -1
+// for a box it refuses.
+std::int64_t constrainWorkingBytes(const RunParameters &p, std::int64_t count);
+
 // The address space that the stacks of `threads` threads take when they
 // start: the library's pool, beside the calling thread, maps one for each of
 // its threads but the caller, which is not heap and not in brisolt_working_bytes.

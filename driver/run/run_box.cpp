@@ -11,6 +11,7 @@
 #include "driver/run/box_buffer.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
+#include "driver/run/library_box.hpp"
 #include "driver/run/library_failure.hpp"
 #include "driver/run/transform_watch.hpp"
 
@@ -83,22 +84,6 @@ BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
     description.statistics = BoxStatistics{componentSigmas(finished), hubSigma(finished, 0)};
   }
   return description;
-}
-
-brisolt_box libraryBox(const RunParameters &p) {
-  brisolt_box box{};
-  box.points_long = p.pointsLong;
-  box.points_wide = p.pointsWide;
-  box.points_high = p.pointsHigh;
-  box.extra_hi_freq_variance = p.highFrequencyCompensation;
-  box.seed = p.seed;
-  box.field_length = p.fieldLength;
-  box.field_width = p.fieldWidth;
-  box.field_height = p.fieldHeight;
-  box.alpha_epsilon = p.alphaEpsilon;
-  box.L = p.L;
-  box.gamma = p.gamma;
-  return box;
 }
 
 Box synthesiseBox(const RunParameters &p) {

@@ -62,9 +62,6 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
 BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
                          double largestResidual);
 
-// The library's description of run p, for the calls that make a box in parts.
-brisolt_box libraryBox(const RunParameters &p);
-
 // One box synthesised into its own buffer and returned as its three delivered
 // components, without writing files. Throws MemoryError when the buffer cannot
 // be allocated.

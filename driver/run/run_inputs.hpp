@@ -16,7 +16,7 @@
 #include "driver/box/hub.hpp"
 #include "driver/box/output_formats.hpp"
 #include "driver/box/scaling_request.hpp"
-#include "driver/inputs/time_series_file.hpp"
+#include "driver/run/constraint_inputs.hpp"
 #include "driver/run/run_fields.hpp"
 
 namespace galevox {
@@ -39,15 +39,6 @@ struct ScalingInputs {
 struct TurbineSizing {
   std::optional<NumberInput> duration, rotorDiameter;
   std::array<bool, 3> spacingGiven{}; // dx, dy, dz typed by the user
-};
-
-// The series a constrained box holds: a time-series file to read at plan
-// time, or series a front end has read already (Python). Neither: no
-// constraints.
-struct ConstraintInputs {
-  std::string file;
-  std::optional<TimeSeries> series;
-  bool given() const { return !file.empty() || series.has_value(); }
 };
 
 struct RunInputs {

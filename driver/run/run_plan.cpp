@@ -10,10 +10,10 @@
 #include "driver/base/number_text.hpp"
 #include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/run/box_constraint.hpp"
 #include "driver/run/grid_sizing.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_checks.hpp"
+#include "driver/run/series_constraints.hpp"
 
 namespace galevox {
 namespace {
