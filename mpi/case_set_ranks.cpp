@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_support/run_options.hpp"
+#include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/files/set_index.hpp"
@@ -17,8 +18,6 @@
 namespace galevox::mpi {
 namespace {
 
-constexpr int kSuccess = 0, kFailure = 1, kUsage = 2;
-
 // Runs case `index` in `runner`, its buffer allocated on first use; what
 // fails is the box's outcome (the other ranks go on with theirs).
 CaseOutcome runOne(const CaseSetPlan &plan, std::size_t index, Runner &runner, int rank) {
@@ -27,8 +26,8 @@ CaseOutcome runOne(const CaseSetPlan &plan, std::size_t index, Runner &runner, i
     if (runner.buffer() == nullptr)
       runner.allocate(largestBox(plan));
     outcome = runCase(plan, index, runner);
-  } catch (const std::exception &e) {
-    outcome = {false, plan.cases[index].name + ": " + e.what(), {}};
+  } catch (...) {
+    outcome = {false, plan.cases[index].name + ": " + cli::currentExit().what(), {}};
   }
   if (!outcome.succeeded)
     outcome.line = "rank " + std::to_string(rank) + ": " + outcome.line;
@@ -39,12 +38,11 @@ CaseOutcome runOne(const CaseSetPlan &plan, std::size_t index, Runner &runner, i
 // rank 0 (`keeper`), every outcome goes to the index at once, and the other
 // ranks' outcomes are taken in between and during its own syntheses.
 void runQueue(const CaseSetPlan &plan, const std::vector<char> &kept, SetIndexKeeper *keeper,
-              MPI_Comm comm) {
+              Runner &runner, MPI_Comm comm) {
   int rank = 0;
   MPI_Comm_rank(comm, &rank);
   SeedQueue queue(comm);
   OutcomeSender sender(comm);
-  Runner runner({std::nullopt, plan.threads, {}, nullptr});
   for (std::int64_t next = queue.next(); next < static_cast<std::int64_t>(plan.cases.size());
        next = queue.next()) {
     const auto index = static_cast<std::size_t>(next);
@@ -71,46 +69,42 @@ void runQueue(const CaseSetPlan &plan, const std::vector<char> &kept, SetIndexKe
 
 } // namespace
 
-int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MPI_Comm comm) {
+int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, Runner &runner,
+                      MPI_Comm comm) {
   int rank = 0;
   MPI_Comm_rank(comm, &rank);
   std::map<std::size_t, SetIndexRow> kept;
   std::vector<char> keptFlags(plan.cases.size(), 0);
-  int status = kSuccess;
+  int status = cli::kSuccess;
   std::optional<SetIndexWriter> index; // rank 0 holds the set's lock for the whole run
   if (rank == 0) {
     try {
       index.emplace(plan.indexFile);
       checkSetFolder(plan, options); // again, now that no other run can change it
       kept = keptBoxes(plan, options);
-    } catch (const FileError &e) {
-      std::fprintf(stderr, "galevox-mpi: %s\n", e.describe().c_str());
-      status = kFailure;
-    } catch (const InputError &e) {
+    } catch (const InputError &e) { // the folder, checked again under the set's lock
       std::fprintf(stderr, "galevox-mpi: %s\n", e.message(cli::optionName).c_str());
-      status = kUsage;
-    } catch (const BoxReadError &e) { // the index of an earlier run
-      std::fprintf(stderr, "galevox-mpi: %s\n", e.what());
-      status = kUsage;
-    } catch (const BoxFileError &e) {
-      std::fprintf(stderr, "galevox-mpi: %s\n", e.what());
-      status = kFailure;
+      status = cli::kUsage;
+    } catch (...) { // the lock, the index of an earlier run, a box's metadata file
+      const cli::Exit failure = cli::currentExit();
+      std::fprintf(stderr, "galevox-mpi: %s\n", failure.what());
+      status = failure.status();
     }
     for (const auto &entry : kept)
       keptFlags[entry.first] = 1;
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, comm);
-  if (status != kSuccess)
+  if (status != cli::kSuccess)
     return status;
   MPI_Bcast(keptFlags.data(), static_cast<int>(keptFlags.size()), MPI_CHAR, 0, comm);
 
   if (rank == 0) {
     SetIndexKeeper keeper(plan, kept, comm,
                           [&index](const std::vector<SetIndexRow> &rows) { index->write(rows); });
-    runQueue(plan, keptFlags, &keeper, comm);
+    runQueue(plan, keptFlags, &keeper, runner, comm);
     status = keeper.finish();
   } else {
-    runQueue(plan, keptFlags, nullptr, comm);
+    runQueue(plan, keptFlags, nullptr, runner, comm);
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, comm);
   return status;

@@ -10,14 +10,17 @@
 
 #include "driver/run/case_set.hpp"
 #include "driver/run/case_set_run.hpp"
+#include "driver/run/runner.hpp"
 
 namespace galevox::mpi {
 
-// Collective. Returns the exit status on every rank: 0, or 1 when another run
-// holds the set or a box or the index failed, 2 when the folder holds what
-// the options do not allow or an index that is not one (each failure reported
-// on standard error by rank 0).
-int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, MPI_Comm comm);
+// Collective; every rank runs its cases in its own `runner`. Returns the exit
+// status on every rank: 0, or 1 when another run holds the set or a box or
+// the index failed, 2 when the folder holds what the options do not allow or
+// an index that is not one (each failure reported on standard error by rank
+// 0).
+int runCaseSetOnRanks(const CaseSetPlan &plan, const CaseSetOptions &options, Runner &runner,
+                      MPI_Comm comm);
 
 } // namespace galevox::mpi
 

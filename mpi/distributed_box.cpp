@@ -18,6 +18,7 @@
 #include "driver/run/library_failure.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/run_box.hpp"
+#include "driver/run/runner.hpp"
 #include "mpi/column_exchange.hpp"
 #include "mpi/mapped_box.hpp"
 #include "mpi/plane_files.hpp"
@@ -83,13 +84,12 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   files.shown = {p.fileNames[0], p.fileNames[1], p.fileNames[2]};
   std::string failure;
   if (rank == 0) {
-    try {
+    failure = publishingFailure([&] {
       files.set.emplace(p, plan.request);
       files.temporaries = files.set->componentTemporaries();
+    });
+    if (failure.empty())
       failure = createPlaneFiles(p, files.temporaries, files.shown);
-    } catch (const FileError &e) {
-      failure = "cannot write " + e.describe();
-    }
   }
   if (!allSucceeded(failure, comm, &report))
     return failed();

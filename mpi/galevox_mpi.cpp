@@ -29,10 +29,8 @@
 #include "cli_support/progress_display.hpp"
 #include "cli_support/tool_exit.hpp"
 #include "cli_support/tool_version.hpp"
-#include "driver/base/allocation.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/files/output_folder.hpp"
 #include "driver/run/planned_box.hpp"
 #include "driver/run/runner.hpp"
 #include "mpi/case_set_ranks.hpp"
@@ -71,58 +69,43 @@ std::vector<RankOutcome> parse(const std::string &text) {
   return outcomes;
 }
 
-// Runs the boxes this rank takes from the queue.
-std::vector<RankOutcome> runQueue(const RunPlan &plan, SeedQueue &queue, int rank) {
+// Runs the boxes this rank takes from the queue in `runner`, its buffer
+// allocated on first use.
+std::vector<RankOutcome> runQueue(const RunPlan &plan, SeedQueue &queue, int rank, Runner &runner) {
   std::vector<RankOutcome> outcomes;
-  Runner runner({std::nullopt, plan.threads, {}, nullptr});
   for (std::int64_t index = queue.next(); index < static_cast<std::int64_t>(plan.boxes.size());
        index = queue.next()) {
-    const std::string where = "rank " + std::to_string(rank) + ": ";
-    if (runner.buffer() == nullptr) {
-      try {
-        runner.allocate(plan.boxes.front(),
-                        static_cast<std::int64_t>(plan.request.constraintLines.size()));
-      } catch (const MemoryError &e) {
-        outcomes.push_back(
-            {index, false,
-             where + "seed " + std::to_string(plan.boxes[index].seed) + ": " + e.what()});
-        continue;
-      }
-    }
     BoxOutcome outcome;
     try {
+      if (runner.buffer() == nullptr)
+        runner.allocate(plan.boxes.front(),
+                        static_cast<std::int64_t>(plan.request.constraintLines.size()));
       outcome = runPlannedBox(plan, static_cast<std::size_t>(index), runner);
-    } catch (const std::exception &e) { // the other ranks still wait for this one's report
-      outcome = {false, "seed " + std::to_string(plan.boxes[index].seed) + ": " + e.what()};
+    } catch (...) { // the other ranks still wait for this one's report
+      outcome = {false,
+                 "seed " + std::to_string(plan.boxes[index].seed) + ": " + currentExit().what()};
     }
-    outcomes.push_back(
-        {index, outcome.succeeded, outcome.succeeded ? outcome.message : where + outcome.message});
+    outcomes.push_back({index, outcome.succeeded,
+                        outcome.succeeded
+                            ? outcome.message
+                            : "rank " + std::to_string(rank) + ": " + outcome.message});
   }
   return outcomes;
 }
 
-// The plan's one box over all ranks; rank 0 shows its progress and reports.
-int runOneBox(const RunPlan &plan, std::optional<OutputFolder> &folder, int rank,
-              bool showProgress) {
-  std::unique_ptr<ProgressDisplay> progress;
-  if (rank == 0 && showProgress)
-    progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
-  useThreads(plan.threads);
+// The plan's one box over all ranks in `runner`; rank 0 shows the progress
+// on `progress` (unless it is null) and reports.
+int runOneBox(const RunPlan &plan, Runner &runner, int rank,
+              std::unique_ptr<ProgressDisplay> progress) {
   BoxOutcome outcome;
-  {
-    const ProgressInstalled installed(
-        progress ? ProgressReport([&progress](int stage, std::int64_t done, std::int64_t total) {
-          progress->update(stage, done, total);
-        })
-                 : ProgressReport());
-    outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD, progress.get());
-  }
+  runner.withHooks(
+      [&] { outcome = galevox::mpi::runDistributedBox(plan, MPI_COMM_WORLD, progress.get()); });
   progress.reset();
   int status = outcome.succeeded ? kSuccess : kFailure;
   if (rank == 0) {
     if (outcome.succeeded) {
       writeStandardOutput(outcome.message + "\n");
-      folder->keep();
+      runner.keepFolder();
     } else {
       std::string message = outcome.message;
       while (!message.empty() && message.back() == '\n')
@@ -183,46 +166,64 @@ std::optional<Planned> planJob(int argc, char **argv, int rank, int ranks) {
   return planned;
 }
 
-// Rank 0 makes the folder before any rank writes into it (false on every rank
-// when it cannot), and only rank 0 speaks on standard output from here on:
-// the library echoes every box.
-bool prepareRanks(const std::string &outDir, int rank, std::optional<OutputFolder> &folder) {
+// Every rank's runner of a run into `outDir` at `threads` threads: rank 0's
+// makes the folder before any rank writes into it (none on any rank when it
+// cannot), and only rank 0 speaks on standard output from here on: the
+// library echoes every box.
+std::unique_ptr<Runner> prepareRanks(const std::string &outDir, int threads, int rank,
+                                     ProgressReport progress = {}) {
+  std::unique_ptr<Runner> runner;
   int folderMade = 1;
-  if (rank == 0) {
-    try {
-      folder.emplace(outDir);
-    } catch (const FileError &e) {
-      std::fprintf(stderr, "galevox-mpi: cannot create the folder %s\n", e.describe().c_str());
-      folderMade = 0;
-    }
+  try {
+    runner = std::make_unique<Runner>(
+        RunSetup{rank == 0 ? std::optional<std::string>(outDir) : std::nullopt, threads,
+                 std::move(progress), nullptr});
+  } catch (const FolderError &) {
+    std::fprintf(stderr, "galevox-mpi: %s\n", currentExit().what());
+    folderMade = 0;
   }
   MPI_Bcast(&folderMade, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  if (folderMade && rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
+  if (!folderMade)
+    return nullptr;
+  if (rank != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
     throw std::runtime_error(std::string("cannot send standard output to /dev/null: ") +
                              std::strerror(errno));
-  return folderMade != 0;
+  return runner;
 }
 
 // A load-case set over the ranks; the folder is kept once the set has run whole.
 int runCases(const CasesJob &job, int rank) {
-  std::optional<OutputFolder> folder;
-  if (!prepareRanks(job.plan.outDir, rank, folder))
+  const std::unique_ptr<Runner> runner = prepareRanks(job.plan.outDir, job.plan.threads, rank);
+  if (!runner)
     return kFailure;
-  const int status = galevox::mpi::runCaseSetOnRanks(job.plan, job.options, MPI_COMM_WORLD);
+  const int status =
+      galevox::mpi::runCaseSetOnRanks(job.plan, job.options, *runner, MPI_COMM_WORLD);
   if (rank == 0 && status == kSuccess) // else the folder goes again if it was made and is empty
-    folder->keep();
+    runner->keepFolder();
   return status;
 }
 
 int run(const RunPlan &plan, bool quiet, int rank) {
-  const bool oneBox = plan.boxes.size() == 1;
-  std::optional<OutputFolder> folder;
-  if (!prepareRanks(plan.outDir, rank, folder))
+  if (plan.boxes.size() == 1 && plan.request.formats.raw) {
+    std::unique_ptr<ProgressDisplay> progress;
+    if (rank == 0 && !quiet)
+      progress = std::make_unique<ProgressDisplay>(stderr, isatty(fileno(stderr)) == 1);
+    ProgressReport report;
+    if (progress)
+      report = [display = progress.get()](int stage, std::int64_t done, std::int64_t total) {
+        display->update(stage, done, total);
+      };
+    const std::unique_ptr<Runner> runner =
+        prepareRanks(plan.outDir, plan.threads, rank, std::move(report));
+    if (!runner)
+      return kFailure;
+    return runOneBox(plan, *runner, rank, std::move(progress));
+  }
+  const std::unique_ptr<Runner> runner = prepareRanks(plan.outDir, plan.threads, rank);
+  if (!runner)
     return kFailure;
-  if (oneBox && plan.request.formats.raw)
-    return runOneBox(plan, folder, rank, !quiet);
   SeedQueue queue(MPI_COMM_WORLD);
-  const std::vector<RankOutcome> mine = runQueue(plan, queue, rank);
+  const std::vector<RankOutcome> mine = runQueue(plan, queue, rank, *runner);
 
   const std::vector<std::string> texts = gatherTexts(serialise(mine), MPI_COMM_WORLD);
   int status = kSuccess;
@@ -245,7 +246,7 @@ int run(const RunPlan &plan, bool quiet, int rank) {
       }
     }
     if (anySucceeded)
-      folder->keep();
+      runner->keepFolder();
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
   return status;

@@ -40,15 +40,22 @@ void Runner::allocate(const RunParameters &largest, std::int64_t constraintLines
   buffer_ = allocateBoxBuffer(largest, constraintLines);
 }
 
-BoxRun Runner::run(const RunParameters &p, const BoxRequest &request) {
+void Runner::withHooks(const std::function<void()> &work) {
   useThreads(setup_.threads);
   const ProgressInstalled progress(setup_.progress);
   const EchoKept echo(setup_.echo);
-  const auto start = std::chrono::steady_clock::now();
+  work();
+}
+
+BoxRun Runner::run(const RunParameters &p, const BoxRequest &request) {
   BoxRun outcome;
-  outcome.failure = publishingFailure([&] { outcome.description = runBox(p, buffer(), request); });
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  outcome.seconds = seconds.count();
+  withHooks([&] {
+    const auto start = std::chrono::steady_clock::now();
+    outcome.failure =
+        publishingFailure([&] { outcome.description = runBox(p, buffer(), request); });
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    outcome.seconds = seconds.count();
+  });
   return outcome;
 }
 
@@ -58,10 +65,9 @@ void Runner::publish(const RunParameters &p, const BoxRequest &request, const Bo
 }
 
 double Runner::synthesise(const RunParameters &p, const std::vector<ConstraintLine> &lines) {
-  useThreads(setup_.threads);
-  const ProgressInstalled progress(setup_.progress);
-  const EchoKept echo(setup_.echo);
-  return galevox::synthesise(p, buffer(), lines);
+  double largestResidual = 0.0;
+  withHooks([&] { largestResidual = galevox::synthesise(p, buffer(), lines); });
+  return largestResidual;
 }
 
 void Runner::keepFolder() {

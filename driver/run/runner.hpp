@@ -3,8 +3,9 @@
 // callback and the parameter echo; it runs each box into its buffer and
 // times its outcome. The command line (a run, a batch, `cases`,
 // `constrain`), the Python package (generate, Box.constrain, Box.save,
-// CaseSet.run) and galevox-mpi's batches enter here; failures that end a run
-// are the driver's errors, which a front end reports through
+// CaseSet.run), galevox-mpi (its batches, its sets, and its box spread over
+// the ranks through withHooks) and the window enter here; failures that end
+// a run are the driver's errors, which a front end reports through
 // driver/base/error_status.hpp.
 #ifndef GALEVOX_DRIVER_RUN_RUNNER_HPP
 #define GALEVOX_DRIVER_RUN_RUNNER_HPP
@@ -77,6 +78,11 @@ public:
   // Synthesises box p into the buffer, conditioned on `lines` when there are
   // any, without files (synthesise): its largest residual (0 without lines).
   double synthesise(const RunParameters &p, const std::vector<ConstraintLine> &lines);
+
+  // Calls `work` with the run's thread count, progress and echo installed,
+  // as run() synthesises: for a box made another way (galevox-mpi's box in
+  // parts over its ranks) or whose errors pass through (the window's).
+  void withHooks(const std::function<void()> &work);
 
   // The run ended whole: its folder stays.
   void keepFolder();

@@ -1,11 +1,11 @@
 #include "driver/run/window_run.hpp"
 
 #include "driver/base/file_errors.hpp"
-#include "driver/run/box_buffer.hpp"
 #include "driver/run/run_box.hpp"
 #include "driver/run/run_checks.hpp"
 #include "driver/run/run_inputs.hpp"
 #include "driver/run/run_plan.hpp"
+#include "driver/run/runner.hpp"
 
 namespace galevox {
 namespace {
@@ -30,8 +30,11 @@ void simulateFromFields(const RunFieldTexts &texts) {
   // The plan's warnings (a box of zeros) are not the window's: it shows none.
   const RunPlan plan = planBoxes(inputs);
   const RunParameters &box = plan.boxes.front();
-  const BoxBuffer buffer = allocateBoxBuffer(box);
-  runBox(box, buffer.data.get(), plan.request);
+  // The files' errors reach the window's dialog as they are, not as a box's
+  // outcome line: the box runs inside the runner's hooks.
+  Runner runner({std::nullopt, plan.threads, {}, nullptr});
+  runner.allocate(box);
+  runner.withHooks([&] { runBox(box, runner.buffer(), plan.request); });
 }
 
 } // namespace galevox
