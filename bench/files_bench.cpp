@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/box/box_view.hpp"
+#include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/bts_file.hpp"
 #include "driver/formats/wnd_file.hpp"
@@ -69,24 +70,29 @@ void timeFile(benchmark::State &state, const char *name, const Write &write) {
 
 void ComponentFile(benchmark::State &state) {
   timeFile(state, "u.bin", [](const std::string &path, const DefaultBox &box, const auto &) {
-    return writeComponentFile(path, "u.bin", box.view(), 0);
+    return writeEncodedFile(path, "u.bin",
+                            [&](ByteSink &out) { encodeComponentFile(out, box.view(), 0); });
   });
 }
 BENCHMARK(ComponentFile)->Unit(benchmark::kMillisecond);
 
 void BtsFile(benchmark::State &state) {
-  timeFile(
-      state, "box.bts", [](const std::string &path, const DefaultBox &box, const auto &sigmas) {
-        return writeBtsFile(path, "box.bts", box.p, box.view(), {box.hub, "files_bench"}, sigmas);
-      });
+  timeFile(state, "box.bts",
+           [](const std::string &path, const DefaultBox &box, const auto &sigmas) {
+             return writeEncodedFile(path, "box.bts", [&](ByteSink &out) {
+               encodeBtsFile(out, box.p, box.view(), {box.hub, "files_bench"}, sigmas);
+             });
+           });
 }
 BENCHMARK(BtsFile)->Unit(benchmark::kMillisecond);
 
 void WndFile(benchmark::State &state) {
   timeFile(state, "box.wnd",
            [](const std::string &path, const DefaultBox &box, const auto &sigmas) {
-             return writeWndFile(path, "box.wnd", box.p, box.view(), {box.hub, "files_bench"},
-                                 wndEncoding(box.p, box.view(), box.hub, sigmas));
+             return writeEncodedFile(path, "box.wnd", [&](ByteSink &out) {
+               encodeWndFile(out, box.p, box.view(), {box.hub, "files_bench"},
+                             wndEncoding(box.p, box.view(), box.hub, sigmas));
+             });
            });
 }
 BENCHMARK(WndFile)->Unit(benchmark::kMillisecond);

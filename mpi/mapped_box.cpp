@@ -8,13 +8,14 @@
 
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/formats/box_files.hpp"
 
 namespace galevox::mpi {
 
 MappedBox::MappedBox(const RunParameters &p, const std::array<std::string, 3> &paths,
                      const std::array<std::string, 3> &shownNames)
     : parameters_(p), shownNames_(shownNames),
-      bytes_(sizeof(float) * static_cast<std::size_t>(p.pointsLong * p.pointsWide * p.pointsHigh)) {
+      bytes_(static_cast<std::size_t>(*componentFileBytes(p))) {
   for (int c = 0; c < 3; ++c) {
     const int fd = open(paths[c].c_str(), O_RDWR | O_CLOEXEC);
     void *mapped =
@@ -39,7 +40,7 @@ MappedBox::~MappedBox() {
 }
 
 MutableBoxView MappedBox::view() const {
-  return MutableBoxView::ofComponents(parameters_, components_);
+  return componentFilesView(parameters_, components_);
 }
 
 void MappedBox::sync() const {

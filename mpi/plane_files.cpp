@@ -6,6 +6,9 @@
 #include <cerrno>
 
 #include "driver/base/file_errors.hpp"
+#include "driver/box/box_view.hpp"
+#include "driver/formats/box_files.hpp"
+#include "driver/formats/byte_sink.hpp"
 
 namespace galevox::mpi {
 
@@ -30,12 +33,29 @@ bool writeAt(int fd, const char *data, std::size_t bytes, off_t offset) {
   return true;
 }
 
+// One plane of a component file as the format floor encodes it, written in
+// one call at its offset.
+class PlaneBuffer final : public ByteSink {
+public:
+  void write(const void *data, std::size_t bytes) override {
+    const char *at = static_cast<const char *>(data);
+    bytes_.insert(bytes_.end(), at, at + bytes);
+  }
+  bool writeTo(int fd, std::uint64_t offset) {
+    const bool written = writeAt(fd, bytes_.data(), bytes_.size(), static_cast<off_t>(offset));
+    bytes_.clear();
+    return written;
+  }
+
+private:
+  std::vector<char> bytes_;
+};
+
 } // namespace
 
 std::string createPlaneFiles(const RunParameters &p, const std::array<std::string, 3> &paths,
                              const std::array<std::string, 3> &shownNames) {
-  const off_t bytes =
-      static_cast<off_t>(sizeof(float)) * p.pointsLong * p.pointsWide * p.pointsHigh;
+  const off_t bytes = static_cast<off_t>(*componentFileBytes(p));
   for (int c = 0; c < 3; ++c) {
     const int fd = open(paths[c].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -52,21 +72,21 @@ std::string createPlaneFiles(const RunParameters &p, const std::array<std::strin
 std::string writePlanes(const RunParameters &p, const std::array<std::string, 3> &paths,
                         const std::array<std::string, 3> &shownNames,
                         const std::vector<std::int64_t> &planes, const float *slabs) {
-  const std::int64_t ny = p.pointsWide, nz = p.pointsHigh;
-  const std::int64_t slabFloats = 4 * ny * nz, planeBytes = ny * nz * 4;
-  std::vector<float> plane(static_cast<std::size_t>(ny * nz));
+  // This rank's planes as a box of planes.size() x-slabs per component, the
+  // delivered quarter of each slab as in the library's buffer.
+  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(planes.size());
+  const std::ptrdiff_t ny = p.pointsWide, nz = p.pointsHigh, slabFloats = 4 * ny * nz;
+  const BoxView mine({slabs, slabs + count * slabFloats, slabs + 2 * count * slabFloats}, count, ny,
+                     nz, 2 * nz, slabFloats);
+  PlaneBuffer plane;
   for (int c = 0; c < 3; ++c) {
     const int fd = open(paths[c].c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
       return failure(errno, shownNames[c]);
     bool written = true;
-    for (std::size_t s = 0; s < planes.size() && written; ++s) {
-      const float *slab = slabs + (c * static_cast<std::int64_t>(planes.size()) + s) * slabFloats;
-      for (std::int64_t j = 0; j < ny; ++j)
-        for (std::int64_t k = 0; k < nz; ++k)
-          plane[j * nz + k] = slab[j * 2 * nz + k];
-      written = writeAt(fd, reinterpret_cast<const char *>(plane.data()),
-                        static_cast<std::size_t>(planeBytes), planes[s] * planeBytes);
+    for (std::ptrdiff_t s = 0; s < count && written; ++s) {
+      encodeComponentPlane(plane, mine, c, s);
+      written = plane.writeTo(fd, componentPlaneOffset(p, planes[static_cast<std::size_t>(s)]));
     }
     const bool synced = written && fsync(fd) == 0;
     const int errnum = errno;

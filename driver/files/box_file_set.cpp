@@ -15,6 +15,7 @@
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/base/test_pause.hpp"
+#include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/bts_file.hpp"
 #include "driver/formats/description_line.hpp"
@@ -251,35 +252,38 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
     const PlannedFile &file = planned_[f];
     const std::string &path = files_.temporaryName(f);
     std::optional<InflowWindInput> inflowWind = plannedInflowWindInput(file, p, description.hub);
+    const auto encoded = [&](const std::function<void(ByteSink &)> &encode) {
+      written.push_back({file.role, writeEncodedFile(path, file.name, encode)});
+    };
     if (file.role == "metadata") {
-      OutputFile json(path, file.name);
       const std::string text =
           source_ ? updatedMetadataText(*source_, written, formats_.compress)
                   : metadataText(file.name, p, description, written, formats_.compress);
-      json.write(text.data(), text.size());
-      json.close();
+      writeEncodedFile(path, file.name,
+                       [&](ByteSink &json) { json.write(text.data(), text.size()); });
       continue;
     }
     if (file.role == "info")
-      written.push_back({file.role, writeInfoFile(path, file.name, p)});
+      encoded([&](ByteSink &out) { encodeInfoFile(out, p); });
     else if (file.role == "bts")
-      written.push_back(
-          {file.role, writeBtsFile(path, file.name, p, w.box, {*description.hub, w.descriptionLine},
-                                   w.boxSigmas())});
-    else if (file.role == "wnd")
-      written.push_back(
-          {file.role,
-           writeWndFile(path, file.name, p, w.box, {*description.hub, w.descriptionLine},
-                        w.wnd.emplace(wndEncoding(p, w.box, *description.hub, w.boxSigmas())))});
-    else if (file.role == "wnd_summary")
-      written.push_back(
-          {file.role,
-           writeWndSummary(path, file.name, {*description.hub, w.descriptionLine}, *w.wnd)});
-    else if (file.role == "netcdf")
-      written.push_back(
-          {file.role, writeNetcdfFile(path, file.name, p, w.box,
-                                      {netcdfMetadata(p, description), formats_.compress})});
-    else if (inflowWind) {
+      encoded([&](ByteSink &out) {
+        encodeBtsFile(out, p, w.box, {*description.hub, w.descriptionLine}, w.boxSigmas());
+      });
+    else if (file.role == "wnd") {
+      const WndEncoding &encoding =
+          w.wnd.emplace(wndEncoding(p, w.box, *description.hub, w.boxSigmas()));
+      encoded([&](ByteSink &out) {
+        encodeWndFile(out, p, w.box, {*description.hub, w.descriptionLine}, encoding);
+      });
+    } else if (file.role == "wnd_summary")
+      encoded([&](ByteSink &out) {
+        encodeWndSummary(out, {*description.hub, w.descriptionLine}, *w.wnd);
+      });
+    else if (file.role == "netcdf") {
+      writeNetcdfFile(path, file.name, p, w.box,
+                      {netcdfMetadata(p, description), formats_.compress});
+      written.push_back({file.role, recordLibraryFile(path, file.name)});
+    } else if (inflowWind) {
       if (w.inflowWindLine.empty()) {
         const std::array<double, 3> &sigma = w.boxSigmas();
         w.inflowWindLine =
@@ -287,14 +291,16 @@ void BoxFileSet::writeFiles(Writing &w, std::size_t first, std::size_t last,
                                                 sigma[0], sigma[1], sigma[2]);
       }
       inflowWind->description = w.inflowWindLine;
-      written.push_back({file.role, writeInflowWindFile(path, file.name, *inflowWind)});
+      encoded([&](ByteSink &out) { encodeInflowWindFile(out, *inflowWind); });
     } else if (w.writtenAhead)
       written.push_back({file.role, (*w.writtenAhead)[f]});
-    else if (w.componentsWritten)
-      written.push_back({file.role, describeComponentFile(file.name, w.box, static_cast<int>(f))});
-    else
-      written.push_back(
-          {file.role, writeComponentFile(path, file.name, w.box, static_cast<int>(f))});
+    else if (w.componentsWritten) {
+      // Written by the ranks of a distributed box: the record of what they hold.
+      DigestSink digest;
+      encodeComponentFile(digest, w.box, static_cast<int>(f));
+      written.push_back({file.role, digest.record(file.name)});
+    } else
+      encoded([&](ByteSink &out) { encodeComponentFile(out, w.box, static_cast<int>(f)); });
     testPausePoint("file");
   }
 }

@@ -16,6 +16,7 @@
 #include "driver/base/file_reading.hpp"
 #include "driver/base/number_text.hpp"
 #include "driver/base/sha256.hpp"
+#include "driver/formats/box_files.hpp"
 #include "driver/formats/info_labels.hpp"
 #include "driver/formats/metadata_file.hpp"
 
@@ -168,15 +169,6 @@ InfoFile readInfo(const std::string &infoPath) {
   return file;
 }
 
-// The bytes of one component, or nothing when they do not fit in 64 bits.
-std::optional<std::uint64_t> componentBytes(const RunParameters &p) {
-  std::uint64_t bytes = sizeof(float);
-  for (const std::int32_t count : {p.pointsLong, p.pointsWide, p.pointsHigh})
-    if (__builtin_mul_overflow(bytes, static_cast<std::uint64_t>(count), &bytes))
-      return std::nullopt;
-  return bytes;
-}
-
 // The metadata file must be this box's: the one beside the info file, listing
 // this info file. One that lists another is another box's (copied or renamed),
 // whatever its checksums say.
@@ -314,7 +306,7 @@ BoxOnDisk findBox(const std::string &path) {
     if (fs::exists(beside, error) || error)
       box.metadata = readMetadataFile(beside);
   }
-  const std::optional<std::uint64_t> needed = componentBytes(box.parameters);
+  const std::optional<std::uint64_t> needed = componentFileBytes(box.parameters);
   if (!needed)
     fail(box.infoFile, "the grid is too large to be a box");
   if (box.metadata) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
 
 namespace galevox {
@@ -44,7 +45,8 @@ void ComponentWriter::writeReleased() {
         return;
     }
     try {
-      written_[c] = writeComponentFile(targets_[c].path, targets_[c].shownName, box_, c);
+      written_[c] = writeEncodedFile(targets_[c].path, targets_[c].shownName,
+                                     [&](ByteSink &file) { encodeComponentFile(file, box_, c); });
     } catch (...) {
       failure_ = std::current_exception(); // read by finish() after the join
       return;

@@ -37,7 +37,7 @@ public:
   void release(int c);
 
   // Releases every component, waits for the files and returns them as
-  // writeComponentFile reports them; rethrows the first failure, after which
+  // writeEncodedFile reports them; rethrows the first failure, after which
   // no later component was written.
   std::array<WrittenFile, 3> finish();
 

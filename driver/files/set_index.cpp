@@ -15,9 +15,9 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/base/sha256.hpp"
 #include "driver/base/test_pause.hpp"
+#include "driver/files/output_file.hpp"
 #include "driver/files/output_set.hpp"
 #include "driver/formats/csv_text.hpp"
-#include "driver/formats/output_file.hpp"
 
 namespace galevox {
 namespace {
@@ -140,7 +140,7 @@ SetIndexWriter::FolderLock::~FolderLock() {
 }
 
 void SetIndexWriter::write(const std::vector<SetIndexRow> &rows) {
-  OutputFile file(published_.temporaryName(0), path_, "w");
+  OutputFile file(published_.temporaryName(0), path_);
   file.writeLine(setIndexHeader());
   for (const SetIndexRow &row : rows)
     file.writeLine(indexLine(row));

@@ -1,6 +1,3 @@
-// Output files are written through stdio under temporary names and every call
-// is checked; the first failure ends the run with a FileError naming the file,
-// and the output set removes what was written.
 #include "driver/formats/box_files.hpp"
 
 #include <cmath>
@@ -9,9 +6,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/base/sha256.hpp"
 #include "driver/formats/info_labels.hpp"
-#include "driver/formats/output_file.hpp"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "component files are little-endian and written straight from memory");
@@ -51,27 +46,25 @@ std::string floatField(float value) {
   return (std::signbit(value) ? "-" : " ") + text.substr(0, e) + "E" + text.substr(e + 1);
 }
 
-WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
-                               const BoxView &box, int component) {
-  OutputFile file(path, shownName, "wb");
-  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
-    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
-      file.write(box.row(component, i, j), sizeof(float) * static_cast<std::size_t>(box.nz()));
-  return file.close();
+std::optional<std::uint64_t> componentFileBytes(const RunParameters &p) {
+  std::uint64_t bytes = sizeof(float);
+  for (const std::int32_t count : {p.pointsLong, p.pointsWide, p.pointsHigh})
+    if (__builtin_mul_overflow(bytes, static_cast<std::uint64_t>(count), &bytes))
+      return std::nullopt;
+  return bytes;
 }
 
-WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box, int component) {
-  Sha256 digest;
-  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(box.nz());
-  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
-    for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
-      digest.update(box.row(component, i, j), rowBytes);
-  return {shownName, static_cast<std::uint64_t>(rowBytes * box.nx() * box.ny()), digest.hex()};
+void encodeComponentPlane(ByteSink &file, const BoxView &box, int component, std::ptrdiff_t i) {
+  for (std::ptrdiff_t j = 0; j < box.ny(); ++j)
+    file.write(box.row(component, i, j), sizeof(float) * static_cast<std::size_t>(box.nz()));
 }
 
-WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
-                          const RunParameters &p) {
-  OutputFile file(path, shownName, "w");
+void encodeComponentFile(ByteSink &file, const BoxView &box, int component) {
+  for (std::ptrdiff_t i = 0; i < box.nx(); ++i)
+    encodeComponentPlane(file, box, component, i);
+}
+
+void encodeInfoFile(ByteSink &file, const RunParameters &p) {
   file.writeLine(info::kFirstLine);
   for (const std::string &name : p.fileNames)
     file.writeLine(name);
@@ -85,7 +78,6 @@ WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
   const std::int32_t points[3] = {p.pointsLong, p.pointsWide, p.pointsHigh};
   for (int a = 0; a < 3; ++a)
     file.writeLine(axisLine(info::kAxes[a], extents[a], points[a]));
-  return file.close();
 }
 
 } // namespace galevox

@@ -1,14 +1,17 @@
-// The run's output files: three raw little-endian float32 component files
-// (x slowest, z fastest) written straight from the box buffer, and a
-// 13-line info file. Any failure throws FileError naming the file and cause.
+// The raw format: three little-endian float32 component files (x slowest,
+// z fastest), encoded straight from the box buffer, and a 13-line info file.
 #ifndef GALEVOX_DRIVER_FORMATS_BOX_FILES_HPP
 #define GALEVOX_DRIVER_FORMATS_BOX_FILES_HPP
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/formats/output_file.hpp"
+#include "driver/formats/byte_sink.hpp"
 
 namespace galevox {
 
@@ -18,15 +21,28 @@ std::string infoFileName(const std::string &uFileName);
 // Sign, 10 significant digits (ties to even) as d.ddddddddd, "E+dd": 16 characters.
 std::string floatField(float value);
 
-// Writes component c (0 u, 1 v, 2 w) of the box to `path`, row by row;
-// errors name `shownName`. Synced before it returns.
-WrittenFile writeComponentFile(const std::string &path, const std::string &shownName,
-                               const BoxView &box, int component);
-// What writeComponentFile would report for a component file that already
-// holds the component: its size and SHA-256.
-WrittenFile describeComponentFile(const std::string &shownName, const BoxView &box, int component);
-WrittenFile writeInfoFile(const std::string &path, const std::string &shownName,
-                          const RunParameters &p);
+// The bytes of one component file: nx x-planes of ny rows of nz floats, one
+// after the other; nothing when they do not fit in 64 bits.
+std::optional<std::uint64_t> componentFileBytes(const RunParameters &p);
+
+// Where x-plane i starts in a component file.
+inline std::uint64_t componentPlaneOffset(const RunParameters &p, std::int64_t i) {
+  return static_cast<std::uint64_t>(i) * sizeof(float) * static_cast<std::uint64_t>(p.pointsWide) *
+         static_cast<std::uint64_t>(p.pointsHigh);
+}
+
+// The box whose components lie in memory as three component files hold them
+// (read or mapped whole).
+template <typename Value>
+BasicBoxView<Value> componentFilesView(const RunParameters &p, std::array<Value *, 3> components) {
+  return BasicBoxView<Value>::ofComponents(p, components);
+}
+
+// X-plane i of component c (0 u, 1 v, 2 w) as the component file holds it.
+void encodeComponentPlane(ByteSink &file, const BoxView &box, int component, std::ptrdiff_t i);
+// Component c of the box, plane by plane.
+void encodeComponentFile(ByteSink &file, const BoxView &box, int component);
+void encodeInfoFile(ByteSink &file, const RunParameters &p);
 
 } // namespace galevox
 

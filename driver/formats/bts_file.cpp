@@ -60,9 +60,8 @@ std::string cleanDescription(const std::string &text) {
 
 } // namespace
 
-WrittenFile writeBtsFile(const std::string &path, const std::string &shownName,
-                         const RunParameters &p, const BoxView &box, const BtsInput &input,
-                         const std::array<double, 3> &sigmas) {
+void encodeBtsFile(ByteSink &file, const RunParameters &p, const BoxView &box,
+                   const BtsInput &input, const std::array<double, 3> &sigmas) {
   const std::vector<double> profile = meanProfile(p, input.hub);
   const std::array<Encoding, 3> codes = checkedEncodings(box, profile, sigmas);
 
@@ -87,12 +86,10 @@ WrittenFile writeBtsFile(const std::string &path, const std::string &shownName,
   }
   header.put(static_cast<std::int32_t>(description.size()));
 
-  OutputFile file(path, shownName);
   header.writeTo(file);
   file.write(description.data(), description.size());
   writeStoredPlanes(file, box, profile,
                     [&](int c, double value) { return codes[c].encode(value); });
-  return file.close();
 }
 
 } // namespace galevox

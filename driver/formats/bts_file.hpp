@@ -13,8 +13,8 @@
 #include "driver/box/box_view.hpp"
 #include "driver/box/hub.hpp"
 #include "driver/box/run_parameters.hpp"
+#include "driver/formats/byte_sink.hpp"
 #include "driver/formats/full_field.hpp"
-#include "driver/formats/output_file.hpp"
 
 namespace galevox {
 
@@ -25,15 +25,14 @@ struct BtsInput {
   std::string description; // box parameters and library version; cleaned to 200 printable chars
 };
 
-// Writes the box to `path`; errors name `shownName`. Refuses first, with
+// The box as a .bts file's bytes. Refuses first, with
 // QuantisationError, a box whose stored components (u with its mean profile)
 // are not all finite, or whose quantisation step (max - min) / 65535 exceeds
 // kStepPerSigma of a component's standard deviation when that is above 0.
 // The checks before synthesis are checkFullFieldInput's. `sigmas` are the
 // box's componentSigmas. Needs no memory beyond one plane of 16-bit values.
-WrittenFile writeBtsFile(const std::string &path, const std::string &shownName,
-                         const RunParameters &p, const BoxView &box, const BtsInput &input,
-                         const std::array<double, 3> &sigmas);
+void encodeBtsFile(ByteSink &file, const RunParameters &p, const BoxView &box,
+                   const BtsInput &input, const std::array<double, 3> &sigmas);
 
 } // namespace galevox
 

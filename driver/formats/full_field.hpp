@@ -17,7 +17,7 @@
 #include "driver/box/box_view.hpp"
 #include "driver/box/hub.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/formats/output_file.hpp"
+#include "driver/formats/byte_sink.hpp"
 
 namespace galevox {
 
@@ -71,7 +71,7 @@ std::array<StoredRange, 3> storedRanges(const BoxView &box, const std::vector<do
 // component fastest, then y ascending (raw column ny-1-j), then z: value
 // c + 3*(column + ny*k). encode(c, value) gives a stored value's integer.
 template <typename Encode>
-void writeStoredPlanes(OutputFile &file, const BoxView &box, const std::vector<double> &profile,
+void writeStoredPlanes(ByteSink &file, const BoxView &box, const std::vector<double> &profile,
                        Encode encode) {
   const std::ptrdiff_t ny = box.ny(), nz = box.nz();
   std::vector<std::int16_t> plane(static_cast<std::size_t>(3 * ny * nz));
@@ -95,7 +95,7 @@ public:
     std::memcpy(bytes_.data() + size_, &value, sizeof value);
     size_ += sizeof value;
   }
-  void writeTo(OutputFile &file) const { file.write(bytes_.data(), size_); }
+  void writeTo(ByteSink &file) const { file.write(bytes_.data(), size_); }
 
 private:
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,

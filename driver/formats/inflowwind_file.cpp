@@ -60,7 +60,7 @@ void checkReadableValue(double value, RunField field, const char *what, const ch
 
 class InputWriter {
 public:
-  explicit InputWriter(OutputFile &file) : file_(file) {}
+  explicit InputWriter(ByteSink &file) : file_(file) {}
 
   void line(const std::string &text) { file_.writeLine(text); }
   void section(const char *title) {
@@ -72,7 +72,7 @@ public:
   }
 
 private:
-  OutputFile &file_;
+  ByteSink &file_;
 };
 
 } // namespace
@@ -163,8 +163,7 @@ SourceText sourceText(InflowWindSource source) {
 
 } // namespace
 
-WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
-                                const InflowWindInput &input) {
+void encodeInflowWindFile(ByteSink &file, const InflowWindInput &input) {
   checkInflowWindInput(input);
   const InflowWindSource source = input.source;
   const bool raw = source == InflowWindSource::RawFiles;
@@ -173,7 +172,6 @@ WrittenFile writeInflowWindFile(const std::string &path, const std::string &show
     return quoted(source == of ? input.dataFiles.at(n) : "unused");
   };
   const SourceText text = sourceText(source);
-  OutputFile file(path, shownName, "w");
   InputWriter out(file);
   // Shortest texts ("0.2", not "0.20000000000000001") read back as the same doubles.
   const std::string hubHeight = shortestText(input.hub.height);
@@ -258,7 +256,6 @@ WrittenFile writeInflowWindFile(const std::string &path, const std::string &show
   out.line("\"Wind1VelY\"                v at the hub (m/s)");
   out.line("\"Wind1VelZ\"                w at the hub (m/s)");
   out.line("END of the output channels");
-  return file.close();
 }
 
 } // namespace galevox

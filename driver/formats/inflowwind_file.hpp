@@ -14,7 +14,7 @@
 
 #include "driver/box/hub.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/formats/output_file.hpp"
+#include "driver/formats/byte_sink.hpp"
 
 namespace galevox {
 
@@ -54,9 +54,8 @@ bool readableExponent(double exponent);
 // it).
 void checkInflowWindInput(const InflowWindInput &input);
 
-// Writes the input file to `path` after checkInflowWindInput; errors name `shownName`.
-WrittenFile writeInflowWindFile(const std::string &path, const std::string &shownName,
-                                const InflowWindInput &input);
+// The input file's bytes, after checkInflowWindInput.
+void encodeInflowWindFile(ByteSink &file, const InflowWindInput &input);
 
 } // namespace galevox
 

@@ -14,7 +14,7 @@
 
 #include "driver/box/box.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/formats/output_file.hpp"
+#include "driver/box/written_file.hpp"
 
 namespace galevox {
 

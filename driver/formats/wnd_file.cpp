@@ -53,9 +53,8 @@ WndEncoding wndEncoding(const RunParameters &p, const BoxView &box, const Hub &h
   return encoding;
 }
 
-WrittenFile writeWndFile(const std::string &path, const std::string &shownName,
-                         const RunParameters &p, const BoxView &box, const WndInput &input,
-                         const WndEncoding &encoding) {
+void encodeWndFile(ByteSink &file, const RunParameters &p, const BoxView &box,
+                   const WndInput &input, const WndEncoding &encoding) {
   const std::array<float, 3> d = spacing(p);
   const Hub &hub = input.hub;
   PackedHeader<kHeaderBytes> header;
@@ -80,7 +79,6 @@ WrittenFile writeWndFile(const std::string &path, const std::string &shownName,
   for (int unused = 0; unused < 6; ++unused)
     header.put(std::int32_t{0});
 
-  OutputFile file(path, shownName);
   header.writeTo(file);
   // v with its sign changed: the summary's left-hand-rule line turns it back.
   const std::array<double, 3> sign = {1.0, -1.0, 1.0};
@@ -88,15 +86,12 @@ WrittenFile writeWndFile(const std::string &path, const std::string &shownName,
     const double counts = sign[c] * (value - reference(c, hub)) / encoding.steps[c];
     return roundedCount(std::clamp(counts, -32767.0, 32767.0));
   });
-  return file.close();
 }
 
-WrittenFile writeWndSummary(const std::string &path, const std::string &shownName,
-                            const WndInput &input, const WndEncoding &encoding) {
+void encodeWndSummary(ByteSink &file, const WndInput &input, const WndEncoding &encoding) {
   // The reader scans lines for words: nothing before the hub-height line may
   // name a hub height, and the scan ends at the left-hand-rule line, so the
   // free description goes after it.
-  OutputFile file(path, shownName, "w");
   file.writeLine("Galevox summary of the full-field file beside it, for InflowWind (WindType 4)");
   file.writeLine("F        Clockwise rotation looking downwind: no, the columns ascend in Y");
   file.writeLine(shortestText(input.hub.height) + "      Hub height of the grid's centre (m)");
@@ -109,7 +104,6 @@ WrittenFile writeWndSummary(const std::string &path, const std::string &shownNam
   file.writeLine("PERIODIC: the field repeats in time with the period nx*dx/UBar");
   file.writeLine("BLADED LEFT-HAND RULE: v is stored with its sign changed");
   file.writeLine(singleLine(input.description));
-  return file.close();
 }
 
 } // namespace galevox

@@ -19,7 +19,7 @@
 #include "driver/box/box_view.hpp"
 #include "driver/box/hub.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/formats/output_file.hpp"
+#include "driver/formats/byte_sink.hpp"
 
 namespace galevox {
 
@@ -42,17 +42,15 @@ struct WndEncoding {
 WndEncoding wndEncoding(const RunParameters &p, const BoxView &box, const Hub &hub,
                         const std::array<double, 3> &sigmas);
 
-// Writes <stem>.wnd to `path` with `encoding`; errors name `shownName`.
-// Needs no memory beyond one plane of 16-bit values.
-WrittenFile writeWndFile(const std::string &path, const std::string &shownName,
-                         const RunParameters &p, const BoxView &box, const WndInput &input,
-                         const WndEncoding &encoding);
+// The bytes of <stem>.wnd with `encoding`. Needs no memory beyond one plane
+// of 16-bit values.
+void encodeWndFile(ByteSink &file, const RunParameters &p, const BoxView &box,
+                   const WndInput &input, const WndEncoding &encoding);
 
-// Writes the summary file <stem>.sum: the lines InflowWind scans for (hub
+// The summary file <stem>.sum: the lines InflowWind scans for (hub
 // height, mean speed, intensities, height offset, periodic, the left-hand
 // rule), then the description.
-WrittenFile writeWndSummary(const std::string &path, const std::string &shownName,
-                            const WndInput &input, const WndEncoding &encoding);
+void encodeWndSummary(ByteSink &file, const WndInput &input, const WndEncoding &encoding);
 
 } // namespace galevox
 

@@ -15,6 +15,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/base/sha256.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/output_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 
@@ -137,8 +138,10 @@ TEST_P(ComponentFileContentTest, HoldsTheDeliveredQuarterOfEachComponentInOrderW
   const std::vector<float> buffer = numberedBuffer(p);
   const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
   for (int c = 0; c < 3; ++c) {
-    const galevox::WrittenFile written = galevox::writeComponentFile(
-        p.fileNames[c], p.fileNames[c], galevox::BoxView::ofBuffer(p, buffer.data()), c);
+    const galevox::WrittenFile written =
+        galevox::writeEncodedFile(p.fileNames[c], p.fileNames[c], [&](galevox::ByteSink &out) {
+          galevox::encodeComponentFile(out, galevox::BoxView::ofBuffer(p, buffer.data()), c);
+        });
     std::vector<float> expected;
     for (int i = 0; i < nx; ++i)
       for (int j = 0; j < ny; ++j)
@@ -164,15 +167,17 @@ TEST(ComponentFileTest, ExistingFileIsEmptiedAndRewritten) {
   const RunParameters p = smallBox(folder);
   { std::ofstream(p.fileNames[0]) << std::string(10000, 'x'); }
   const std::vector<float> buffer = numberedBuffer(p);
-  galevox::writeComponentFile(p.fileNames[0], p.fileNames[0],
-                              galevox::BoxView::ofBuffer(p, buffer.data()), 0);
+  galevox::writeEncodedFile(p.fileNames[0], p.fileNames[0], [&](galevox::ByteSink &out) {
+    galevox::encodeComponentFile(out, galevox::BoxView::ofBuffer(p, buffer.data()), 0);
+  });
   EXPECT_EQ(readFile(p.fileNames[0]).size(), 4u * p.pointsLong * p.pointsWide * p.pointsHigh);
 }
 
 TEST(InfoFileTest, StartValuesGiveTheThirteenLines) {
   TempFolder folder;
   const RunParameters p = startValuesRun(folder.file(""));
-  galevox::writeInfoFile(galevox::infoFileName(p.fileNames[0]), "u.txt", p);
+  galevox::writeEncodedFile(galevox::infoFileName(p.fileNames[0]), "u.txt",
+                            [&](galevox::ByteSink &out) { galevox::encodeInfoFile(out, p); });
   const std::string expected = "Information about turbulence properties for the files\n" +
                                p.fileNames[0] + "\n" + p.fileNames[1] + "\n" + p.fileNames[2] +
                                "\n"
@@ -194,7 +199,8 @@ TEST(InfoFileTest, SpacingIsTheStoredExtentOverTheCount) {
   p.fieldLength = 179.2f;
   p.pointsLong = 256;
   p.seed = -5;
-  galevox::writeInfoFile(galevox::infoFileName(p.fileNames[0]), "u.txt", p);
+  galevox::writeEncodedFile(galevox::infoFileName(p.fileNames[0]), "u.txt",
+                            [&](galevox::ByteSink &out) { galevox::encodeInfoFile(out, p); });
   const std::string text = readFile(folder.file("u.txt"));
   EXPECT_NE(text.find("Seed nr,:    -5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Length box : 1.791999969E+02 Dx : 6.999999881E-01 Nx :256\n"),
@@ -235,7 +241,9 @@ TEST_P(FileErrorTest, ComponentFileNamesTheCause) {
   const std::vector<float> buffer = numberedBuffer(p);
   const std::string name = GetParam().path(folder);
   try {
-    galevox::writeComponentFile(name, "u.bin", galevox::BoxView::ofBuffer(p, buffer.data()), 0);
+    galevox::writeEncodedFile(name, "u.bin", [&](galevox::ByteSink &out) {
+      galevox::encodeComponentFile(out, galevox::BoxView::ofBuffer(p, buffer.data()), 0);
+    });
     FAIL() << "no error for " << name;
   } catch (const FileError &error) {
     EXPECT_STREQ(error.what(), GetParam().message);
@@ -253,7 +261,8 @@ TEST(FileErrorTest, InfoFileNamesTheCause) {
   const RunParameters p = smallBox(folder);
   std::filesystem::create_directory(folder.file("u.txt"));
   try {
-    galevox::writeInfoFile(galevox::infoFileName(p.fileNames[0]), "u.txt", p);
+    galevox::writeEncodedFile(galevox::infoFileName(p.fileNames[0]), "u.txt",
+                              [&](galevox::ByteSink &out) { galevox::encodeInfoFile(out, p); });
     FAIL() << "no error";
   } catch (const FileError &error) {
     EXPECT_STREQ(error.what(), "Access denied");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
+#include "driver/files/output_file.hpp"
 #include "smooth_box.hpp"
 #include "temp_folder.hpp"
 
@@ -37,8 +38,9 @@ TEST(BtsFile, HeaderHoldsTheGridTheHubAndEachComponentsEncoding) {
   const SmoothBox box(4, 3, 5);
   const BtsInput input = hubInput();
   const galevox::WrittenFile written =
-      galevox::writeBtsFile(folder.file("box.bts"), "box.bts", box.p, box.view(), input,
-                            galevox::componentSigmas(box.view()));
+      galevox::writeEncodedFile(folder.file("box.bts"), "box.bts", [&](galevox::ByteSink &out) {
+        galevox::encodeBtsFile(out, box.p, box.view(), input, galevox::componentSigmas(box.view()));
+      });
   const std::vector<char> bytes = fileBytes(folder.file("box.bts"));
 
   const std::size_t nodes = 3 * 5;

@@ -14,6 +14,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
+#include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/run/memory_need.hpp"
 #include "driver/run/run_box.hpp"
@@ -138,7 +139,9 @@ TEST(ComponentWriter, RethrowsTheFirstFailureAndWritesNoLaterComponent) {
 
   std::string expected;
   try {
-    galevox::writeComponentFile(targets[1].path, targets[1].shownName, box, 1);
+    galevox::writeEncodedFile(targets[1].path, targets[1].shownName, [&](galevox::ByteSink &out) {
+      galevox::encodeComponentFile(out, box, 1);
+    });
   } catch (const galevox::FileError &error) {
     expected = error.describe();
   }

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/files/output_file.hpp"
 #include "driver/formats/bts_file.hpp"
 #include "driver/formats/wnd_file.hpp"
 #include "smooth_box.hpp"
@@ -110,14 +111,18 @@ void PrintTo(const Format &f, std::ostream *os) {
 const Format kFormats[] = {
     {"bts",
      [](const std::string &path, const SmoothBox &box) {
-       galevox::writeBtsFile(path, "box", box.p, box.view(), {kHub, "box"},
-                             galevox::componentSigmas(box.view()));
+       galevox::writeEncodedFile(path, "box", [&](galevox::ByteSink &out) {
+         galevox::encodeBtsFile(out, box.p, box.view(), {kHub, "box"},
+                                galevox::componentSigmas(box.view()));
+       });
      }},
     {"wnd",
      [](const std::string &path, const SmoothBox &box) {
-       galevox::writeWndFile(
-           path, "box", box.p, box.view(), {kHub, "box"},
-           galevox::wndEncoding(box.p, box.view(), kHub, galevox::componentSigmas(box.view())));
+       galevox::writeEncodedFile(path, "box", [&](galevox::ByteSink &out) {
+         galevox::encodeWndFile(
+             out, box.p, box.view(), {kHub, "box"},
+             galevox::wndEncoding(box.p, box.view(), kHub, galevox::componentSigmas(box.view())));
+       });
      }},
 };
 

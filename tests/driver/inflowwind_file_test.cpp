@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/formats/output_file.hpp"
+#include "driver/files/output_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 
@@ -252,7 +252,9 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
   const InflowWindInput &in = GetParam().input;
   TempFolder folder;
   const std::string path = folder.file("box_inflowwind.dat");
-  galevox::writeInflowWindFile(path, "box_inflowwind.dat", in);
+  galevox::writeEncodedFile(path, "box_inflowwind.dat", [&](galevox::ByteSink &out) {
+    galevox::encodeInflowWindFile(out, in);
+  });
   InputFile file;
   ASSERT_NO_THROW(file = readInputFile(readFile(path)));
 
@@ -322,8 +324,9 @@ TEST_P(InflowWindFileTest, ReadsBackInTheSequenceWithTheBoxValues) {
 // The returned record is that of the bytes on disk, as OutputFile reports them.
 TEST_P(InflowWindFileTest, ReturnsTheWrittenFile) {
   TempFolder folder;
-  const galevox::WrittenFile written = galevox::writeInflowWindFile(
-      folder.file("box_inflowwind.dat"), "box_inflowwind.dat", GetParam().input);
+  const galevox::WrittenFile written = galevox::writeEncodedFile(
+      folder.file("box_inflowwind.dat"), "box_inflowwind.dat",
+      [&](galevox::ByteSink &out) { galevox::encodeInflowWindFile(out, GetParam().input); });
   const std::string bytes = readFile(folder.file("box_inflowwind.dat"));
   galevox::OutputFile copy(folder.file("copy"), "copy");
   copy.write(bytes.data(), bytes.size());
@@ -343,7 +346,9 @@ TEST(InflowWindFile, KeepsAMultiLineDescriptionOnOneLine) {
   InflowWindInput in = kWriterCases[0].input;
   in.description = "first\nsecond\r\nthird";
   TempFolder folder;
-  galevox::writeInflowWindFile(folder.file("a.dat"), "a.dat", in);
+  galevox::writeEncodedFile(folder.file("a.dat"), "a.dat", [&](galevox::ByteSink &out) {
+    galevox::encodeInflowWindFile(out, in);
+  });
   InputFile file;
   ASSERT_NO_THROW(file = readInputFile(readFile(folder.file("a.dat"))));
   EXPECT_EQ(file.header[1], "first second  third");
@@ -355,7 +360,9 @@ TEST(InflowWindFile, RefusesANameWithAQuote) {
   in.dataFiles[1] = "v\"1.bin";
   TempFolder folder;
   try {
-    galevox::writeInflowWindFile(folder.file("a.dat"), "a.dat", in);
+    galevox::writeEncodedFile(folder.file("a.dat"), "a.dat", [&](galevox::ByteSink &out) {
+      galevox::encodeInflowWindFile(out, in);
+    });
     FAIL() << "no error";
   } catch (const galevox::InputError &e) {
     EXPECT_EQ(e.field(), galevox::RunField::FileV);
@@ -367,7 +374,9 @@ TEST(InflowWindFile, RefusesANameWithAQuote) {
 TEST(InflowWindFile, NamesTheFileWhenItCannotBeWritten) {
   TempFolder folder;
   try {
-    galevox::writeInflowWindFile(folder.file("missing/a.dat"), "shown.dat", kWriterCases[0].input);
+    galevox::writeEncodedFile(
+        folder.file("missing/a.dat"), "shown.dat",
+        [&](galevox::ByteSink &out) { galevox::encodeInflowWindFile(out, kWriterCases[0].input); });
     FAIL() << "no error";
   } catch (const galevox::FileError &e) {
     EXPECT_EQ(e.path(), "shown.dat");

@@ -23,6 +23,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/base/sha256.hpp"
+#include "driver/files/output_file.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
@@ -58,8 +59,8 @@ TEST_P(NetcdfFile, HoldsTheRawFloatsWithYReversedInPlaneChunks) {
   const TestBox box;
   const galevox::NetcdfInput input{galevox::metadataText("box.json", box.p, {}, {}), compress};
   const std::string path = folder.file("box.nc");
-  const galevox::WrittenFile written =
-      galevox::writeNetcdfFile(path, "box.nc", box.p, box.view(), input);
+  galevox::writeNetcdfFile(path, "box.nc", box.p, box.view(), input);
+  const galevox::WrittenFile written = galevox::recordLibraryFile(path, "box.nc");
 
   std::ifstream in(path, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
@@ -190,10 +191,9 @@ TEST_P(DeflatedNetcdfFileSizeLimit, FailsWithFileErrorAndLetsTheProcessEndNormal
     galevox::RunParameters p = testRun({"u.bin", "v.bin", "w.bin"}, 64, 16, 16, 2.0f);
     const auto box =
         galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
-    bytes = galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box,
-                                     {galevox::metadataText("box.json", p, {}, {}), true})
-                .bytes -
-            bytes;
+    galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box,
+                             {galevox::metadataText("box.json", p, {}, {}), true});
+    bytes = galevox::recordLibraryFile(folder.file("box.nc"), "box.nc").bytes - bytes;
   }
   expectFailureUnderSizeLimit(bytes, true, values);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "driver/files/output_file.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "driver/formats/netcdf/netcdf_file.hpp"
 #include "temp_folder.hpp"
@@ -21,8 +22,9 @@ TEST(NetcdfLibrary, IsLoadedByTheFirstNetcdfFileOnly) {
   const std::vector<float> values(galevox::pointCount(p), 0.5f);
   const auto box = galevox::BoxView::ofComponents(p, {values.data(), values.data(), values.data()});
   EXPECT_FALSE(galevox::netcdfLibraryLoaded());
-  const galevox::WrittenFile written = galevox::writeNetcdfFile(
-      folder.file("box.nc"), "box.nc", p, box, {galevox::metadataText("box.json", p, {}, {})});
+  galevox::writeNetcdfFile(folder.file("box.nc"), "box.nc", p, box,
+                           {galevox::metadataText("box.json", p, {}, {})});
+  const galevox::WrittenFile written = galevox::recordLibraryFile(folder.file("box.nc"), "box.nc");
   EXPECT_TRUE(galevox::netcdfLibraryLoaded());
   EXPECT_EQ(written.bytes, std::filesystem::file_size(folder.file("box.nc")));
 }

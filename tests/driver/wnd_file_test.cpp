@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/files/output_file.hpp"
 #include "driver/formats/full_field.hpp"
 #include "smooth_box.hpp"
 #include "temp_folder.hpp"
@@ -87,7 +88,9 @@ TEST(WndFile, HeaderHoldsTheGridTheHubAndTheSteps) {
   const galevox::WndEncoding encoding =
       galevox::wndEncoding(box.p, box.view(), kInput.hub, galevox::componentSigmas(box.view()));
   const galevox::WrittenFile written =
-      galevox::writeWndFile(folder.file("box.wnd"), "box.wnd", box.p, box.view(), kInput, encoding);
+      galevox::writeEncodedFile(folder.file("box.wnd"), "box.wnd", [&](galevox::ByteSink &out) {
+        galevox::encodeWndFile(out, box.p, box.view(), kInput, encoding);
+      });
   const std::vector<char> bytes = fileBytes(folder.file("box.wnd"));
 
   ASSERT_EQ(bytes.size(), 104u + 4u * 3u * 5u * 3u * 2u);
@@ -116,7 +119,9 @@ TEST(WndFile, EveryValueDecodesWithinHalfAStep) {
   const SmoothBox box(8, 4, 6);
   const galevox::WndEncoding encoding =
       galevox::wndEncoding(box.p, box.view(), kInput.hub, galevox::componentSigmas(box.view()));
-  galevox::writeWndFile(folder.file("box.wnd"), "box.wnd", box.p, box.view(), kInput, encoding);
+  galevox::writeEncodedFile(folder.file("box.wnd"), "box.wnd", [&](galevox::ByteSink &out) {
+    galevox::encodeWndFile(out, box.p, box.view(), kInput, encoding);
+  });
   const std::vector<char> bytes = fileBytes(folder.file("box.wnd"));
   const std::int32_t nx = 8, ny = 4, nz = 6;
   const double zBottom = 50.0 - (nz - 1) * 1.5 / 2.0;
@@ -146,7 +151,9 @@ TEST(WndFile, SummaryGivesTheReaderTheHeadersValues) {
   const SmoothBox box(4, 3, 5);
   const galevox::WndEncoding encoding =
       galevox::wndEncoding(box.p, box.view(), kInput.hub, galevox::componentSigmas(box.view()));
-  galevox::writeWndSummary(folder.file("box.sum"), "box.sum", kInput, encoding);
+  galevox::writeEncodedFile(folder.file("box.sum"), "box.sum", [&](galevox::ByteSink &out) {
+    galevox::encodeWndSummary(out, kInput, encoding);
+  });
   const std::string text = readFile(folder.file("box.sum"));
   const Summary s = scan(text);
   EXPECT_FALSE(s.clockwise);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/files/output_file.hpp"
 #include "driver/formats/bts_file.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "driver/formats/netcdf/netcdf_file.hpp"
@@ -55,15 +56,20 @@ int main(int argc, char **argv) {
                std::strtod(argv[10], nullptr)};
     bts.description = "Galevox test box, seed 4711";
     galevox::checkFullFieldInput(p, bts.hub, ".bts");
-    galevox::writeBtsFile(folder + "/box.bts", "box.bts", p, view, bts,
-                          galevox::componentSigmas(view));
+    galevox::writeEncodedFile(folder + "/box.bts", "box.bts", [&](galevox::ByteSink &out) {
+      galevox::encodeBtsFile(out, p, view, bts, galevox::componentSigmas(view));
+    });
 
     galevox::checkFullFieldInput(p, bts.hub, ".wnd");
     const galevox::WndInput wnd{bts.hub, "Galevox test box, seed 4711"};
     const galevox::WndEncoding encoding =
         galevox::wndEncoding(p, view, wnd.hub, galevox::componentSigmas(view));
-    galevox::writeWndFile(folder + "/box.wnd", "box.wnd", p, view, wnd, encoding);
-    galevox::writeWndSummary(folder + "/box.sum", "box.sum", wnd, encoding);
+    galevox::writeEncodedFile(folder + "/box.wnd", "box.wnd", [&](galevox::ByteSink &out) {
+      galevox::encodeWndFile(out, p, view, wnd, encoding);
+    });
+    galevox::writeEncodedFile(folder + "/box.sum", "box.sum", [&](galevox::ByteSink &out) {
+      galevox::encodeWndSummary(out, wnd, encoding);
+    });
 
     galevox::DesignStandard standard;
     standard.turbineClass = "II";

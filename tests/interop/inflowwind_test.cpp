@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "driver/files/box_reader.hpp"
+#include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/inflowwind_file.hpp"
 #include "driver/run/box_buffer.hpp"
@@ -28,7 +29,9 @@ TEST(InflowWindInterop, ReadsTheRawFilesAtEveryGridNode) {
   const galevox::RunParameters &p = box.parameters;
 
   const galevox::InflowWindInput in = interopInflowWindInput(p);
-  galevox::writeInflowWindFile(folder.file("box_inflowwind.dat"), "box_inflowwind.dat", in);
+  galevox::writeEncodedFile(
+      folder.file("box_inflowwind.dat"), "box_inflowwind.dat",
+      [&](galevox::ByteSink &out) { galevox::encodeInflowWindFile(out, in); });
 
   // Every node of the y-z plane; plane i reaches X = 0 at t = i dx / URef.
   std::vector<WindPoint> points;

@@ -1,8 +1,6 @@
 #include "driver/formats/netcdf/netcdf_file.hpp"
 
 #include <brisolt/brisolt.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,7 +12,6 @@
 
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/base/sha256.hpp"
 #include "driver/formats/dataset_description.hpp"
 #include "driver/formats/netcdf/hdf5_chunk_store.hpp"
 #include "driver/formats/netcdf/netcdf_library.hpp"
@@ -126,36 +123,10 @@ std::vector<double> coordinate(const DatasetAxis &axis) {
   return values;
 }
 
-// SHA-256 and size of the finished file, read back because the library wrote
-// it, and the file synced like every other output file.
-WrittenFile readBack(const std::string &path, const std::string &shownName) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw FileError(fileErrorMessage(errno), shownName);
-  // The disk writes the file while it is read back, so that the sync below
-  // has little left to wait for; only a start, the sync still decides.
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  int error = 0;
-  FileDigest digest;
-  try {
-    digest = fileDigest(path, "the written file");
-  } catch (const BoxFileError &failure) {
-    error = failure.errnum();
-  } catch (const BoxReadError &) {
-    error = EIO; // changed while it was read back
-  }
-  if (error == 0 && fsync(fd) != 0)
-    error = errno;
-  close(fd);
-  if (error != 0)
-    throw FileError(fileErrorMessage(error), shownName);
-  return {shownName, digest.bytes, digest.sha256};
-}
-
 } // namespace
 
-WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownName,
-                            const RunParameters &p, const BoxView &box, const NetcdfInput &input) {
+void writeNetcdfFile(const std::string &path, const std::string &shownName, const RunParameters &p,
+                     const BoxView &box, const NetcdfInput &input) {
   const std::size_t nx = static_cast<std::size_t>(box.nx());
   const std::size_t ny = static_cast<std::size_t>(box.ny());
   const std::size_t nz = static_cast<std::size_t>(box.nz());
@@ -225,7 +196,7 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
           {description.velocities[c].name, nx, ny * nz,
            [&box, c](std::size_t i, float *plane) { fillPlane(box, c, i, plane); }});
     writeDeflatedChunks(path, shownName, velocities, kDeflateLevel, brisolt_threads());
-    return readBack(path, shownName);
+    return;
   }
 
   std::vector<float> plane(ny * nz);
@@ -238,7 +209,6 @@ WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownNam
                                         plane.data()));
     }
   nc.close();
-  return readBack(path, shownName);
 }
 
 } // namespace galevox

@@ -13,7 +13,6 @@
 
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/formats/output_file.hpp"
 
 namespace galevox {
 
@@ -22,10 +21,12 @@ struct NetcdfInput {
   bool compress = false; // shuffle and deflate every x-plane chunk, on brisolt_threads() threads
 };
 
-// Writes the box to `path` one x-plane at a time; errors throw FileError
-// naming `shownName`. The bytes and SHA-256 are those of the closed file.
-WrittenFile writeNetcdfFile(const std::string &path, const std::string &shownName,
-                            const RunParameters &p, const BoxView &box, const NetcdfInput &input);
+// Writes the box to `path` one x-plane at a time and closes it; errors throw
+// FileError naming `shownName`. The netCDF library writes the file itself, by
+// its name: the one encoder of this floor that cannot write to a ByteSink.
+// Syncing and hashing the file is its publisher's (driver/files/output_file.hpp).
+void writeNetcdfFile(const std::string &path, const std::string &shownName, const RunParameters &p,
+                     const BoxView &box, const NetcdfInput &input);
 
 } // namespace galevox
 
