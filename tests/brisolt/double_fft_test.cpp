@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,8 +75,16 @@ struct Length {
   int sign;
 };
 
+std::string nameOf(const Length &c) {
+  return "N" + std::to_string(c.n) + (c.sign < 0 ? "Minus" : "Plus");
+}
+
+void PrintTo(const Length &c, std::ostream *os) {
+  *os << nameOf(c);
+}
+
 std::string lengthName(const testing::TestParamInfo<Length> &info) {
-  return "N" + std::to_string(info.param.n) + (info.param.sign < 0 ? "Minus" : "Plus");
+  return nameOf(info.param);
 }
 
 std::vector<Length> lengths() {
