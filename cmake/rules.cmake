@@ -5,7 +5,7 @@ option(GALEVOX_WERROR "Treat compiler warnings as errors" OFF)
 add_library(galevox_warnings INTERFACE)
 target_compile_options(galevox_warnings INTERFACE -Wall -Wextra $<$<BOOL:${GALEVOX_WERROR}>:-Werror>)
 
-# The driver and the front ends also warn on shadowed names and on every
+# The library, the driver and the front ends also warn on shadowed names and on every
 # implicit narrowing or float-to-double promotion: in this code a silent
 # change of precision is a question of bits in a box, so each one is written
 # out. Linked instead of galevox_warnings.
