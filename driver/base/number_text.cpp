@@ -207,9 +207,9 @@ std::string shortestFloatText(float value) {
   const float magnitude = std::fabs(value);
   const bool plain = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e7f);
   char text[64];
-  const auto result = plain
-                          ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
-                          : std::to_chars(text, text + sizeof text, value);
+  const auto result =
+      plain ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+            : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
   return std::string(text, result.ptr);
 }
 

@@ -197,6 +197,7 @@ TEST(ShortestText, ReadsBackAsTheSameFloat) {
   EXPECT_EQ(galevox::shortestFloatText(100000.01f), "100000.01");
   EXPECT_EQ(galevox::shortestFloatText(0.0001f), "0.0001");
   EXPECT_EQ(galevox::shortestFloatText(1e10f), "1e+10");
+  EXPECT_EQ(galevox::shortestFloatText(17179869184.0f), "1.717987e+10");
   EXPECT_EQ(galevox::shortestFloatText(9e-9f), "9e-09");
   for (const float value : {0.16560909f, spacing, 3.9f, 1e-7f, 1.0f / 3.0f, 3.4e38f, 100000.01f})
     EXPECT_EQ(std::stof(galevox::shortestFloatText(value)), value);

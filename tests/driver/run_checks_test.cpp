@@ -107,7 +107,7 @@ const RefusalCase kRefusals[] = {
        p.fieldWidth = (1 << 21) * 8192.0f;
      },
      RunField::SpacingY,
-     "Spacing times points along y must be at most 1e+10 (the box length is 1.71799e+10)"},
+     "Spacing times points along y must be at most 1e+10 (the box length is 1.717987e+10)"},
     {"EmptyU", [](RunParameters &p) { p.fileNames[0].clear(); }, RunField::FileU,
      "The u file name is empty; type a name for the u component file"},
     {"EmptyW", [](RunParameters &p) { p.fileNames[2].clear(); }, RunField::FileW,

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Points along x must be a power of two between 1 and 1073741824 (got 6)"},
         RefusedField{"Edit4", "nan", "Spacing along x must be between 0.001 and 10000 (got nan)"},
         RefusedField{"Edit7", "-1.0", "alfaeps must be 0 or between 1e-08 and 10000 (got -1)"},
-        RefusedField{"Edit8", "1000000.0", "L must be between 0.01 and 100000 (got 1e+06)"},
+        RefusedField{"Edit8", "1000000.0", "L must be between 0.01 and 100000 (got 1000000)"},
         RefusedField{"Edit9", "250.0", "gamma must be between -100 and 100 (got 250)"},
         RefusedField{"Edit2", "2147483648", "\"2147483648\" is an invalid integer"}),
     [](const testing::TestParamInfo<RefusedField> &info) { return std::string(info.param.edit); });

@@ -43,7 +43,7 @@ REFUSED = [
     (dict(alpha_eps=-1.0), ["--alpha-eps", "-1.0"], "alpha_eps",
      "alfaeps must be 0 or between 1e-08 and 10000 (got -1)"),
     (dict(length_scale=1e6), ["--length-scale", "1000000.0"], "length_scale",
-     "L must be between 0.01 and 100000 (got 1e+06)"),
+     "L must be between 0.01 and 100000 (got 1000000)"),
     (dict(gamma=250.0), ["--gamma", "250.0"], "gamma",
      "gamma must be between -100 and 100 (got 250)"),
     (dict(shape=(16, 2**31, 8)), ["--ny", str(2**31)], "ny", '"2147483648" is an invalid integer'),
