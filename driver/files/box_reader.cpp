@@ -1,16 +1,9 @@
 #include "driver/files/box_reader.hpp"
 
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <new>
-#include <sstream>
-#include <string_view>
 
 #include "driver/base/allocation.hpp"
 #include "driver/base/file_reading.hpp"
@@ -25,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFloatFieldWidth = 16;
 constexpr const char *kRoles[3] = {"u", "v", "w"};
 // 13 lines with three file names of at most PATH_MAX each fit easily.
 constexpr std::uint64_t kInfoFileLimit = 1u << 20;
@@ -51,59 +43,6 @@ std::string recordedText(double value) {
   return double(asFloat) == value ? floatText(asFloat)
                                   : shortestText(value) + ", which is no 32-bit float";
 }
-
-std::vector<std::string> linesOf(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-// Reads the text after `label` in line `number` (1-based): a float field of
-// 16 characters, or an integer running to the end of the line.
-class InfoLines {
-public:
-  InfoLines(std::string path, std::vector<std::string> lines)
-      : path_(std::move(path)), lines_(std::move(lines)) {}
-
-  const std::string &line(int number) const { return lines_[number - 1]; }
-
-  float floatAfter(int number, std::string_view label) const {
-    const std::string text = after(number, label).substr(0, kFloatFieldWidth);
-    char *end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE)
-      fail(path_, "line " + std::to_string(number) + ": \"" + text + "\" is not a float field");
-    return value;
-  }
-
-  std::int32_t integerAfter(int number, std::string_view label) const {
-    std::string text = after(number, label);
-    const std::size_t end = text.find_first_of(' ');
-    text = text.substr(0, end);
-    char *stop = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &stop, 10);
-    if (stop == text.c_str() || *stop != '\0' || errno == ERANGE || value < INT32_MIN ||
-        value > INT32_MAX)
-      fail(path_, "line " + std::to_string(number) + ": \"" + text + "\" is not an integer");
-    return static_cast<std::int32_t>(value);
-  }
-
-private:
-  std::string after(int number, std::string_view label) const {
-    const std::string &text = line(number);
-    const std::size_t at = text.find(label);
-    if (at == std::string::npos)
-      fail(path_, "line " + std::to_string(number) + " lacks \"" + std::string(label) + "\"");
-    return text.substr(at + label.size());
-  }
-
-  std::string path_;
-  std::vector<std::string> lines_;
-};
 
 // Where the component recorded as `written` is now. The info file records
 // the names as the run was given them, relative to the run's working folder
@@ -139,33 +78,19 @@ struct InfoFile {
 
 InfoFile readInfo(const std::string &infoPath) {
   const std::string text = readSmallFile(infoPath, "the info file", kInfoFileLimit);
-  std::vector<std::string> lines = linesOf(text);
-  if (lines.size() < static_cast<std::size_t>(info::kLines) || lines[0] != info::kFirstLine)
-    fail(infoPath, "not an info file of a box (" + std::to_string(info::kLines) +
-                       " lines beginning \"" + std::string(info::kFirstLine) + "\")");
-  const InfoLines fields(infoPath, std::move(lines));
+  const InfoFileText decoded(infoPath, text);
 
   InfoFile file;
   file.bytes = text.size();
   Sha256 digest;
   digest.update(text.data(), text.size());
   file.sha256 = digest.hex();
-  RunParameters &p = file.parameters;
+  const std::array<std::string, 3> written = decoded.fileNames();
+  std::array<std::string, 3> placed;
   for (int c = 0; c < 3; ++c)
-    p.fileNames[c] = placeComponent(infoPath, c, fields.line(info::kFirstNameLine + c),
-                                    fields.line(info::kFirstNameLine));
-  p.alphaEpsilon = fields.floatAfter(info::kAlphaEpsilon.line, info::kAlphaEpsilon.label);
-  p.L = fields.floatAfter(info::kLengthScale.line, info::kLengthScale.label);
-  p.gamma = fields.floatAfter(info::kGamma.line, info::kGamma.label);
-  p.seed = fields.integerAfter(info::kSeed.line, info::kSeed.label);
-  float *extents[3] = {&p.fieldLength, &p.fieldWidth, &p.fieldHeight};
-  std::int32_t *points[3] = {&p.pointsLong, &p.pointsWide, &p.pointsHigh};
-  for (int a = 0; a < 3; ++a) {
-    *extents[a] = fields.floatAfter(info::kAxes[a].line, info::kAxes[a].extent);
-    *points[a] = fields.integerAfter(info::kAxes[a].line, info::kAxes[a].points);
-  }
-  if (p.pointsLong < 1 || p.pointsWide < 1 || p.pointsHigh < 1)
-    fail(infoPath, "the grid has no points");
+    placed[c] = placeComponent(infoPath, c, written[c], written[0]);
+  file.parameters = decoded.values();
+  file.parameters.fileNames = placed;
   return file;
 }
 
@@ -199,35 +124,34 @@ void checkSameParameters(const std::string &infoPath, const RunParameters &p,
   const std::int32_t points[3] = {p.pointsLong, p.pointsWide, p.pointsHigh};
   const float extents[3] = {p.fieldLength, p.fieldWidth, p.fieldHeight};
   const std::array<float, 3> steps = spacing(p);
-  const char *const axes[3] = {"Length box", "Width  box", "Height box"};
-  const char *const counts[3] = {"Nx", "Ny", "Nz"};
-  const char *const deltas[3] = {"Dx", "Dy", "Dz"};
   for (int a = 0; a < 3; ++a) {
+    const info::AxisLabels &axis = info::kAxes[a];
     const std::string index = "[" + std::to_string(a) + "]";
     if (points[a] != m.points[a])
-      differ(11 + a, counts[a], std::to_string(points[a]), "grid.n" + index,
+      differ(axis.line, axis.pointsName, std::to_string(points[a]), "grid.n" + index,
              std::to_string(m.points[a]));
     if (double(extents[a]) != m.extent[a])
-      differ(11 + a, axes[a], floatText(extents[a]), "grid.extent" + index,
+      differ(axis.line, axis.extentName, floatText(extents[a]), "grid.extent" + index,
              recordedText(m.extent[a]));
     if (double(steps[a]) != m.spacing[a])
-      differ(11 + a, std::string(deltas[a]) + " (" + axes[a] + " / " + counts[a] + ")",
+      differ(axis.line,
+             std::string(axis.spacingName) + " (" + axis.extentName + " / " + axis.pointsName + ")",
              floatText(steps[a]), "grid.spacing" + index, recordedText(m.spacing[a]));
   }
   const struct {
-    int line;
-    const char *label;
+    const info::ValueLabel &label;
     float value;
     const char *key;
     double recorded;
-  } tensor[3] = {{6, "AlfaEpsilon", p.alphaEpsilon, "tensor.alpha_epsilon", m.alphaEpsilon},
-                 {7, "L_scale", p.L, "tensor.length_scale", m.L},
-                 {8, "Gamma", p.gamma, "tensor.gamma", m.gamma}};
+  } tensor[3] = {{info::kAlphaEpsilon, p.alphaEpsilon, "tensor.alpha_epsilon", m.alphaEpsilon},
+                 {info::kLengthScale, p.L, "tensor.length_scale", m.L},
+                 {info::kGamma, p.gamma, "tensor.gamma", m.gamma}};
   for (const auto &t : tensor)
     if (double(t.value) != t.recorded)
-      differ(t.line, t.label, floatText(t.value), t.key, recordedText(t.recorded));
+      differ(t.label.line, t.label.name, floatText(t.value), t.key, recordedText(t.recorded));
   if (p.seed != m.seed)
-    differ(9, "Seed", std::to_string(p.seed), "seed", std::to_string(m.seed));
+    differ(info::kSeed.line, info::kSeed.name, std::to_string(p.seed), "seed",
+           std::to_string(m.seed));
 }
 
 void checkInfoChecksum(const std::string &infoPath, const InfoFile &info, const BoxMetadata &m) {

@@ -1,8 +1,12 @@
 #include "driver/formats/box_files.hpp"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
@@ -23,6 +27,10 @@ std::string axisLine(const info::AxisLabels &labels, float extent, std::int32_t 
   const float spacing = extent / static_cast<float>(points);
   return labels.extent + floatField(extent) + labels.spacing + floatField(spacing) + labels.points +
          integerField(points);
+}
+
+[[noreturn]] void fail(const std::string &path, const std::string &what) {
+  throw BoxReadError(path + ": " + what);
 }
 
 } // namespace
@@ -78,6 +86,69 @@ void encodeInfoFile(ByteSink &file, const RunParameters &p) {
   const std::int32_t points[3] = {p.pointsLong, p.pointsWide, p.pointsHigh};
   for (int a = 0; a < 3; ++a)
     file.writeLine(axisLine(info::kAxes[a], extents[a], points[a]));
+}
+
+InfoFileText::InfoFileText(std::string path, const std::string &text) : path_(std::move(path)) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines_.push_back(line);
+  if (lines_.size() < static_cast<std::size_t>(info::kLines) || lines_[0] != info::kFirstLine)
+    fail(path_, "not an info file of a box (" + std::to_string(info::kLines) +
+                    " lines beginning \"" + std::string(info::kFirstLine) + "\")");
+}
+
+std::array<std::string, 3> InfoFileText::fileNames() const {
+  return {line(info::kFirstNameLine), line(info::kFirstNameLine + 1),
+          line(info::kFirstNameLine + 2)};
+}
+
+RunParameters InfoFileText::values() const {
+  RunParameters p;
+  p.alphaEpsilon = floatAfter(info::kAlphaEpsilon.line, info::kAlphaEpsilon.label);
+  p.L = floatAfter(info::kLengthScale.line, info::kLengthScale.label);
+  p.gamma = floatAfter(info::kGamma.line, info::kGamma.label);
+  p.seed = integerAfter(info::kSeed.line, info::kSeed.label);
+  float *extents[3] = {&p.fieldLength, &p.fieldWidth, &p.fieldHeight};
+  std::int32_t *points[3] = {&p.pointsLong, &p.pointsWide, &p.pointsHigh};
+  for (int a = 0; a < 3; ++a) {
+    *extents[a] = floatAfter(info::kAxes[a].line, info::kAxes[a].extent);
+    *points[a] = integerAfter(info::kAxes[a].line, info::kAxes[a].points);
+  }
+  if (p.pointsLong < 1 || p.pointsWide < 1 || p.pointsHigh < 1)
+    fail(path_, "the grid has no points");
+  return p;
+}
+
+std::string InfoFileText::after(int number, const char *label) const {
+  const std::string &text = line(number);
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos)
+    fail(path_, "line " + std::to_string(number) + " lacks \"" + std::string(label) + "\"");
+  return text.substr(at + std::strlen(label));
+}
+
+// A float field of 16 characters after the label.
+float InfoFileText::floatAfter(int number, const char *label) const {
+  const std::string text = after(number, label).substr(0, floatField(0.0f).size());
+  char *end = nullptr;
+  errno = 0;
+  const float value = std::strtof(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE)
+    fail(path_, "line " + std::to_string(number) + ": \"" + text + "\" is not a float field");
+  return value;
+}
+
+// An integer after the label, running to the next space or the end of the line.
+std::int32_t InfoFileText::integerAfter(int number, const char *label) const {
+  std::string text = after(number, label);
+  text = text.substr(0, text.find_first_of(' '));
+  char *stop = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &stop, 10);
+  if (stop == text.c_str() || *stop != '\0' || errno == ERANGE || value < INT32_MIN ||
+      value > INT32_MAX)
+    fail(path_, "line " + std::to_string(number) + ": \"" + text + "\" is not an integer");
+  return static_cast<std::int32_t>(value);
 }
 
 } // namespace galevox

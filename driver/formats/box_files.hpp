@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
@@ -43,6 +44,29 @@ void encodeComponentPlane(ByteSink &file, const BoxView &box, int component, std
 // Component c of the box, plane by plane.
 void encodeComponentFile(ByteSink &file, const BoxView &box, int component);
 void encodeInfoFile(ByteSink &file, const RunParameters &p);
+
+// An info file's text as its reader takes it apart; refuses (BoxReadError
+// naming `path`, with the line) a text that is not an info file or a field
+// that is not one.
+class InfoFileText {
+public:
+  InfoFileText(std::string path, const std::string &text);
+
+  // The u, v, w names as the run wrote them.
+  std::array<std::string, 3> fileNames() const;
+  // The grid, tensor and seed it records (no file names): a grid of no
+  // points is refused.
+  RunParameters values() const;
+
+private:
+  const std::string &line(int number) const { return lines_[static_cast<std::size_t>(number - 1)]; }
+  std::string after(int number, const char *label) const;
+  float floatAfter(int number, const char *label) const;
+  std::int32_t integerAfter(int number, const char *label) const;
+
+  std::string path_;
+  std::vector<std::string> lines_;
+};
 
 } // namespace galevox
 
