@@ -193,6 +193,75 @@ TEST(InfoFileTest, StartValuesGiveTheThirteenLines) {
   EXPECT_EQ(readFile(folder.file("test_u.txt")), expected);
 }
 
+// The decoder reads back every value the encoder writes, the floats bit for
+// bit, from the bytes alone.
+TEST(InfoFileTest, DecodesWhatItsEncoderWrites) {
+  RunParameters p = testRun({"a/u.bin", "b/v.bin", "w.bin"}, 96, 12, 20, 0.7f, -2147483647);
+  p.alphaEpsilon = 0.0123f;
+  p.L = 33.3f;
+  p.gamma = 3.9f;
+  galevox::StringSink text;
+  galevox::encodeInfoFile(text, p);
+  const galevox::InfoFileText decoded("u.txt", text.bytes());
+  EXPECT_EQ(decoded.fileNames(), p.fileNames);
+  const RunParameters read = decoded.values();
+  EXPECT_EQ(read.alphaEpsilon, p.alphaEpsilon);
+  EXPECT_EQ(read.L, p.L);
+  EXPECT_EQ(read.gamma, p.gamma);
+  EXPECT_EQ(read.seed, p.seed);
+  EXPECT_EQ(read.fieldLength, p.fieldLength);
+  EXPECT_EQ(read.fieldWidth, p.fieldWidth);
+  EXPECT_EQ(read.fieldHeight, p.fieldHeight);
+  EXPECT_EQ(read.pointsLong, 96);
+  EXPECT_EQ(read.pointsWide, 12);
+  EXPECT_EQ(read.pointsHigh, 20);
+}
+
+struct InfoTextEdit {
+  const char *name;
+  std::string from, to; // the first `from` in the encoded text becomes `to`
+  const char *message;
+};
+
+void PrintTo(const InfoTextEdit &e, std::ostream *os) {
+  *os << e.name;
+}
+
+class InfoFileTextRefusal : public testing::TestWithParam<InfoTextEdit> {};
+
+TEST_P(InfoFileTextRefusal, NamesTheLineThatIsWrong) {
+  galevox::StringSink text;
+  galevox::encodeInfoFile(text, testRun({"u.bin", "v.bin", "w.bin"}, 8, 4, 2, 1.0f));
+  std::string edited = text.bytes();
+  edited.replace(edited.find(GetParam().from), GetParam().from.size(), GetParam().to);
+  try {
+    galevox::InfoFileText("u.txt", edited).values();
+    FAIL() << "accepted";
+  } catch (const galevox::BoxReadError &e) {
+    EXPECT_EQ(std::string(e.what()), std::string("u.txt: ") + GetParam().message);
+  }
+}
+
+const InfoTextEdit kInfoTextEdits[] = {
+    {"OtherFirstLine", "Information", "Informations",
+     "not an info file of a box (13 lines beginning \"Information about turbulence properties "
+     "for the files\")"},
+    {"TooFewLines", "\nHeight box", " Height box",
+     "not an info file of a box (13 lines beginning \"Information about turbulence properties "
+     "for the files\")"},
+    {"NoGammaLabel", "Gamma:", "Gama:", "line 8 lacks \"Gamma:       \""},
+    {"FloatNotAField", " 4.000000000E+01", " forty          ",
+     "line 7: \" forty          \" is not a float field"},
+    {"SeedNotAnInteger", "Seed nr,:    202", "Seed nr,:    2o2",
+     "line 9: \"2o2\" is not an integer"},
+    {"NoPoints", "Nz :2", "Nz :0", "the grid has no points"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, InfoFileTextRefusal, testing::ValuesIn(kInfoTextEdits),
+                         [](const testing::TestParamInfo<InfoTextEdit> &info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(InfoFileTest, SpacingIsTheStoredExtentOverTheCount) {
   TempFolder folder;
   RunParameters p = smallBox(folder);
