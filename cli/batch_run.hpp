@@ -3,7 +3,7 @@
 #ifndef GALEVOX_CLI_BATCH_RUN_HPP
 #define GALEVOX_CLI_BATCH_RUN_HPP
 
-#include "driver/run/run_plan.hpp"
+#include "driver/plan/run_plan.hpp"
 
 namespace galevox::cli {
 

@@ -13,14 +13,14 @@
 #include "cli_support/tool_exit.hpp"
 #include "driver/base/file_errors.hpp"
 #include "driver/base/run_errors.hpp"
+#include "driver/constraints/series_constraints.hpp"
 #include "driver/files/box_file_checks.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
+#include "driver/plan/run_inputs.hpp"
 #include "driver/run/planned_box.hpp"
-#include "driver/run/run_inputs.hpp"
 #include "driver/run/runner.hpp"
-#include "driver/run/series_constraints.hpp"
-#include "driver/run/stored_box_constraint.hpp"
+#include "driver/stored/stored_box_constraint.hpp"
 
 namespace galevox::cli {
 namespace {

@@ -16,7 +16,7 @@
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/box_reader.hpp"
 #include "driver/files/output_folder.hpp"
-#include "driver/run/run_inputs.hpp"
+#include "driver/plan/run_inputs.hpp"
 
 namespace galevox::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/run/case_set.hpp"
-#include "driver/run/case_set_run.hpp"
+#include "driver/sets/case_set.hpp"
+#include "driver/sets/case_set_run.hpp"
 
 namespace galevox::cli {
 

@@ -9,7 +9,7 @@
 #include "cli_support/run_options.hpp"
 #include "cli_support/seed_list.hpp"
 #include "driver/base/number_text.hpp"
-#include "driver/run/design_standard.hpp"
+#include "driver/plan/design_standard.hpp"
 
 namespace galevox::cli {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli_support/tool_exit.hpp"
-#include "driver/run/run_fields.hpp"
-#include "driver/run/run_plan.hpp"
+#include "driver/plan/run_fields.hpp"
+#include "driver/plan/run_plan.hpp"
 
 namespace galevox::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/base/run_errors.hpp"
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 namespace galevox::cli {
 

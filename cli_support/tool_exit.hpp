@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/base/error_status.hpp"
+#include "driver/run/error_status.hpp"
 
 namespace galevox::cli {
 
@@ -27,7 +27,7 @@ private:
 
 // The exception being handled (call it inside a catch block) as the Exit it
 // ends a tool with: an Exit as it is, a driver error with the status and
-// message currentErrorStatus gives it (driver/base/error_status.hpp), a
+// message currentErrorStatus gives it (driver/run/error_status.hpp), a
 // refused input named by its option.
 Exit currentExit();
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 class QCheckBox;
 class QLabel;

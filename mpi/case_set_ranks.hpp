@@ -8,9 +8,9 @@
 
 #include <mpi.h>
 
-#include "driver/run/case_set.hpp"
-#include "driver/run/case_set_run.hpp"
 #include "driver/run/runner.hpp"
+#include "driver/sets/case_set.hpp"
+#include "driver/sets/case_set_run.hpp"
 
 namespace galevox::mpi {
 

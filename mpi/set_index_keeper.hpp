@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run/case_set.hpp"
-#include "driver/run/case_set_run.hpp"
+#include "driver/sets/case_set.hpp"
+#include "driver/sets/case_set_run.hpp"
 
 namespace galevox::mpi {
 

@@ -8,7 +8,7 @@
 
 #include "cli_support/seed_list.hpp"
 #include "cli_support/tool_exit.hpp"
-#include "driver/run/run_plan.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "validate/csv_output.hpp"
 #include "validate/summary_text.hpp"
 #include "validate/validate_options.hpp"

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 namespace galevox::validate {
 

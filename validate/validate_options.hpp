@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 namespace galevox::validate {
 

@@ -1,5 +1,5 @@
 // The lines a constrained box holds and what was done to the series for them:
-// the run places the series (driver/run/constraint_lines.hpp), the library
+// the run places the series (driver/constraints/constraint_lines.hpp), the library
 // conditions the box on them, the files record them.
 #ifndef GALEVOX_DRIVER_BOX_BOX_CONSTRAINTS_HPP
 #define GALEVOX_DRIVER_BOX_BOX_CONSTRAINTS_HPP

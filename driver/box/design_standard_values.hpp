@@ -1,5 +1,5 @@
 // A design-standard turbulence model's inputs and what it derives, all in
-// double (driver/run/design_standard.hpp derives them).
+// double (driver/plan/design_standard.hpp derives them).
 #ifndef GALEVOX_DRIVER_BOX_DESIGN_STANDARD_VALUES_HPP
 #define GALEVOX_DRIVER_BOX_DESIGN_STANDARD_VALUES_HPP
 

@@ -3,7 +3,7 @@
 // lists exactly the boxes that are whole. CSV as spreadsheets and Python's
 // csv module read it (driver/files/csv_text.hpp), its first line the header
 // below. Every row is made from the box's metadata file, never copied from an
-// earlier index (driver/run/case_box.hpp).
+// earlier index (driver/sets/case_box.hpp).
 #ifndef GALEVOX_DRIVER_FILES_SET_INDEX_HPP
 #define GALEVOX_DRIVER_FILES_SET_INDEX_HPP
 

@@ -2,7 +2,7 @@
 // several ([[set]]), each overriding the shared keys for itself. Read with
 // every key's type checked and unknown keys refused, each error naming the
 // file, the line and the key; the values' ranges are the planner's to check
-// (driver/run/case_set.hpp). docs/case-files.md lists the keys.
+// (driver/sets/case_set.hpp). docs/case-files.md lists the keys.
 #ifndef GALEVOX_DRIVER_INPUTS_CASE_FILE_HPP
 #define GALEVOX_DRIVER_INPUTS_CASE_FILE_HPP
 

@@ -6,7 +6,7 @@
 
 #include "driver/base/number_text.hpp"
 #include "driver/base/run_errors.hpp"
-#include "driver/run/library_box.hpp"
+#include "driver/library/library_box.hpp"
 
 namespace galevox {
 

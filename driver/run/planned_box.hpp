@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/run/run_plan.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "driver/run/runner.hpp"
 
 namespace galevox {

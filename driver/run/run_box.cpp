@@ -8,11 +8,11 @@
 #include "driver/box/box_view.hpp"
 #include "driver/box/hub_sigma.hpp"
 #include "driver/files/box_file_set.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
+#include "driver/library/library_box.hpp"
+#include "driver/library/library_failure.hpp"
 #include "driver/run/box_constraint.hpp"
 #include "driver/run/box_scaling.hpp"
-#include "driver/run/library_box.hpp"
-#include "driver/run/library_failure.hpp"
 #include "driver/run/transform_watch.hpp"
 
 namespace galevox {

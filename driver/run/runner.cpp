@@ -7,7 +7,7 @@
 #include "driver/base/run_errors.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/output_folder.hpp"
-#include "driver/run/memory_need.hpp"
+#include "driver/library/memory_need.hpp"
 #include "driver/run/run_box.hpp"
 
 namespace galevox {

@@ -6,7 +6,7 @@
 // CaseSet.run), galevox-mpi (its batches, its sets, and its box spread over
 // the ranks through withHooks) and the window enter here; failures that end
 // a run are the driver's errors, which a front end reports through
-// driver/base/error_status.hpp.
+// driver/run/error_status.hpp.
 #ifndef GALEVOX_DRIVER_RUN_RUNNER_HPP
 #define GALEVOX_DRIVER_RUN_RUNNER_HPP
 
@@ -21,7 +21,7 @@
 #include "driver/box/box_request.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
 #include "driver/run/library_hooks.hpp"
 
 namespace galevox {

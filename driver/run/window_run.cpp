@@ -1,10 +1,10 @@
 #include "driver/run/window_run.hpp"
 
 #include "driver/base/file_errors.hpp"
+#include "driver/plan/run_checks.hpp"
+#include "driver/plan/run_inputs.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "driver/run/run_box.hpp"
-#include "driver/run/run_checks.hpp"
-#include "driver/run/run_inputs.hpp"
-#include "driver/run/run_plan.hpp"
 #include "driver/run/runner.hpp"
 
 namespace galevox {

@@ -4,7 +4,7 @@
 #ifndef GALEVOX_DRIVER_RUN_WINDOW_RUN_HPP
 #define GALEVOX_DRIVER_RUN_WINDOW_RUN_HPP
 
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 namespace galevox {
 

@@ -12,14 +12,14 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
+#include "driver/constraints/series_constraints.hpp"
 #include "driver/formats/metadata_file.hpp"
 #include "driver/inputs/time_series_rules.hpp"
+#include "driver/plan/design_standard.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "driver/run/box_scaling.hpp"
-#include "driver/run/design_standard.hpp"
-#include "driver/run/run_plan.hpp"
 #include "driver/run/runner.hpp"
-#include "driver/run/series_constraints.hpp"
-#include "driver/run/stored_box_constraint.hpp"
+#include "driver/stored/stored_box_constraint.hpp"
 
 namespace py = pybind11;
 

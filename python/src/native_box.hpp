@@ -16,8 +16,8 @@
 #include "driver/box/box_description.hpp"
 #include "driver/box/box_request.hpp"
 #include "driver/box/run_parameters.hpp"
-#include "driver/run/box_buffer.hpp"
-#include "driver/run/run_inputs.hpp"
+#include "driver/library/box_buffer.hpp"
+#include "driver/plan/run_inputs.hpp"
 
 namespace galevox::python {
 
@@ -89,7 +89,7 @@ ConstraintInputs constraintInputsOf(const pybind11::object &constraints);
 
 // The box on disk `box` made again, conditioned on the series
 // (constraintInputsOf), into a new buffer: the box galevox constrain writes
-// (driver/run/stored_box_constraint.hpp), `command` recorded after the box's.
+// (driver/stored/stored_box_constraint.hpp), `command` recorded after the box's.
 std::shared_ptr<NativeBox> constrainedStoredBox(const Box &box, const pybind11::object &constraints,
                                                 const std::string &command, int threads);
 

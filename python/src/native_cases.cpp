@@ -5,8 +5,8 @@
 #include "driver/box/run_parameters.hpp"
 #include "driver/files/box_file_set.hpp"
 #include "driver/inputs/case_file.hpp"
-#include "driver/run/case_set_run.hpp"
 #include "driver/run/runner.hpp"
+#include "driver/sets/case_set_run.hpp"
 #include "python/src/library_turn.hpp"
 
 namespace py = pybind11;

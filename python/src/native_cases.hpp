@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/run/case_set.hpp"
+#include "driver/sets/case_set.hpp"
 
 namespace galevox::python {
 

@@ -1,4 +1,4 @@
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
 
 #include <pthread.h>
 
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run/memory_need.hpp"
+#include "driver/library/memory_need.hpp"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "driver/box/hub_sigma.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/metadata_file.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
+#include "driver/plan/run_checks.hpp"
 #include "driver/run/run_box.hpp"
-#include "driver/run/run_checks.hpp"
 #include "temp_folder.hpp"
 
 namespace {

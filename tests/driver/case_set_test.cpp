@@ -1,7 +1,7 @@
 // Load-case files read and planned: the keys and their refusals (file, line
 // and key named), the grid sized for the rotor and the duration, the seeds
 // that stay when a set grows, and the sets of one file.
-#include "driver/run/case_set.hpp"
+#include "driver/sets/case_set.hpp"
 
 #include <gtest/gtest.h>
 

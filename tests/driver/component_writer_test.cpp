@@ -16,7 +16,7 @@
 #include "driver/files/box_file_set.hpp"
 #include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
-#include "driver/run/memory_need.hpp"
+#include "driver/library/memory_need.hpp"
 #include "driver/run/run_box.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"

@@ -9,8 +9,8 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
+#include "driver/library/memory_need.hpp"
 #include "driver/run/box_constraint.hpp"
-#include "driver/run/memory_need.hpp"
 #include "driver/run/run_box.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"

@@ -1,4 +1,4 @@
-#include "driver/run/constraint_lines.hpp"
+#include "driver/constraints/constraint_lines.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The tensor from the design standard's turbulence models, against values
 // worked out by hand from the standard's formulas.
-#include "driver/run/design_standard.hpp"
+#include "driver/plan/design_standard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which seeds give the same box, checked against the library itself: seeds
 // with one drawn seed synthesise the same bytes, seeds with different drawn
 // seeds do not.
-#include "driver/run/drawn_seed.hpp"
+#include "driver/plan/drawn_seed.hpp"
 
 #include <gtest/gtest.h>
 

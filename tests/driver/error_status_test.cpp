@@ -1,5 +1,5 @@
 // Every driver error reaches every tool with one status and one text.
-#include "driver/base/error_status.hpp"
+#include "driver/run/error_status.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/run/fourier_transform.hpp"
+#include "driver/constraints/fourier_transform.hpp"
 
 #include <gtest/gtest.h>
 

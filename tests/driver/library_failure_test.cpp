@@ -1,7 +1,7 @@
 // The driver's answer to the library's fatal-error exit, chosen by the kind of
 // failure the library reports: the memory report for a memory failure only,
 // and the run's remembered files removed whatever the failure.
-#include "driver/run/library_failure.hpp"
+#include "driver/library/library_failure.hpp"
 
 #include <brisolt/brisolt.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "driver/run/memory_report.hpp"
+#include "driver/library/memory_report.hpp"
 #include "test_runs.hpp"
 
 #include <gtest/gtest.h>

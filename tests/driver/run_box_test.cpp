@@ -10,7 +10,7 @@
 
 #include "driver/box/box_view.hpp"
 #include "driver/box/hub_sigma.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
 #include "driver/run/box_scaling.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"

@@ -1,4 +1,4 @@
-#include "driver/run/run_checks.hpp"
+#include "driver/plan/run_checks.hpp"
 
 #include <brisolt/brisolt.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "driver/base/run_errors.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "driver/run/run_box.hpp"
-#include "driver/run/run_plan.hpp"
 #include "test_runs.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 #include <gtest/gtest.h>
 

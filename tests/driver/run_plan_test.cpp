@@ -1,6 +1,6 @@
 // The plan of a run: numbers given as numbers convert as their shortest texts
 // typed, the design standard's tensor and hub, the batch's files and warnings.
-#include "driver/run/run_plan.hpp"
+#include "driver/plan/run_plan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/base/number_text.hpp"
-#include "driver/run/design_standard.hpp"
+#include "driver/plan/design_standard.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/base/error_status.hpp"
 #include "driver/base/run_errors.hpp"
 #include "driver/box/box_view.hpp"
 #include "driver/files/box_reader.hpp"
+#include "driver/run/error_status.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -1,4 +1,4 @@
-#include "driver/run/series_resampling.hpp"
+#include "driver/constraints/series_resampling.hpp"
 
 #include <gtest/gtest.h>
 

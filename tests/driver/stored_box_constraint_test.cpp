@@ -1,6 +1,6 @@
 // A box on disk is constrained only from the box as synthesised, with the hub
 // its metadata records: one set of refusals for galevox constrain and Python.
-#include "driver/run/stored_box_constraint.hpp"
+#include "driver/stored/stored_box_constraint.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 
 #include "driver/base/run_errors.hpp"
 #include "driver/formats/box_files.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
 #include "temp_folder.hpp"
 #include "test_runs.hpp"
 

@@ -13,9 +13,9 @@
 
 #include "driver/files/set_index.hpp"
 #include "driver/inputs/case_file.hpp"
-#include "driver/run/case_set.hpp"
-#include "driver/run/case_set_run.hpp"
 #include "driver/run/runner.hpp"
+#include "driver/sets/case_set.hpp"
+#include "driver/sets/case_set_run.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/files/box_reader.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "driver/run/planned_box.hpp"
-#include "driver/run/run_plan.hpp"
 #include "driver/run/runner.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 

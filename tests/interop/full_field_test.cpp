@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
+#include "driver/plan/run_checks.hpp"
 #include "driver/run/run_box.hpp"
-#include "driver/run/run_checks.hpp"
 #include "test_runs.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 

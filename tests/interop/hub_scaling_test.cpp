@@ -12,9 +12,9 @@
 
 #include "driver/box/hub_sigma.hpp"
 #include "driver/files/box_reader.hpp"
-#include "driver/run/design_standard.hpp"
+#include "driver/plan/design_standard.hpp"
+#include "driver/plan/run_plan.hpp"
 #include "driver/run/planned_box.hpp"
-#include "driver/run/run_plan.hpp"
 #include "driver/run/runner.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 

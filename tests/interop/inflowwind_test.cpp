@@ -11,9 +11,9 @@
 #include "driver/files/output_file.hpp"
 #include "driver/formats/box_files.hpp"
 #include "driver/formats/inflowwind_file.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
+#include "driver/plan/run_checks.hpp"
 #include "driver/run/run_box.hpp"
-#include "driver/run/run_checks.hpp"
 #include "test_runs.hpp"
 #include "tests/interop/inflowwind_harness.hpp"
 

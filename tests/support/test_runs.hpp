@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run/run_fields.hpp"
+#include "driver/plan/run_fields.hpp"
 
 // A run of nx x ny x nz points with the given spacing and the window's
 // spectral start values.

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "driver/formats/box_files.hpp"
-#include "driver/run/box_buffer.hpp"
+#include "driver/library/box_buffer.hpp"
+#include "driver/plan/run_checks.hpp"
 #include "driver/run/run_box.hpp"
-#include "driver/run/run_checks.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 
