@@ -144,8 +144,8 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
   // Every plane is on disk: rank 0 measures the residual the parts do not
   // report, ends the run as a whole box's (the scaling goes back to the
   // files), writes the files that describe or convert it, and publishes the set.
-  BoxDescription description;
-  failure = publishingFailure([&] {
+  BoxRun run;
+  run.failure = publishingFailure([&] {
     const MappedBox mapped(p, files.temporaries, files.shown);
     const BoxView whole = mapped.view().readOnly();
     double residual = 0.0;
@@ -153,16 +153,14 @@ BoxOutcome runDistributedBox(const RunPlan &plan, MPI_Comm comm, cli::ProgressDi
       residual = largestResidual(whole, plan.request.constraintLines);
       checkConstrainedBox(whole, residual);
     }
-    description = finishBox(mapped.view(), plan.request, residual);
+    run.description = finishBox(mapped.view(), plan.request, residual);
     if (plan.request.scaling.method != ScalingRequest::Method::None)
       mapped.sync();
-    files.set->writeAroundComponents(p, whole, description);
+    files.set->writeAroundComponents(p, whole, run.description);
   });
-  if (!failure.empty())
-    return {false, failure};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return {true, summaryLine(plan, 0, seconds.count(), " on " + std::to_string(ranks) + " ranks") +
-                    residualNote(description)};
+  run.seconds = seconds.count();
+  return plannedOutcome(plan, 0, run, " on " + std::to_string(ranks) + " ranks");
 }
 
 } // namespace galevox::mpi

@@ -11,13 +11,17 @@ std::string residualNote(const BoxDescription &description) {
                          description.constraints->largestResidual);
 }
 
-BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, Runner &runner) {
-  const RunParameters &box = plan.boxes[index];
-  const BoxRun run = runner.run(box, plan.request);
+BoxOutcome plannedOutcome(const RunPlan &plan, std::size_t index, const BoxRun &run,
+                          const std::string &where) {
   if (!run.succeeded())
     return {false,
-            (plan.boxes.size() > 1 ? "seed " + std::to_string(box.seed) + ": " : "") + run.failure};
-  return {true, summaryLine(plan, index, run.seconds) + residualNote(run.description)};
+            (plan.boxes.size() > 1 ? "seed " + std::to_string(plan.boxes[index].seed) + ": " : "") +
+                run.failure};
+  return {true, summaryLine(plan, index, run.seconds, where) + residualNote(run.description)};
+}
+
+BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, Runner &runner) {
+  return plannedOutcome(plan, index, runner.run(plan.boxes[index], plan.request));
 }
 
 std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,

@@ -25,6 +25,12 @@ std::string summaryLine(const RunPlan &plan, std::size_t index, double seconds,
 // its summary line; empty otherwise.
 std::string residualNote(const BoxDescription &description);
 
+// The outcome of box `index` of the plan from its run: its summary line
+// (`where` as there) with the residual note, or what failed, naming the
+// seed in a batch.
+BoxOutcome plannedOutcome(const RunPlan &plan, std::size_t index, const BoxRun &run,
+                          const std::string &where = std::string());
+
 // Runs box `index` of the plan in `runner`, whose buffer holds
 // plan.bufferFloats floats, and publishes its files.
 BoxOutcome runPlannedBox(const RunPlan &plan, std::size_t index, Runner &runner);

@@ -23,18 +23,6 @@ using galevox::ScalingRequest;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-// The delivered quarter of one component of a filled buffer, as file bytes.
-std::string deliveredBytes(const std::vector<float> &buffer, const galevox::RunParameters &p,
-                           int c) {
-  const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
-  std::string bytes;
-  for (int i = 0; i < nx; ++i)
-    for (int j = 0; j < ny; ++j)
-      bytes.append(reinterpret_cast<const char *>(&buffer[((c * nx + i) * 2 * ny + j) * 2 * nz]),
-                   sizeof(float) * nz);
-  return bytes;
-}
-
 TEST(RunBoxTest, ReusesTheCallersBufferForSeveralRuns) {
   TempFolder folder;
   galevox::RunParameters p =

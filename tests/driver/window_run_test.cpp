@@ -252,18 +252,6 @@ INSTANTIATE_TEST_SUITE_P(Grids, UnallocatableTest, testing::ValuesIn(kUnallocata
                            return std::string(info.param.name);
                          });
 
-// The delivered quarter of one component of a filled buffer, as file bytes.
-std::string deliveredBytes(const std::vector<float> &buffer, const galevox::RunParameters &p,
-                           int c) {
-  const int nx = p.pointsLong, ny = p.pointsWide, nz = p.pointsHigh;
-  std::string bytes;
-  for (int i = 0; i < nx; ++i)
-    for (int j = 0; j < ny; ++j)
-      bytes.append(reinterpret_cast<const char *>(&buffer[((c * nx + i) * 2 * ny + j) * 2 * nz]),
-                   sizeof(float) * nz);
-  return bytes;
-}
-
 TEST(SimulateFromFieldsTest, SmallRunEchoesOnceAndWritesTheLibrarysBox) {
   TempFolder folder;
   RunFieldTexts texts = smallRunTexts(folder);

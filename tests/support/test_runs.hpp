@@ -3,6 +3,7 @@
 #define GALEVOX_TESTS_TEST_RUNS_HPP
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -35,6 +36,22 @@ inline galevox::RunParameters startValuesRun(const std::string &folderPrefix = "
   return testRun(
       {folderPrefix + "test_u.bin", folderPrefix + "test_v.bin", folderPrefix + "test_w.bin"}, 4096,
       32, 32, 2.0f);
+}
+
+// The delivered quarter of component c of a filled box buffer of run p, as
+// the bytes of its file.
+inline std::string deliveredBytes(const std::vector<float> &buffer, const galevox::RunParameters &p,
+                                  int c) {
+  const std::size_t nx = static_cast<std::size_t>(p.pointsLong);
+  const std::size_t ny = static_cast<std::size_t>(p.pointsWide);
+  const std::size_t nz = static_cast<std::size_t>(p.pointsHigh);
+  std::string bytes;
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny; ++j)
+      bytes.append(reinterpret_cast<const char *>(
+                       &buffer[((static_cast<std::size_t>(c) * nx + i) * 2 * ny + j) * 2 * nz]),
+                   sizeof(float) * nz);
+  return bytes;
 }
 
 inline std::vector<std::string> lines(const std::string &text) {
