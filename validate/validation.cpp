@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/files/box_reader.hpp"
-#include "driver/run/run_box.hpp"
+#include "driver/run/runner.hpp"
 #include "validate/box_statistics.hpp"
 #include "validate/model_curves.hpp"
 

@@ -35,11 +35,6 @@ double synthesise(const RunParameters &p, float *buffer, const std::vector<Const
   return largestResidual;
 }
 
-void runBox(const RunParameters &p, float *buffer, const BoxOutput &output) {
-  synthesise(p, buffer, {});
-  output(p, buffer);
-}
-
 BoxRequest windowRequest() {
   BoxRequest windowFiles;
   windowFiles.metadata = false;
@@ -84,17 +79,6 @@ BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
     description.statistics = BoxStatistics{componentSigmas(finished), hubSigma(finished, 0)};
   }
   return description;
-}
-
-Box synthesiseBox(const RunParameters &p) {
-  const BoxBuffer buffer = allocateBoxBuffer(p);
-  Box box;
-  runBox(p, buffer.data.get(), [&box](const RunParameters &run, float *filled) {
-    box.parameters = run;
-    for (int c = 0; c < 3; ++c)
-      box.components[c] = componentValues(BoxView::ofBuffer(run, filled), c);
-  });
-  return box;
 }
 
 } // namespace galevox

@@ -2,16 +2,15 @@
 // output (the box files, or whatever a front end does with it in memory).
 // The front ends reach it through a Runner (driver/run/runner.hpp): the
 // command line's runs, batches, `cases` and `constrain`, the Python package's
-// boxes and sets, and galevox-mpi's batches and sets; the window's click plans
-// with planRun and runs here; the validation tool and the set's time estimate
-// call synthesiseBox. galevox-mpi's one box over several ranks is made in
-// parts (mpi/distributed_box.hpp) and ends through finishBox.
+// boxes and sets, galevox-mpi's batches and sets, the window's click, and the
+// validation tool's boxes in memory (synthesiseBox). galevox-mpi's one box
+// over several ranks is made in parts (mpi/distributed_box.hpp) and ends
+// through finishBox.
 #ifndef GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 #define GALEVOX_DRIVER_RUN_RUN_BOX_HPP
 
 #include <brisolt/brisolt.h>
 
-#include <functional>
 #include <vector>
 
 #include "driver/box/box.hpp"
@@ -23,9 +22,6 @@
 
 namespace galevox {
 
-// Receives the filled buffer of one run (BoxView::ofBuffer reads it).
-using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
-
 // The library fills `buffer` with the box of run p: brisolt_simulate_box
 // (DoTheSimulationP's box in the quarter that BoxView reads), or with lines
 // brisolt_constrain, which makes the same box conditioned on them.
@@ -35,10 +31,9 @@ using BoxOutput = std::function<void(const RunParameters &, float *buffer)>;
 double synthesise(const RunParameters &p, float *buffer, const std::vector<ConstraintLine> &lines);
 
 // Runs one box into `buffer` (boxBufferFloats(...) floats, or more) for
-// parameters that passed checkRunParameters, then hands it to `output`: by
-// default the u, v, w and info files. Allocates no box-sized memory, so a batch
-// reuses one buffer. Throws what the output throws (FileError for the files).
-void runBox(const RunParameters &p, float *buffer, const BoxOutput &output);
+// parameters that passed checkRunParameters and writes the window's files
+// (windowRequest). Allocates no box-sized memory, so a batch reuses one
+// buffer. Throws what the files throw (FileError).
 void runBox(const RunParameters &p, float *buffer);
 
 // The window's four files: the u, v, w and info files, no metadata.
@@ -61,11 +56,6 @@ BoxDescription runBox(const RunParameters &p, float *buffer, const BoxRequest &r
 // it, and so does a box made in parts (whose residual is measured on the box).
 BoxDescription finishBox(const MutableBoxView &box, const BoxRequest &request,
                          double largestResidual);
-
-// One box synthesised into its own buffer and returned as its three delivered
-// components, without writing files. Throws MemoryError when the buffer cannot
-// be allocated.
-Box synthesiseBox(const RunParameters &p);
 
 } // namespace galevox
 

@@ -70,6 +70,18 @@ double Runner::synthesise(const RunParameters &p, const std::vector<ConstraintLi
   return largestResidual;
 }
 
+Box synthesiseBox(const RunParameters &p, int threads, std::string *echo) {
+  Runner runner({std::nullopt, threads, {}, echo});
+  runner.allocate(p);
+  runner.synthesise(p, {});
+  Box box;
+  box.parameters = p;
+  const BoxView filled = BoxView::ofBuffer(p, runner.buffer());
+  for (int c = 0; c < 3; ++c)
+    box.components[c] = componentValues(filled, c);
+  return box;
+}
+
 void Runner::keepFolder() {
   if (folder_)
     folder_->keep();

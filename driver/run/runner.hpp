@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/box/box.hpp"
 #include "driver/box/box_constraints.hpp"
 #include "driver/box/box_request.hpp"
 #include "driver/box/box_view.hpp"
@@ -92,6 +93,12 @@ private:
   std::unique_ptr<OutputFolder> folder_;
   BoxBuffer buffer_;
 };
+
+// One box synthesised in a runner of its own (no folder, `threads` as a
+// run's) and returned as its three delivered components, without files: the
+// validation tool's boxes, a set's time probe. The echo goes to `echo` (null:
+// printed). Throws MemoryError when the buffer cannot be allocated.
+Box synthesiseBox(const RunParameters &p, int threads = 0, std::string *echo = nullptr);
 
 // Runs `publish`, the scaling and files of a box: what they can fail with (a
 // box that cannot be scaled or encoded, a file that cannot be written)

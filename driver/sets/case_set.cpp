@@ -14,8 +14,7 @@
 #include "driver/plan/design_standard.hpp"
 #include "driver/plan/drawn_seed.hpp"
 #include "driver/plan/grid_sizing.hpp"
-#include "driver/run/echo_discarded.hpp"
-#include "driver/run/run_box.hpp"
+#include "driver/run/runner.hpp"
 
 namespace galevox {
 namespace {
@@ -357,12 +356,9 @@ double estimatedSeconds(const CaseSetPlan &plan) {
     const double points = static_cast<double>(pointCount(p));
     return points * std::log2(points);
   };
-  useThreads(plan.threads);
   const auto start = std::chrono::steady_clock::now();
-  {
-    const EchoDiscarded quiet;
-    synthesiseBox(probe);
-  }
+  std::string discardedEcho;
+  synthesiseBox(probe, plan.threads, &discardedEcho);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   double total = 0.0;
   for (const PlannedCase &c : plan.cases)

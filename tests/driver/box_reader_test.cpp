@@ -16,6 +16,7 @@
 #include "driver/library/box_buffer.hpp"
 #include "driver/plan/run_checks.hpp"
 #include "driver/run/run_box.hpp"
+#include "driver/run/runner.hpp"
 #include "temp_folder.hpp"
 
 namespace {

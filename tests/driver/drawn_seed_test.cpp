@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run/run_box.hpp"
+#include "driver/run/runner.hpp"
 
 namespace {
 

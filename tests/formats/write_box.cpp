@@ -17,7 +17,7 @@
 #include "driver/formats/netcdf/netcdf_file.hpp"
 #include "driver/formats/wnd_file.hpp"
 #include "driver/plan/run_checks.hpp"
-#include "driver/run/run_box.hpp"
+#include "driver/run/runner.hpp"
 
 int main(int argc, char **argv) {
   if (argc != 11) {
