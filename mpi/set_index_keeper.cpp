@@ -129,32 +129,20 @@ int SetIndexKeeper::finish() {
   return status;
 }
 
-KeeperHeardDuringSynthesis::KeeperHeardDuringSynthesis(SetIndexKeeper &keeper) : keeper_(keeper) {
-  brisolt_get_progress(&earlier_, &earlierUser_);
-  brisolt_set_progress(report, this);
-}
-
-KeeperHeardDuringSynthesis::~KeeperHeardDuringSynthesis() {
-  brisolt_set_progress(earlier_, earlierUser_);
-}
+KeeperHeardDuringSynthesis::KeeperHeardDuringSynthesis(SetIndexKeeper &keeper)
+    : keeper_(keeper), installed_([this](int, std::int64_t, std::int64_t) {
+        if (failure_)
+          return;
+        try { // nothing may unwind through the library
+          keeper_.receiveArrived();
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      }) {}
 
 void KeeperHeardDuringSynthesis::rethrowFailure() const {
   if (failure_)
     std::rethrow_exception(failure_);
-}
-
-void KeeperHeardDuringSynthesis::report(int stage, std::int64_t done, std::int64_t total,
-                                        void *self) {
-  auto &heard = *static_cast<KeeperHeardDuringSynthesis *>(self);
-  if (!heard.failure_) {
-    try { // nothing may unwind through the library
-      heard.keeper_.receiveArrived();
-    } catch (...) {
-      heard.failure_ = std::current_exception();
-    }
-  }
-  if (heard.earlier_ != nullptr)
-    heard.earlier_(stage, done, total, heard.earlierUser_);
 }
 
 } // namespace galevox::mpi

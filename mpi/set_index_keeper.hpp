@@ -8,8 +8,6 @@
 
 #include <mpi.h>
 
-#include <brisolt/brisolt.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/run/library_hooks.hpp"
 #include "driver/sets/case_set.hpp"
 #include "driver/sets/case_set_run.hpp"
 
@@ -80,7 +79,6 @@ private:
 class KeeperHeardDuringSynthesis {
 public:
   explicit KeeperHeardDuringSynthesis(SetIndexKeeper &keeper);
-  ~KeeperHeardDuringSynthesis();
   KeeperHeardDuringSynthesis(const KeeperHeardDuringSynthesis &) = delete;
   KeeperHeardDuringSynthesis &operator=(const KeeperHeardDuringSynthesis &) = delete;
 
@@ -88,12 +86,9 @@ public:
   void rethrowFailure() const;
 
 private:
-  static void report(int stage, std::int64_t done, std::int64_t total, void *self);
-
   SetIndexKeeper &keeper_;
-  brisolt_progress_fn earlier_ = nullptr;
-  void *earlierUser_ = nullptr;
   std::exception_ptr failure_;
+  ProgressInstalled installed_; // last: taken away first
 };
 
 } // namespace galevox::mpi
