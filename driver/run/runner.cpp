@@ -82,6 +82,14 @@ Box synthesiseBox(const RunParameters &p, int threads, std::string *echo) {
   return box;
 }
 
+BoxDescription Runner::synthesiseInMemory(const RunParameters &p, const BoxRequest &request) {
+  BoxDescription description = request.description;
+  const double largestResidual = synthesise(p, request.constraintLines);
+  if (description.constraints)
+    description.constraints->largestResidual = largestResidual;
+  return description;
+}
+
 void Runner::keepFolder() {
   if (folder_)
     folder_->keep();

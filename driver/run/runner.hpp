@@ -79,6 +79,10 @@ public:
   // Synthesises box p into the buffer, conditioned on `lines` when there are
   // any, without files (synthesise): its largest residual (0 without lines).
   double synthesise(const RunParameters &p, const std::vector<ConstraintLine> &lines);
+  // The same for a box that stays in memory as `request` describes it,
+  // conditioned on its lines: its description with the largest residual
+  // recorded.
+  BoxDescription synthesiseInMemory(const RunParameters &p, const BoxRequest &request);
 
   // Calls `work` with the run's thread count, progress and echo installed,
   // as run() synthesises: for a box made another way (galevox-mpi's box in

@@ -48,10 +48,7 @@ BoxRun constrainStoredBox(Runner &runner, const RunParameters &p, const BoxReque
   if (publish)
     return runner.run(p, request);
   BoxRun kept;
-  kept.description = request.description;
-  const double largestResidual = runner.synthesise(p, request.constraintLines);
-  if (kept.description.constraints)
-    kept.description.constraints->largestResidual = largestResidual;
+  kept.description = runner.synthesiseInMemory(p, request);
   return kept;
 }
 

@@ -94,9 +94,7 @@ std::shared_ptr<NativeBox> boxInMemory(const RunParameters &p, BoxRequest reques
       request.description = constrainStoredBox(runner, p, request, *stored, false).description;
     } else {
       runner.allocate(p, static_cast<std::int64_t>(request.constraintLines.size()));
-      const double largestResidual = runner.synthesise(p, request.constraintLines);
-      if (request.description.constraints)
-        request.description.constraints->largestResidual = largestResidual;
+      request.description = runner.synthesiseInMemory(p, request);
     }
     buffer = runner.releaseBuffer();
   }
